@@ -1,0 +1,44 @@
+#include "platform/Clock.h"
+
+#include <QElapsedTimer>
+#include <cmath>
+
+namespace Clock {
+
+namespace {
+constexpr qint64 kJulianDayOf18991230 = 2415019;
+constexpr double kMsPerDay = 86400000.0;
+} // namespace
+
+quint32 tickCount()
+{
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    // Start at a value near the top so that a long run also exercises the wrap-around.
+    return static_cast<quint32>(static_cast<quint64>(timer.elapsed()) + 0x10000u);
+}
+
+double toDays(const QDateTime& dateTime)
+{
+    const QDate d = dateTime.date();
+    const QTime t = dateTime.time();
+    return double(d.toJulianDay() - kJulianDayOf18991230) + t.msecsSinceStartOfDay() / kMsPerDay;
+}
+
+QDateTime fromDays(double dDays)
+{
+    const double whole = std::floor(dDays);
+    const qint64 ms = qint64(std::llround((dDays - whole) * kMsPerDay));
+    const QDate d = QDate::fromJulianDay(qint64(whole) + kJulianDayOf18991230);
+    return QDateTime(d, QTime(0, 0)).addMSecs(ms);
+}
+
+double now()
+{
+    return toDays(QDateTime::currentDateTime());
+}
+
+} // namespace Clock

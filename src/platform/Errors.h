@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// The exceptions the system raises. Every one carries its message as a QString and as UTF-8
+// through what(). Thrown by value, caught by const reference.
+class EMarovaneError : public std::runtime_error
+{
+public:
+    explicit EMarovaneError(const QString& sMessage)
+        : std::runtime_error(sMessage.toStdString()), m_sMessage(sMessage)
+    {
+    }
+    const QString& message() const { return m_sMessage; }
+
+private:
+    QString m_sMessage;
+};
+
+// A text that does not convert to the kind asked for ("abc" read as an integer).
+class EConvertError : public EMarovaneError
+{
+public:
+    using EMarovaneError::EMarovaneError;
+};
+
+// An ordinal outside its type's range (an enumeration beyond its last value, a Boolean of 2).
+class ERangeError : public EMarovaneError
+{
+public:
+    explicit ERangeError(const QString& sMessage = QStringLiteral("Range check error"))
+        : EMarovaneError(sMessage)
+    {
+    }
+};
+
+// An index outside a list.
+class EArgumentOutOfRangeException : public EMarovaneError
+{
+public:
+    explicit EArgumentOutOfRangeException(
+        const QString& sMessage = QStringLiteral("Argument out of range"))
+        : EMarovaneError(sMessage)
+    {
+    }
+};
+
+// A text that does not parse as an XML document.
+class EXmlParseError : public EMarovaneError
+{
+public:
+    using EMarovaneError::EMarovaneError;
+};
+
+// A property looked up by name that the class does not have.
+class EPropertyError : public EMarovaneError
+{
+public:
+    using EMarovaneError::EMarovaneError;
+};

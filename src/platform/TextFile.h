@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Reading and writing the system's text files. Thread-safe; no state.
+namespace TextFile {
+
+enum class Encoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+// Decodes file bytes: UTF-8 or UTF-16 when they begin with the matching byte-order mark (the mark
+// is dropped), Windows-1252 otherwise. *pEncoding, when given, receives what was found.
+QString decode(const QByteArray& bytes, Encoding* pEncoding = nullptr);
+
+// Encodes text in the given encoding, with its byte-order mark where it has one.
+QByteArray encode(const QString& text, Encoding encoding);
+
+// Reads a whole file and decodes it as above. *pOk is false when the file cannot be read.
+QString read(const QString& sPath, bool* pOk = nullptr, Encoding* pEncoding = nullptr);
+
+// Splits a text into lines at CR LF, LF or CR. A final line break does not start another line.
+QStringList splitLines(const QString& text);
+
+// Every line followed by CR LF, the last included.
+QString joinCrLf(const QStringList& lines);
+
+// Writes bytes to a temporary file beside sPath and renames it into place, so that a failed or
+// interrupted write never leaves a half-written file. False on any failure; the old file stays.
+bool writeAtomically(const QString& sPath, const QByteArray& bytes);
+
+// Writes the lines in Windows-1252, each ended by CR LF, atomically.
+bool writeLines(const QString& sPath, const QStringList& lines);
+
+} // namespace TextFile

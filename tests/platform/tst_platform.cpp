@@ -1,0 +1,145 @@
+#include "platform/Clock.h"
+#include "platform/Codec1252.h"
+#include "platform/FloatFormat.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void codecRoundTrip()
+    {
+        const QString text = QStringLiteral("Composição € “aspas” ÿ");
+        const QByteArray bytes = Codec1252::encode(text);
+        QCOMPARE(bytes, QByteArray("Composi\xE7\xE3o \x80 \x93" "aspas\x94 \xFF"));
+        QCOMPARE(Codec1252::decode(bytes), text);
+    }
+
+    void codecReplacesMissingCharacters()
+    {
+        // A Greek letter, an arrow and an emoji (a surrogate pair) are not in the code page.
+        QCOMPARE(Codec1252::encode(QString::fromUtf8("a\xCE\xA9-\xE2\x86\x92-\xF0\x9F\x98\x80")),
+                 QByteArray("a?-?-?"));
+    }
+
+    void formatGeneral_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("half comma") << 0.5 << "pt_BR" << "0,5";
+        QTest::newRow("half point") << 0.5 << "en_US" << "0.5";
+        QTest::newRow("negative int") << -10.0 << "pt_BR" << "-10";
+        QTest::newRow("zero") << 0.0 << "pt_BR" << "0";
+        QTest::newRow("fixed small") << 5000.0 / 86400000.0 << "pt_BR" << "0,0000578703703703704";
+        QTest::newRow("scientific small") << 500.0 / 86400000.0 << "pt_BR" << "5,78703703703704E-6";
+        QTest::newRow("limit fixed") << 0.00001 << "en_US" << "0.00001";
+        QTest::newRow("15 digits") << 123456789012345.0 << "en_US" << "123456789012345";
+        QTest::newRow("16 digits") << 1234567890123456.0 << "en_US" << "1.23456789012346E15";
+        QTest::newRow("third") << 1.0 / 3.0 << "en_US" << "0.333333333333333";
+        QTest::newRow("alpha") << 0.33 << "pt_BR" << "0,33";
+        QTest::newRow("big round") << 1e20 << "en_US" << "1E20";
+    }
+
+    void formatGeneral()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        const QLocale loc(locale);
+        QCOMPARE(FloatFormat::formatGeneral(value, loc), expected);
+        bool ok = false;
+        const double back = FloatFormat::parse(expected, &ok, loc);
+        QVERIFY(ok);
+        QVERIFY(std::fabs(back - value) <= std::fabs(value) * 1e-14);
+    }
+
+    void parseRejects_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("point under comma locale") << "0.5";
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("empty") << "";
+        QTest::newRow("group separator") << "1.000,5";
+        QTest::newRow("trailing junk") << "1,5x";
+    }
+
+    void parseRejects()
+    {
+        QFETCH(QString, text);
+        bool ok = true;
+        FloatFormat::parse(text, &ok, QLocale(QStringLiteral("pt_BR")));
+        QVERIFY(!ok);
+    }
+
+    void roundEven()
+    {
+        QCOMPARE(FloatFormat::roundEven(87.5), 88);
+        QCOMPARE(FloatFormat::roundEven(62.5), 62);
+        QCOMPARE(FloatFormat::roundEven(-2.5), -2);
+        QCOMPARE(FloatFormat::roundEven(std::numeric_limits<double>::quiet_NaN()), 0);
+    }
+
+    void textFileDecodesByteOrderMarks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("ansi") << QByteArray("a\xE7\r\nb") << int(TextFile::Encoding::Ansi);
+        QTest::newRow("utf8") << QByteArray("\xEF\xBB\xBF" "a\xC3\xA7\r\nb")
+                              << int(TextFile::Encoding::Utf8Bom);
+        QTest::newRow("utf16le") << QByteArray("\xFF\xFE" "a\0\xE7\0\r\0\n\0b\0", 12)
+                                 << int(TextFile::Encoding::Utf16LeBom);
+        QTest::newRow("utf16be") << QByteArray("\xFE\xFF\0a\0\xE7\0\r\0\n\0b", 12)
+                                 << int(TextFile::Encoding::Utf16BeBom);
+    }
+
+    void textFileDecodesByteOrderMarks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        TextFile::Encoding found;
+        const QString text = TextFile::decode(bytes, &found);
+        QCOMPARE(int(found), encoding);
+        QCOMPARE(TextFile::splitLines(text), (QStringList{QStringLiteral("a\u00E7"), "b"}));
+        QCOMPARE(TextFile::encode(text, found), bytes);
+    }
+
+    void splitLinesHandlesEveryBreak()
+    {
+        QCOMPARE(TextFile::splitLines("a\r\nb\nc\rd\r\n"), (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(TextFile::splitLines("a\n\nb"), (QStringList{"a", "", "b"}));
+        QCOMPARE(TextFile::joinCrLf({"a", "b"}), QStringLiteral("a\r\nb\r\n"));
+    }
+
+    void atomicWriteKeepsOldFileOnFailure()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("keep.txt");
+        QVERIFY(TextFile::writeLines(path, {QStringLiteral("first"), QStringLiteral("ação")}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("first\r\na\xE7\xE3o\r\n"));
+        f.close();
+        // A path whose folder does not exist cannot be written: false, and nothing is left behind.
+        QVERIFY(!TextFile::writeLines(dir.filePath("missing/x.txt"), {"x"}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txt"});
+    }
+
+    void daysRoundTrip()
+    {
+        const QDateTime dt(QDate(2026, 12, 12), QTime(12, 0));
+        QCOMPARE(Clock::toDays(dt), 46368.5);
+        QCOMPARE(Clock::fromDays(46368.5), dt);
+        QCOMPARE(Clock::toDays(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"
