@@ -1,0 +1,322 @@
+#include "composition/untClassesGC.h"
+
+#include "platform/FloatFormat.h"
+#include "shared/PublishedProperties.h"
+
+namespace {
+constexpr TColor kWhite = 16777215;
+constexpr double kMsPerDay = 86400000.0;
+} // namespace
+
+// ---- TItemGC ---------------------------------------------------------------------------------
+
+void TItemGC::SetName(const QString& sName)
+{
+    const QString sOldName = FName;
+    FName = sName;
+    if (OnChangeName)
+        OnChangeName(this, sName, sOldName);
+}
+
+void TItemGC::ClampAlpha()
+{
+    if (FAlfa < 0)
+        FAlfa = 0;
+    if (FAlfa > 1)
+        FAlfa = 1;
+    if (FAlfaEnd < 0)
+        FAlfaEnd = 0;
+    if (FAlfaEnd > 1)
+        FAlfaEnd = 1;
+}
+
+int TItemGC::RoundTransp(double dAlfa)
+{
+    return int(FloatFormat::roundEven((1.0 - dAlfa) * 100.0));
+}
+
+double TItemGC::TranspToAlfa(int iTransp)
+{
+    return 1.0 - double(iTransp) / 100.0;
+}
+
+int TItemGC::DaysToMs(double dDays)
+{
+    // The low 32 bits of the rounded value, as a 32-bit field keeps them.
+    return int(quint32(quint64(FloatFormat::roundEven(dDays * kMsPerDay))));
+}
+
+void TItemGC::SetAlfa(double d)
+{
+    FAlfa = d;
+    ClampAlpha();
+}
+
+int TItemGC::TranspPerc() const
+{
+    return RoundTransp(FAlfa);
+}
+
+void TItemGC::SetTranspPerc(int i)
+{
+    FAlfa = TranspToAlfa(i);
+    ClampAlpha();
+}
+
+TTime TItemGC::CGStartTime() const
+{
+    return double(FGCStart) / kMsPerDay;
+}
+
+void TItemGC::SetCGStartTime(TTime d)
+{
+    FGCStart = DaysToMs(d);
+}
+
+TTime TItemGC::CGEndTime() const
+{
+    return double(FGCEnd) / kMsPerDay;
+}
+
+void TItemGC::SetCGEndTime(TTime d)
+{
+    FGCEnd = DaysToMs(d);
+}
+
+void TItemGC::MoveTo(int iNewX, int iNewY)
+{
+    SetPosX(iNewX);
+    SetPosY(iNewY);
+}
+
+void TItemGC::CopyPropertiesTo(TItemGC* oDestination) const
+{
+    PublishedProperties::copyAll(this, oDestination);
+}
+
+// ---- TItemGCRectangle ------------------------------------------------------------------------
+
+TItemGCRectangle::TItemGCRectangle()
+{
+    FColor1 = kWhite;
+    FColor2 = kWhite;
+    FGradientType = Horizontal;
+    FOffsetX = 3;
+    FOffsetY = 3;
+}
+
+TItemGCRectangle::TItemGCRectangle(int iPosX, int iPosY, int iWidth, int iHeight, TColor oColor1,
+                                   TColor oColor2, double dAlfa, TGradientType oGradientType,
+                                   bool bShadow, const QString& sName)
+{
+    FPosX = iPosX;
+    FPosY = iPosY;
+    FWidth = iWidth;
+    FHeight = iHeight;
+    FColor1 = oColor1;
+    FColor2 = oColor2;
+    FAlfa = dAlfa;
+    FAlfaEnd = dAlfa;
+    FGradientType = oGradientType;
+    FShadow = bShadow;
+    FName = sName;
+    FEnabled = true;
+    FOffsetX = 3;
+    FOffsetY = 3;
+}
+
+void TItemGCRectangle::SetAlfaEnd(double d)
+{
+    FAlfaEnd = d;
+    ClampAlpha();
+}
+
+int TItemGCRectangle::TranspPercEnd() const
+{
+    return RoundTransp(FAlfaEnd);
+}
+
+void TItemGCRectangle::SetTranspPercEnd(int i)
+{
+    FAlfaEnd = TranspToAlfa(i);
+    ClampAlpha();
+}
+
+// ---- TItemGCFile -----------------------------------------------------------------------------
+
+TItemGCFile::TItemGCFile() = default;
+
+TItemGCFile::TItemGCFile(int iPosX, int iPosY, int iWidth, int iHeight, const QString& sFile,
+                         double dAlfa, const QString& sName)
+{
+    FPosX = iPosX;
+    FPosY = iPosY;
+    FWidth = iWidth;
+    FHeight = iHeight;
+    FFile = sFile;
+    FAlfa = dAlfa;
+    FName = sName;
+    FEnabled = true;
+}
+
+// ---- TItemGCText -----------------------------------------------------------------------------
+
+TItemGCText::TItemGCText()
+{
+    FFontColor = kWhite;
+    FAlfaEnd = 1.0;
+    FOffsetX = 3;
+    FOffsetY = 3;
+}
+
+TItemGCText::TItemGCText(const QString& sText, int iFontSize, int iPosX, int iPosY, int iWidth,
+                         int iHeight, TColor oColor, double dAlfaFont, const QString& oFontName,
+                         bool bBold, bool bItalic, bool bShadow, const QString& sName)
+{
+    FText = sText;
+    FFontSize = iFontSize;
+    FPosX = iPosX;
+    FPosY = iPosY;
+    FWidth = iWidth;
+    FHeight = iHeight;
+    FFontColor = oColor;
+    FAlfa = dAlfaFont;
+    FFontName = oFontName;
+    FBold = bBold;
+    FItalic = bItalic;
+    FShadow = bShadow;
+    FName = sName;
+    FAlfaEnd = 1.0;
+    FEnabled = true;
+    FOffsetX = 3;
+    FOffsetY = 3;
+}
+
+void TItemGCText::FireChangeFont()
+{
+    if (OnChangeFont)
+        OnChangeFont(this);
+}
+
+void TItemGCText::SetText(const QString& s)
+{
+    const bool changed = FText != s;
+    FText = s;
+    if (changed)
+        FireChangeFont();
+}
+
+void TItemGCText::SetFontName(const QString& s)
+{
+    const bool changed = FFontName != s;
+    FFontName = s;
+    if (changed)
+        FireChangeFont();
+}
+
+void TItemGCText::SetFontSize(int i)
+{
+    const bool changed = FFontSize != i;
+    FFontSize = i;
+    if (changed)
+        FireChangeFont();
+}
+
+void TItemGCText::SetBold(bool b)
+{
+    const bool changed = FBold != b;
+    FBold = b;
+    if (changed)
+        FireChangeFont();
+}
+
+void TItemGCText::SetItalic(bool b)
+{
+    const bool changed = FItalic != b;
+    FItalic = b;
+    if (changed)
+        FireChangeFont();
+}
+
+void TItemGCText::SetShadow(bool b)
+{
+    const bool changed = FShadow != b;
+    FShadow = b;
+    if (changed)
+        FireChangeFont();
+}
+
+// ---- TItemGCSpecialText ----------------------------------------------------------------------
+
+TItemGCSpecialText::TItemGCSpecialText() : TItemGCText(ZeroFields{})
+{
+    FFontColor = kWhite;
+}
+
+TItemGCSpecialText::TItemGCSpecialText(TSpecialTextMacro oMacro, int iFontSize, int iPosX,
+                                       int iPosY, int iWidth, int iHeight, TColor oColor,
+                                       double dAlfaFont, const QString& oFontName, bool bBold,
+                                       bool bItalic, const QString& sName)
+    : TItemGCText(ZeroFields{})
+{
+    FMacro = oMacro;
+    FFontSize = iFontSize;
+    FPosX = iPosX;
+    FPosY = iPosY;
+    FWidth = iWidth;
+    FHeight = iHeight;
+    FFontColor = oColor;
+    FAlfa = dAlfaFont;
+    FFontName = oFontName;
+    FBold = bBold;
+    FItalic = bItalic;
+    FName = sName;
+    FEnabled = true;
+}
+
+// ---- TItemGCScroll ---------------------------------------------------------------------------
+
+TItemGCScroll::TItemGCScroll() : TItemGCText(ZeroFields{}) {}
+
+TItemGCScroll::TItemGCScroll(const QString& sText, TScrollType oScrollType, int iFontSize,
+                             int iPosX, int iPosY, int iWidth, int iHeight, TColor oColor,
+                             double dAlfaFont, const QString& oFontName, bool bBold, bool bItalic,
+                             const QString& sName)
+    : TItemGCText(ZeroFields{})
+{
+    FText = sText;
+    FScrollType = oScrollType;
+    FFontSize = iFontSize;
+    FPosX = iPosX;
+    FPosY = iPosY;
+    FWidth = iWidth;
+    FHeight = iHeight;
+    FFontColor = oColor;
+    FAlfa = dAlfaFont;
+    FFontName = oFontName;
+    FBold = bBold;
+    FItalic = bItalic;
+    FName = sName;
+    FAlfaEnd = 1.0;
+    FScrollSpeed = -10.0;
+    FEnabled = true;
+}
+
+// ---- TItemGCImgSeq ---------------------------------------------------------------------------
+
+TItemGCImgSeq::TItemGCImgSeq() = default;
+
+TItemGCImgSeq::TItemGCImgSeq(int iPosX, int iPosY, int iWidth, int iHeight, const QString& sPath,
+                             const QString& sMask, double dAlfa, const QString& sName)
+{
+    FPosX = iPosX;
+    FPosY = iPosY;
+    FWidth = iWidth;
+    FHeight = iHeight;
+    FPath = sPath;
+    FMask = sMask;
+    FAlfa = dAlfa;
+    FName = sName;
+    FPlayMode = Loop;
+    FEnabled = true;
+}

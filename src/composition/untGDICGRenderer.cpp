@@ -1,0 +1,285 @@
+#include "composition/untGDICGRenderer.h"
+
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "shared/ZoltXMLSerializer.h"
+#include "shared/untAuxiliarXE.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString ItemKey(int iIndex)
+{
+    return QStringLiteral("Item%1").arg(iIndex, 4, 10, QLatin1Char('0'));
+}
+
+// Replaces the first occurrence of the media folder, ignoring case, by "%APPDATA%".
+QString FoldMediaFolder(const QString& sPath, const QString& sMediaFolder)
+{
+    const qsizetype at = sPath.indexOf(sMediaFolder, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return sPath;
+    QString folded = sPath;
+    folded.replace(at, sMediaFolder.size(), QStringLiteral("%APPDATA%"));
+    return folded;
+}
+
+void CheckIndex(int iIndex, qsizetype count)
+{
+    if (iIndex < 0 || iIndex >= count)
+        throw EArgumentOutOfRangeException();
+}
+
+} // namespace
+
+TGDICGRenderer::TGDICGRenderer() = default;
+
+TGDICGRenderer::~TGDICGRenderer() = default;
+
+QList<TGDICGRenderer::ItemPtr> TGDICGRenderer::Snapshot() const
+{
+    QMutexLocker lock(&m_oLock);
+    return m_oItemsQueue;
+}
+
+void TGDICGRenderer::AddToQueue(ItemPtr oItemToAdd)
+{
+    QMutexLocker lock(&m_oLock);
+    m_oItemsQueue.append(std::move(oItemToAdd));
+}
+
+TGDICGRenderer::ItemPtr TGDICGRenderer::GetItemFormQueue(int iIndex) const
+{
+    QMutexLocker lock(&m_oLock);
+    CheckIndex(iIndex, m_oItemsQueue.size());
+    return m_oItemsQueue[iIndex];
+}
+
+int TGDICGRenderer::GetCount() const
+{
+    QMutexLocker lock(&m_oLock);
+    return int(m_oItemsQueue.size());
+}
+
+void TGDICGRenderer::DeleteObjectByIndex(int iIndex)
+{
+    QMutexLocker lock(&m_oLock);
+    CheckIndex(iIndex, m_oItemsQueue.size());
+    m_oItemsQueue.removeAt(iIndex);
+}
+
+void TGDICGRenderer::MoveObjectByIndex(int iIndex, int iDestination)
+{
+    QMutexLocker lock(&m_oLock);
+    if (iIndex == iDestination)
+        return;
+    CheckIndex(iDestination, m_oItemsQueue.size());
+    CheckIndex(iIndex, m_oItemsQueue.size());
+    m_oItemsQueue.move(iIndex, iDestination);
+}
+
+void TGDICGRenderer::LimparListaComposicao()
+{
+    QMutexLocker lock(&m_oLock);
+    m_oItemsQueue.clear();
+}
+
+TGDICGRenderer::ItemPtr TGDICGRenderer::CreateBlank(const QString& sClass)
+{
+    const QString upper = sClass.toUpper();
+    if (upper == QLatin1String("TITEMGCRECTANGLE"))
+        return std::make_shared<TItemGCRectangle>();
+    if (upper == QLatin1String("TITEMGCFILE"))
+        return std::make_shared<TItemGCFile>();
+    if (upper == QLatin1String("TITEMGCIMGSEQ"))
+        return std::make_shared<TItemGCImgSeq>();
+    if (upper == QLatin1String("TITEMGCTEXT"))
+        return std::make_shared<TItemGCText>();
+    if (upper == QLatin1String("TITEMGCSPECIALTEXT"))
+        return std::make_shared<TItemGCSpecialText>();
+    if (upper == QLatin1String("TITEMGCSCROLL"))
+        return std::make_shared<TItemGCScroll>();
+    return nullptr;
+}
+
+bool TGDICGRenderer::AddToQueueByClassName(const QString& sClass)
+{
+    ItemPtr item = CreateBlank(sClass);
+    if (!item)
+        return false;
+    AddToQueue(std::move(item));
+    return true;
+}
+
+int TGDICGRenderer::GetItemIndexByName(const QString& sName) const
+{
+    const QString wanted = sName.toUpper();
+    QMutexLocker lock(&m_oLock);
+    for (int i = 0; i < m_oItemsQueue.size(); ++i) {
+        if (m_oItemsQueue[i]->Name().toUpper() == wanted)
+            return i;
+    }
+    return -1;
+}
+
+QString TGDICGRenderer::GetSelectedObjectName() const
+{
+    QMutexLocker lock(&m_oLock);
+    return m_sSelectedObjectName;
+}
+
+void TGDICGRenderer::SetSelectedObjectName(const QString& sName)
+{
+    QMutexLocker lock(&m_oLock);
+    m_sSelectedObjectName = sName;
+}
+
+void TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName)
+{
+    qint64 iMaxEnd = 0;
+    qint64 iMinOut = 999999999999999LL;
+
+    if (QFileInfo::exists(sFileName)) {
+        {
+            QMutexLocker lock(&m_oLock);
+            m_sCompositionFileName = sFileName;
+            m_oItemsQueue.clear();
+        }
+        m_bLoadingComposition = true;
+        struct ClearFlag
+        {
+            std::atomic<bool>& flag;
+            ~ClearFlag() { flag = false; }
+        } clearFlag{m_bLoadingComposition};
+
+        TZoltXMLSerializer serializer;
+        serializer.SetFilename(sFileName);
+        serializer.LoadFile();
+        const int count = serializer.GetClassesCount();
+        for (int i = 0; i < count; ++i) {
+            const QString key = ItemKey(i);
+            ItemPtr item = CreateBlank(serializer.GetClassesByName(key));
+            if (!item)
+                continue;
+            AddToQueue(item);
+            serializer.LoadObject(item.get(), key);
+
+            if (item->CGEnd() > iMaxEnd)
+                iMaxEnd = item->CGEnd();
+            // The difference is taken in 32 bits, as the fields hold it, then widened.
+            const qint32 out = qint32(quint32(item->CGEnd()) - quint32(item->CGInOut()));
+            if (item->CGEnd() > 0 && out < iMinOut)
+                iMinOut = out;
+        }
+    }
+
+    const double dEnd = SecondsToDays(double(iMaxEnd) / 1000.0);
+    const double dOut = SecondsToDays(double(iMinOut) / 1000.0);
+    QMutexLocker lock(&m_oLock);
+    m_dEndOfComposition = dEnd;
+    m_dStartOutComposition = dOut;
+}
+
+bool TGDICGRenderer::SalvarComposicao(const QString& sFilename)
+{
+    const QList<ItemPtr> items = Snapshot();
+    const QString sMediaFolder = GetUserDataFolder(QStringLiteral("Tavrix"));
+    TZoltXMLSerializer serializer;
+    serializer.SetFilename(sFilename);
+    for (int i = 0; i < items.size(); ++i) {
+        TItemGC* item = items[i].get();
+        if (auto* file = qobject_cast<TItemGCFile*>(item))
+            file->SetFileName(FoldMediaFolder(file->FileName(), sMediaFolder));
+        else if (auto* seq = qobject_cast<TItemGCImgSeq*>(item))
+            seq->SetPath(FoldMediaFolder(seq->Path(), sMediaFolder));
+        serializer.SaveObject(item, ItemKey(i));
+    }
+    return serializer.SaveFile();
+}
+
+QString TGDICGRenderer::GetXMLCode() const
+{
+    const QList<ItemPtr> items = Snapshot();
+    TZoltXMLSerializer serializer;
+    for (int i = 0; i < items.size(); ++i)
+        serializer.SaveObject(items[i].get(), ItemKey(i));
+    return serializer.Text();
+}
+
+void TGDICGRenderer::SetupCompositionTimer(double dInit)
+{
+    QMutexLocker lock(&m_oLock);
+    m_dCompositionStart = dInit;
+}
+
+void TGDICGRenderer::RestartCompositionTimer()
+{
+    const double now = Clock::now();
+    QMutexLocker lock(&m_oLock);
+    m_dCompositionStart = now;
+}
+
+void TGDICGRenderer::StopCompositionTimer()
+{
+    QMutexLocker lock(&m_oLock);
+    m_dCompositionStart = -1.0;
+}
+
+double TGDICGRenderer::GetCompositionTiming() const
+{
+    const double now = Clock::now();
+    QMutexLocker lock(&m_oLock);
+    return now - m_dCompositionStart;
+}
+
+void TGDICGRenderer::ForceOutOfComposition()
+{
+    const double now = Clock::now();
+    QMutexLocker lock(&m_oLock);
+    if (m_dEndOfComposition > now - m_dCompositionStart)
+        m_dCompositionStart = now - m_dStartOutComposition;
+}
+
+void TGDICGRenderer::SetCompositionEffectsOn(bool bOn)
+{
+    QMutexLocker lock(&m_oLock);
+    m_dCompositionEffectsOn = bOn;
+}
+
+void TGDICGRenderer::SetForceFontSizeFitWidthHeight(const QString& sObjectName, bool bVertical)
+{
+    QMutexLocker lock(&m_oLock);
+    m_sForceFontSizeFitObject = sObjectName;
+    m_bForceFontSizeFitVertical = bVertical;
+}
+
+void TGDICGRenderer::SetIgnoreCenterTextUpdate(bool bIgnore)
+{
+    QMutexLocker lock(&m_oLock);
+    m_bIgnoreCenterTextUpdate = bIgnore;
+}
+
+void TGDICGRenderer::SetExportToImageFile(const QString& sExportImageFileName)
+{
+    QMutexLocker lock(&m_oLock);
+    m_sExportImageFileName = sExportImageFileName;
+}
+
+double TGDICGRenderer::GetEndOfComposition() const
+{
+    QMutexLocker lock(&m_oLock);
+    return m_dEndOfComposition;
+}
+
+double TGDICGRenderer::GetStartOutComposition() const
+{
+    QMutexLocker lock(&m_oLock);
+    return m_dStartOutComposition;
+}
+
+QString TGDICGRenderer::GetCompositionFileName() const
+{
+    QMutexLocker lock(&m_oLock);
+    return m_sCompositionFileName;
+}

@@ -1,0 +1,265 @@
+#include "shared/PublishedProperties.h"
+
+#include "platform/Errors.h"
+#include "platform/FloatFormat.h"
+
+#include <QHash>
+#include <QMetaEnum>
+#include <QReadWriteLock>
+#include <limits>
+
+namespace PublishedProperties {
+
+namespace {
+
+struct ClassTable
+{
+    QList<QMetaProperty> properties;
+    QHash<QString, int> byUpperName; // upper-cased name -> meta-object index (first one wins)
+};
+
+const ClassTable& tableFor(const QMetaObject* pMeta)
+{
+    static QReadWriteLock lock;
+    static QHash<const QMetaObject*, ClassTable*> tables;
+    {
+        QReadLocker r(&lock);
+        if (auto* t = tables.value(pMeta))
+            return *t;
+    }
+    QWriteLocker w(&lock);
+    if (auto* t = tables.value(pMeta))
+        return *t;
+    auto* t = new ClassTable; // lives for the whole run, like the class it describes
+    for (int i = QObject::staticMetaObject.propertyCount(); i < pMeta->propertyCount(); ++i) {
+        const QMetaProperty p = pMeta->property(i);
+        t->properties.append(p);
+        const QString upper = QString::fromLatin1(p.name()).toUpper();
+        if (!t->byUpperName.contains(upper))
+            t->byUpperName.insert(upper, i);
+    }
+    tables.insert(pMeta, t);
+    return *t;
+}
+
+enum class Kind
+{
+    Integer,
+    Enumeration,
+    Boolean,
+    Float,
+    Text,
+    Other
+};
+
+Kind kindOf(const QMetaProperty& p)
+{
+    if (p.isEnumType())
+        return Kind::Enumeration;
+    switch (p.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return Kind::Integer;
+    case QMetaType::Bool:
+        return Kind::Boolean;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Float;
+    case QMetaType::QString:
+        return Kind::Text;
+    default:
+        return Kind::Other;
+    }
+}
+
+qint64 toOrdinal(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return value.toLongLong();
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!(d >= -9.2e18 && d <= 9.2e18))
+            throw ERangeError();
+        return FloatFormat::roundEven(d);
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 v = FloatFormat::parseInteger(value.toString(), &ok);
+        if (!ok)
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+        return v;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QList<QMetaProperty> list(const QMetaObject* pMeta)
+{
+    return tableFor(pMeta).properties;
+}
+
+int indexOf(const QMetaObject* pMeta, const QString& sName)
+{
+    return tableFor(pMeta).byUpperName.value(sName.toUpper(), -1);
+}
+
+QVariant read(const QObject* pObject, const QMetaProperty& property)
+{
+    const QVariant v = property.read(pObject);
+    switch (kindOf(property)) {
+    case Kind::Enumeration:
+    case Kind::Integer:
+        return QVariant(qlonglong(v.toLongLong()));
+    case Kind::Boolean:
+        return QVariant(v.toBool());
+    case Kind::Float:
+        return QVariant(v.toDouble());
+    case Kind::Text:
+        return QVariant(v.toString());
+    case Kind::Other:
+        break;
+    }
+    return v;
+}
+
+int typeCode(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return kInt64;
+    case QMetaType::Bool:
+        return kBoolean;
+    case QMetaType::Double:
+        return kDouble;
+    case QMetaType::QString:
+        return kString;
+    default:
+        return kEmpty;
+    }
+}
+
+void write(QObject* pObject, const QString& sName, const QVariant& value)
+{
+    const QMetaObject* meta = pObject->metaObject();
+    const int index = indexOf(meta, sName);
+    if (index < 0)
+        throw EPropertyError(QStringLiteral("Property %1 does not exist").arg(sName));
+    const QMetaProperty p = meta->property(index);
+    const bool none = !value.isValid() || value.isNull();
+
+    QVariant out;
+    switch (kindOf(p)) {
+    case Kind::Enumeration: {
+        qint64 v = 0;
+        if (!none && value.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const int byKey =
+                p.enumerator().keyToValue(value.toString().toLatin1().constData(), &ok);
+            v = ok ? byKey : toOrdinal(value);
+        } else if (!none) {
+            v = toOrdinal(value);
+        }
+        if (v < 0 || v >= p.enumerator().keyCount())
+            throw ERangeError();
+        out = QVariant(int(v));
+        break;
+    }
+    case Kind::Integer: {
+        const qint64 v = none ? 0 : toOrdinal(value);
+        if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+            throw ERangeError();
+        out = QVariant(int(v));
+        break;
+    }
+    case Kind::Boolean: {
+        bool b = false;
+        if (!none && value.typeId() == QMetaType::Bool) {
+            b = value.toBool();
+        } else if (!none && value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                b = true;
+            else if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                b = false;
+            else {
+                const qint64 v = toOrdinal(value);
+                if (v != 0 && v != 1)
+                    throw ERangeError();
+                b = v == 1;
+            }
+        } else if (!none) {
+            const qint64 v = toOrdinal(value);
+            if (v != 0 && v != 1)
+                throw ERangeError();
+            b = v == 1;
+        }
+        out = QVariant(b);
+        break;
+    }
+    case Kind::Float: {
+        double d = 0.0;
+        if (!none) {
+            switch (value.typeId()) {
+            case QMetaType::QString: {
+                bool ok = false;
+                d = FloatFormat::parse(value.toString(), &ok);
+                if (!ok)
+                    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value")
+                                            .arg(value.toString()));
+                break;
+            }
+            case QMetaType::Bool:
+                d = value.toBool() ? 1.0 : 0.0;
+                break;
+            default:
+                d = value.toDouble();
+            }
+        }
+        out = QVariant(d);
+        break;
+    }
+    case Kind::Text: {
+        QString s;
+        if (!none) {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                s = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+                break;
+            case QMetaType::Double:
+                s = FloatFormat::formatGeneral(value.toDouble());
+                break;
+            default:
+                s = value.toString();
+            }
+        }
+        out = QVariant(s);
+        break;
+    }
+    case Kind::Other:
+        out = value;
+        break;
+    }
+    p.write(pObject, out);
+}
+
+void copyAll(const QObject* pSource, QObject* pDestination)
+{
+    for (const QMetaProperty& p : list(pSource->metaObject())) {
+        if (qstrcmp(p.name(), "Name") == 0)
+            continue;
+        write(pDestination, QString::fromLatin1(p.name()), read(pSource, p));
+    }
+}
+
+} // namespace PublishedProperties

@@ -1,0 +1,395 @@
+#include "composition/untGDICGRenderer.h"
+#include "platform/Codec1252.h"
+#include "platform/Errors.h"
+#include "shared/PublishedProperties.h"
+#include "shared/untAuxiliarXE.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+using ItemPtr = TGDICGRenderer::ItemPtr;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+// A composition file with the given item elements (already laid out, CR LF ended).
+QByteArray compositionFile(const QByteArray& elements)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n<classes>\r\n" +
+           elements + "</classes>\r\n";
+}
+
+QByteArray itemElement(int index, const QByteArray& cls, const QByteArray& data)
+{
+    const QByteArray key = "Item" + QByteArray::number(index).rightJustified(4, '0');
+    return "  <" + key + " classname=\"" + cls + "\">\r\n" + data + "  </" + key + ">\r\n";
+}
+
+QByteArray dataLine(const QByteArray& name, const QByteArray& type, const QByteArray& value)
+{
+    return "    <data name=\"" + name + "\" type=\"" + type + "\">" + value + "</data>\r\n";
+}
+
+} // namespace
+
+class TestGDICGRenderer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_dir;
+
+    ItemPtr fileItem(const QString& name, const QString& file)
+    {
+        return std::make_shared<TItemGCFile>(40, 30, 200, 100, file, 1.0, name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
+        QLocale::setDefault(QLocale(QStringLiteral("pt_BR")));
+    }
+
+    void savesTheStillImageElementByteForByte()
+    {
+        auto item =
+            std::make_shared<TItemGCFile>(40, 30, 200, 100, "C:\\Media\\logo.png", 1.0, "Logo");
+        item->SetCGEnd(5000);
+        item->SetCGInOut(500);
+        TGDICGRenderer store;
+        store.AddToQueue(item);
+        const QString path = m_dir.filePath("example.xml");
+        QVERIFY(store.SalvarComposicao(path));
+        const QByteArray expected =
+            "  <Item0000 classname=\"TItemGCFile\">\r\n"
+            "    <data name=\"Name\" type=\"String\">Logo</data>\r\n"
+            "    <data name=\"Details\" type=\"String\"/>\r\n"
+            "    <data name=\"Alfa\" type=\"Double\">1</data>\r\n"
+            "    <data name=\"TranspPerc\" type=\"Int64\">0</data>\r\n"
+            "    <data name=\"PosX\" type=\"Int64\">40</data>\r\n"
+            "    <data name=\"PosY\" type=\"Int64\">30</data>\r\n"
+            "    <data name=\"Width\" type=\"Int64\">200</data>\r\n"
+            "    <data name=\"Height\" type=\"Int64\">100</data>\r\n"
+            "    <data name=\"Enabled\" type=\"Boolean\">True</data>\r\n"
+            "    <data name=\"CGStart\" type=\"Int64\">0</data>\r\n"
+            "    <data name=\"CGEnd\" type=\"Int64\">5000</data>\r\n"
+            "    <data name=\"CGInOut\" type=\"Int64\">500</data>\r\n"
+            "    <data name=\"CGStartTime\" type=\"Double\">0</data>\r\n"
+            "    <data name=\"CGEndTime\" type=\"Double\">0,0000578703703703704</data>\r\n"
+            "    <data name=\"VideoFormat\" type=\"Int64\">0</data>\r\n"
+            "    <data name=\"CGRestartTime\" type=\"Int64\">0</data>\r\n"
+            "    <data name=\"FileName\" type=\"String\">C:\\Media\\logo.png</data>\r\n"
+            "  </Item0000>\r\n";
+        const QByteArray bytes = readBytes(path);
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.size(), 23); // 22 lines, each ended by CR LF
+        QVERIFY(lines[0].startsWith("<?xml version=\"1.0\""));
+        QCOMPARE(lines[1], QByteArray("<classes>\r"));
+        QVERIFY(bytes.contains("\r\n" + expected + "</classes>\r\n"));
+        QCOMPARE(bytes.indexOf(expected), bytes.indexOf("  <Item0000"));
+
+        // Windows-1252 bytes for the Portuguese text, and the file round-trips.
+        item->SetDetails(QStringLiteral("Logotipo da emissão"));
+        QVERIFY(store.SalvarComposicao(path));
+        QVERIFY(readBytes(path).contains(
+            "<data name=\"Details\" type=\"String\">Logotipo da emiss\xE3o</data>\r\n"));
+        TGDICGRenderer back;
+        back.LoadComposicaoByFile(path);
+        QCOMPARE(back.GetCount(), 1);
+        QCOMPARE(back.GetXMLCode(), store.GetXMLCode());
+        QCOMPARE(back.GetItemFormQueue(0)->property("Details").toString(), item->Details());
+    }
+
+    // Every published property of each kind survives a save and a load.
+    void everyPropertyRoundTrips_data()
+    {
+        QTest::addColumn<QString>("cls");
+        for (const char* cls : {"TItemGCRectangle", "TItemGCFile", "TItemGCText",
+                                "TItemGCSpecialText", "TItemGCScroll", "TItemGCImgSeq"})
+            QTest::newRow(cls) << QString::fromLatin1(cls);
+    }
+
+    void everyPropertyRoundTrips()
+    {
+        QFETCH(QString, cls);
+        TGDICGRenderer store;
+        QVERIFY(store.AddToQueueByClassName(cls));
+        ItemPtr item = store.GetItemFormQueue(0);
+        // A distinct non-default value for every property, set by name in declared order.
+        int n = 1;
+        for (const QMetaProperty& p : PublishedProperties::list(item->metaObject())) {
+            const QString name = QString::fromLatin1(p.name());
+            QVariant v;
+            if (p.isEnumType())
+                v = qlonglong(p.enumerator().keyCount() - 1);
+            else if (p.metaType().id() == QMetaType::Bool)
+                v = true;
+            else if (p.metaType().id() == QMetaType::Double)
+                v = (name.startsWith("Alfa")
+                         ? 0.25
+                         : (name.endsWith("Time") ? n * 1000.0 / 86400000.0 : -n - 0.5));
+            else if (p.metaType().id() == QMetaType::QString)
+                v = QStringLiteral("%1 <&> \"ção\" %2").arg(name).arg(n);
+            else if (name.startsWith("Transp"))
+                v = qlonglong(75);
+            else
+                v = qlonglong(n * 7 - 20);
+            if (name.startsWith("CSVItem"))
+                v = qlonglong(n);
+            PublishedProperties::write(item.get(), name, v);
+            ++n;
+        }
+        const QString path = m_dir.filePath("every.xml");
+        QVERIFY(store.SalvarComposicao(path));
+        TGDICGRenderer back;
+        back.LoadComposicaoByFile(path);
+        QCOMPARE(back.GetCount(), 1);
+        ItemPtr loaded = back.GetItemFormQueue(0);
+        QCOMPARE(QString::fromLatin1(loaded->metaObject()->className()), cls);
+        for (const QMetaProperty& p : PublishedProperties::list(item->metaObject())) {
+            QCOMPARE(PublishedProperties::read(loaded.get(), p),
+                     PublishedProperties::read(item.get(), p));
+        }
+        QVERIFY(loaded->Enabled());
+    }
+
+    void fileOrderDecides()
+    {
+        const QString path = m_dir.filePath("order.xml");
+        writeBytes(path, compositionFile(itemElement(
+                             0, "TItemGCText",
+                             dataLine("Name", "String", "T") + dataLine("Alfa", "Double", "0,333") +
+                                 dataLine("TranspPerc", "Int64", "67") +
+                                 dataLine("CGStart", "Int64", "1000") +
+                                 dataLine("CGStartTime", "Double", "0,0000231481481481481") +
+                                 dataLine("Text", "String", "&amp;lt;b&amp;gt; &amp;amp;"))));
+        TGDICGRenderer store;
+        store.LoadComposicaoByFile(path);
+        ItemPtr t = store.GetItemFormQueue(0);
+        QCOMPARE(t->Alfa(), 1.0 - 67.0 / 100.0);
+        QCOMPARE(t->CGStart(), 2000);
+        QCOMPARE(t->property("Text").toString(), QStringLiteral("<b> &"));
+        QVERIFY(!t->Enabled()); // not in the file: the blank's value
+    }
+
+    void unknownClassesAreSkipped()
+    {
+        const QString path = m_dir.filePath("unknown.xml");
+        writeBytes(path, compositionFile(
+                             itemElement(0, "TItemGC", dataLine("Name", "String", "base")) +
+                             itemElement(1, "", dataLine("Name", "String", "none")) +
+                             itemElement(2, "titemgcscroll", dataLine("Name", "String", "ticker")) +
+                             itemElement(3, "TItemGCFile", dataLine("Name", "String", "pic"))));
+        TGDICGRenderer store;
+        store.LoadComposicaoByFile(path);
+        QCOMPARE(store.GetCount(), 2);
+        QVERIFY(qobject_cast<TItemGCScroll*>(store.GetItemFormQueue(0).get()));
+        QCOMPARE(store.GetItemFormQueue(1)->Name(), QStringLiteral("pic"));
+        QVERIFY(!store.AddToQueueByClassName("TItemGC"));
+        QVERIFY(!store.AddToQueueByClassName(""));
+    }
+
+    void loadStatistics_data()
+    {
+        QTest::addColumn<QByteArray>("elements");
+        QTest::addColumn<double>("end");
+        QTest::addColumn<double>("out");
+        const double none = SecondsToDays(999999999999.999);
+        QTest::newRow("no items") << QByteArray() << 0.0 << none;
+        QTest::newRow("all CGEnd 0")
+            << itemElement(0, "TItemGCFile", dataLine("CGInOut", "Int64", "300")) << 0.0 << none;
+        QTest::newRow("two items") << (itemElement(0, "TItemGCFile",
+                                                   dataLine("CGEnd", "Int64", "5000") +
+                                                       dataLine("CGInOut", "Int64", "500")) +
+                                       itemElement(1, "TItemGCText",
+                                                   dataLine("CGEnd", "Int64", "8000") +
+                                                       dataLine("CGInOut", "Int64", "1000")))
+                                   << SecondsToDays(8.0) << SecondsToDays(4.5);
+        QTest::newRow("fade longer than item")
+            << itemElement(0, "TItemGCFile",
+                           dataLine("CGEnd", "Int64", "1000") +
+                               dataLine("CGInOut", "Int64", "3000"))
+            << SecondsToDays(1.0) << SecondsToDays(2.0);
+    }
+
+    void loadStatistics()
+    {
+        QFETCH(QByteArray, elements);
+        QFETCH(double, end);
+        QFETCH(double, out);
+        const QString path = m_dir.filePath("stats.xml");
+        writeBytes(path, compositionFile(elements));
+        TGDICGRenderer store;
+        store.LoadComposicaoByFile(path);
+        QCOMPARE(store.GetEndOfComposition(), end);
+        QCOMPARE(store.GetStartOutComposition(), out);
+    }
+
+    void missingFileKeepsTheList()
+    {
+        TGDICGRenderer store;
+        store.AddToQueue(fileItem("a", "x.png"));
+        store.LoadComposicaoByFile(m_dir.filePath("nothing-here.xml"));
+        QCOMPARE(store.GetCount(), 1);
+        QCOMPARE(store.GetCompositionFileName(), QString());
+        QCOMPARE(store.GetEndOfComposition(), 0.0);
+    }
+
+    void brokenFileKeepsWhatLoaded()
+    {
+        const QString path = m_dir.filePath("broken.xml");
+        writeBytes(path,
+                   compositionFile(itemElement(0, "TItemGCFile", dataLine("Name", "String", "ok")) +
+                                   itemElement(1, "TItemGCRectangle",
+                                               dataLine("Name", "String", "bad") +
+                                                   dataLine("Gradient", "Int64", "7") +
+                                                   dataLine("PosX", "Int64", "99"))));
+        TGDICGRenderer store;
+        QVERIFY_THROWS_EXCEPTION(ERangeError, store.LoadComposicaoByFile(path));
+        QVERIFY(!store.IsLoadingComposition());
+        QCOMPARE(store.GetCount(), 2);
+        QCOMPARE(store.GetItemFormQueue(1)->Name(), QStringLiteral("bad"));
+        QCOMPARE(store.GetItemFormQueue(1)->PosX(), 0);
+
+        writeBytes(path, "\xEF\xBB\xBF" + compositionFile(QByteArray()));
+        QVERIFY_THROWS_EXCEPTION(EXmlParseError, store.LoadComposicaoByFile(path));
+        QCOMPARE(store.GetCount(), 0);
+    }
+
+    void mediaFolderIsFoldedOnce()
+    {
+        const QString media = GetUserDataFolder("Tavrix");
+        QVERIFY(media.endsWith("/Tavrix/"));
+        TGDICGRenderer store;
+        ItemPtr upper = fileItem("a", media.toUpper() + "clips/logo.png");
+        ItemPtr twice = fileItem("b", media + "x/" + media + "y.png");
+        ItemPtr outside = fileItem("c", "/srv/logo.png");
+        auto seq = std::make_shared<TItemGCImgSeq>(0, 0, 10, 10, media + "seq", "*.png", 1.0, "s");
+        auto bare =
+            std::make_shared<TItemGCImgSeq>(0, 0, 10, 10, media.chopped(1), "*.png", 1.0, "t");
+        for (const ItemPtr& i : {upper, twice, outside, ItemPtr(seq), ItemPtr(bare)})
+            store.AddToQueue(i);
+        const QString path = m_dir.filePath("fold.xml");
+        QVERIFY(store.SalvarComposicao(path));
+        QCOMPARE(upper->property("FileName").toString(), QStringLiteral("%APPDATA%clips/logo.png"));
+        QCOMPARE(twice->property("FileName").toString(), "%APPDATA%x/" + media + "y.png");
+        QCOMPARE(outside->property("FileName").toString(), QStringLiteral("/srv/logo.png"));
+        QCOMPARE(seq->Path(), QStringLiteral("%APPDATA%seq"));
+        QCOMPARE(bare->Path(), media.chopped(1));
+        QVERIFY(store.SalvarComposicao(path));
+        // A second save finds no media folder left in a folded path.
+        QCOMPARE(upper->property("FileName").toString(), QStringLiteral("%APPDATA%clips/logo.png"));
+        QCOMPARE(seq->Path(), QStringLiteral("%APPDATA%seq"));
+        // Snapshots never fold.
+        store.AddToQueue(fileItem("d", media + "new.png"));
+        QVERIFY(store.GetXMLCode().contains(">" + media + "new.png<"));
+    }
+
+    void saveIsAtomic()
+    {
+        TGDICGRenderer store;
+        store.AddToQueue(fileItem("a", "x.png"));
+        const QString path = m_dir.filePath("atomic.xml");
+        QVERIFY(store.SalvarComposicao(path));
+        QVERIFY(!store.SalvarComposicao(m_dir.filePath("no/such/folder/c.xml")));
+        // No temporary file is left beside the composition.
+        QCOMPARE(QDir(m_dir.path()).entryList({"atomic*"}, QDir::Files), QStringList{"atomic.xml"});
+    }
+
+    void listOperations()
+    {
+        TGDICGRenderer store;
+        ItemPtr a = fileItem("alpha", "a"), b = fileItem("Beta", "b"), c = fileItem("beta", "c");
+        store.AddToQueue(a);
+        store.AddToQueue(b);
+        store.AddToQueue(c);
+        QCOMPARE(store.GetItemIndexByName("BETA"), 1);
+        QCOMPARE(store.GetItemIndexByName("gamma"), -1);
+
+        store.MoveObjectByIndex(0, 2);
+        QCOMPARE(store.GetItemFormQueue(0), b);
+        QCOMPARE(store.GetItemFormQueue(1), c);
+        QCOMPARE(store.GetItemFormQueue(2), a);
+        store.MoveObjectByIndex(2, 2);
+        QCOMPARE(store.GetItemFormQueue(2), a);
+
+        QVERIFY_THROWS_EXCEPTION(EArgumentOutOfRangeException, store.GetItemFormQueue(3));
+        QVERIFY_THROWS_EXCEPTION(EArgumentOutOfRangeException, store.DeleteObjectByIndex(-1));
+        QVERIFY_THROWS_EXCEPTION(EArgumentOutOfRangeException, store.MoveObjectByIndex(0, 3));
+        QVERIFY_THROWS_EXCEPTION(EArgumentOutOfRangeException, store.MoveObjectByIndex(5, 0));
+        try {
+            store.GetItemFormQueue(9);
+        } catch (const EArgumentOutOfRangeException& e) {
+            QCOMPARE(e.message(), QStringLiteral("Argument out of range"));
+        }
+        QCOMPARE(store.GetCount(), 3);
+
+        // An item taken out stays valid for whoever holds it.
+        std::weak_ptr<TItemGC> watch = b;
+        b.reset();
+        store.DeleteObjectByIndex(0);
+        QVERIFY(watch.expired());
+        store.LimparListaComposicao();
+        QCOMPARE(store.GetCount(), 0);
+        QCOMPARE(a->Name(), QStringLiteral("alpha"));
+
+        store.SetSelectedObjectName("ghost");
+        QCOMPARE(store.GetSelectedObjectName(), QStringLiteral("ghost"));
+    }
+
+    void item10000IsFoundAgain()
+    {
+        TGDICGRenderer store;
+        for (int i = 0; i < 10001; ++i)
+            store.AddToQueue(std::make_shared<TItemGCRectangle>(
+                i, 0, 1, 1, 0, 0, 1.0, TItemGC::Ignore, false, QString::number(i)));
+        const QString path = m_dir.filePath("big.xml");
+        QVERIFY(store.SalvarComposicao(path));
+        QVERIFY(readBytes(path).contains("  <Item10000 classname=\"TItemGCRectangle\">\r\n"));
+        TGDICGRenderer back;
+        back.LoadComposicaoByFile(path);
+        QCOMPARE(back.GetCount(), 10001);
+        QCOMPARE(back.GetItemFormQueue(10000)->PosX(), 10000);
+    }
+
+    void compositionClock()
+    {
+        TGDICGRenderer store;
+        store.RestartCompositionTimer();
+        QVERIFY(std::fabs(store.GetCompositionTiming()) < 1.0 / 86400.0);
+        store.StopCompositionTimer();
+        QVERIFY(store.GetCompositionTiming() > 40000.0); // Now + 1 in days
+
+        // The fade-out start becomes the elapsed time while the end has not passed.
+        const QString path = m_dir.filePath("clock.xml");
+        writeBytes(path, compositionFile(itemElement(0, "TItemGCFile",
+                                                     dataLine("CGEnd", "Int64", "10000") +
+                                                         dataLine("CGInOut", "Int64", "2000"))));
+        store.LoadComposicaoByFile(path);
+        store.RestartCompositionTimer();
+        store.ForceOutOfComposition();
+        QVERIFY(std::fabs(store.GetCompositionTiming() - SecondsToDays(8.0)) < 1.0 / 86400.0);
+        store.SetupCompositionTimer(0.0);
+        store.ForceOutOfComposition(); // long past the end: nothing changes
+        QVERIFY(store.GetCompositionTiming() > 40000.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGDICGRenderer)
+#include "tst_untGDICGRenderer.moc"
