@@ -1,16 +1,13 @@
 // Program entry of the editor.
-#include <QApplication>
-#include <QMainWindow>
+#include "app/Main.h"
+#include "app/MarovaneApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    MarovaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("marovane"));
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMarovane"));
-    window.setWindowTitle(QStringLiteral("Marovane v1.2"));
-    window.setMinimumSize(1100, 590);
-    window.resize(1100, 590);
+    ApplyGlossyStyle(app);
+    TfrmMarovane window;
     window.show();
     return app.exec();
 }

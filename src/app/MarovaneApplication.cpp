@@ -1,0 +1,62 @@
+#include "app/MarovaneApplication.h"
+
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+MarovaneApplication::MarovaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool MarovaneApplication::notify(QObject* pReceiver, QEvent* pEvent)
+{
+    try {
+        return QApplication::notify(pReceiver, pEvent);
+    } catch (const EMarovaneError& e) {
+        handle(pReceiver, e.message());
+    } catch (const std::exception& e) {
+        handle(pReceiver, exceptionMessage(e));
+    } catch (...) {
+        handle(pReceiver, QStringLiteral("Unknown exception"));
+    }
+    return false;
+}
+
+MarovaneApplication* MarovaneApplication::instance()
+{
+    return qobject_cast<MarovaneApplication*>(QCoreApplication::instance());
+}
+
+QString MarovaneApplication::exceptionMessage(const std::exception& e)
+{
+    if (const auto* pOwn = dynamic_cast<const EMarovaneError*>(&e))
+        return pOwn->message();
+    return QString::fromUtf8(e.what());
+}
+
+void MarovaneApplication::handle(QObject* pSender, const QString& sMessage)
+{
+    if (!m_onException)
+        return;
+    try {
+        m_onException(pSender, sMessage);
+    } catch (...) {
+        // The handler must never take the application down.
+    }
+}
+
+bool ApplyGlossyStyle(QApplication& app, bool bShowErrorBox)
+{
+    Q_INIT_RESOURCE(Glossy);
+    if (QStyle* pFusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(pFusion);
+    QFile file(QStringLiteral(":/styles/Glossy.qss"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (bShowErrorBox)
+            QMessageBox::critical(nullptr, QStringLiteral("Marovane"),
+                                  QStringLiteral("The style \"Glossy\" cannot be applied."));
+        return false;
+    }
+    app.setStyleSheet(QString::fromUtf8(file.readAll()));
+    return true;
+}
