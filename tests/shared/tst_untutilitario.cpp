@@ -83,7 +83,7 @@ QByteArray gif(int w, int h, bool globalTable)
     QByteArray b("GIF89a");
     b += word16le(500) + word16le(400);
     b.append(char(globalTable ? 0xF7 : 0x00)); // 256-entry global colour table
-    b.append(2, '\0');                         // background colour, aspect ratio
+    b.append(2, '\0');                         // background colour, pixel ratio
     if (globalTable)
         b += decoys(768);
     b += QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8); // graphic control extension

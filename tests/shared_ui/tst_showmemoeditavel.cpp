@@ -38,13 +38,13 @@ struct Seen
     QPoint centre;
 };
 
-// Inspects the modal window as soon as it is open, then closes it with Enter.
-void inspectAndClose(Seen* seen)
+// Looks at the modal window as soon as it is open, then closes it with Enter.
+void checkAndClose(Seen* seen)
 {
     QTimer::singleShot(0, [seen] {
         auto* frm = qobject_cast<TfrmShowMemoEditavel*>(QApplication::activeModalWidget());
         if (!frm) {
-            inspectAndClose(seen); // not open yet
+            checkAndClose(seen); // not open yet
             return;
         }
         seen->bOpen = true;
@@ -90,7 +90,7 @@ private slots:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         Seen seen;
-        inspectAndClose(&seen);
+        checkAndClose(&seen);
         WriteLog(QStringLiteral("Access violation OEX - TButton btOk"), QStringLiteral(".LOG"),
                  false, 0, QString());
         QVERIFY(seen.bOpen);
@@ -141,7 +141,7 @@ private slots:
         }));
         worker->start();
         QVERIFY(worker->wait(10000)); // the worker does not wait for the window
-        inspectAndClose(&seen);
+        checkAndClose(&seen);
         QTRY_VERIFY(seen.bOpen);
         QVERIFY(seen.sText.contains(QStringLiteral("Executando..: erro na reprodução")));
     }
