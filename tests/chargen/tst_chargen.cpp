@@ -1,13 +1,12 @@
 #include "CgTestDocument.h"
 #include "chargen/CharGen.h"
 
-#include <QFuture>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QtConcurrent>
 #include <QtTest>
 #include <atomic>
+#include <thread>
 
 using namespace CgTestDocument;
 
@@ -738,14 +737,14 @@ private slots:
         cg.loadFile(path);
         std::atomic<bool> stop{false};
         std::atomic<int> frames{0};
-        QFuture<void> frameThread = QtConcurrent::run([&]() {
+        std::thread frameThread([&]() {
             while (!stop) {
                 const auto out = cg.processFrame(background());
                 if (out && out->width() == 320)
                     ++frames;
             }
         });
-        QFuture<void> poolThread = QtConcurrent::run([&]() {
+        std::thread poolThread([&]() {
             for (int i = 0; i < 20 && !stop; ++i) {
                 cg.loadFile(path);
                 cg.restackItem("R", i % 2 ? 1 : -1);
@@ -762,9 +761,9 @@ private slots:
             cg.itemProperty("T", "cg-props::width");
             ++edits;
         }
-        poolThread.waitForFinished();
+        poolThread.join();
         stop = true;
-        frameThread.waitForFinished();
+        frameThread.join();
         cg.unregisterCallback(callback);
         QVERIFY(frames > 0);
         std::lock_guard lock(callback->mutex);
