@@ -59,9 +59,24 @@ QBrush brushFor(const CgFill& fill, const QRectF& box)
     return QBrush(gradient);
 }
 
+// Layers larger than this are not drawn: a mistaken size must not exhaust the memory.
+constexpr int kMaxSide = 16384;
+constexpr qint64 kMaxPixels = qint64(8192) * 4096;
+
+bool drawable(QSize size)
+{
+    return !size.isEmpty() && size.width() <= kMaxSide && size.height() <= kMaxSide &&
+           qint64(size.width()) * size.height() <= kMaxPixels;
+}
+
+// A transparent layer; null when the size is empty or too large.
 QImage emptyImage(QSize size)
 {
+    if (!drawable(size))
+        return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
     image.fill(Qt::transparent);
     return image;
 }
@@ -78,6 +93,8 @@ QImage drawRect(const CgItemData& item, QSize size)
     const QColor outlineColor = CgColor::parse(item.attribute(g, QStringLiteral("outline-color")));
 
     QImage image = emptyImage(size);
+    if (image.isNull())
+        return {};
     QPainter painter(&image);
     const QRectF box(0, 0, size.width(), size.height());
     if (fill.isValid()) {
@@ -136,7 +153,8 @@ QString clockText(const CgItemData& item)
 QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* pDrawn)
 {
     const QString t = QStringLiteral("text");
-    const int pixelSize = CgItemRenderer::intValue(item.attribute(t, QStringLiteral("font-size")));
+    const int pixelSize =
+        std::min(CgItemRenderer::intValue(item.attribute(t, QStringLiteral("font-size"))), 4096);
     const QColor color = CgColor::parse(item.attribute(t, QStringLiteral("color")));
     const bool wrap =
         item.attribute(t, QStringLiteral("word-break")).compare(u"yes", Qt::CaseInsensitive) == 0 ||
@@ -176,6 +194,8 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
     if (size.isEmpty() || !color.isValid())
         return {};
     QImage image = emptyImage(size);
+    if (image.isNull())
+        return {};
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -199,6 +219,8 @@ QImage drawPicture(const CgItemData& item, QSize given, QSize* pDrawn)
     *pDrawn = box;
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool stretch = item.attribute(kProps, QStringLiteral("scale")) == u"exact-fit";
+    if (!drawable(box))
+        return {};
     if (stretch && box != natural)
         picture = picture.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
@@ -292,6 +314,8 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
     const QColor background = CgColor::parse(bgText);
     if (background.isValid() && background.alpha() > 0 && !layer.size.isEmpty()) {
         QImage withBackground = emptyImage(layer.size);
+        if (withBackground.isNull())
+            return layer;
         QPainter painter(&withBackground);
         painter.fillRect(withBackground.rect(), background);
         if (!body.isNull())
@@ -314,9 +338,13 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
         color.setAlpha(color.alpha() * strength / 255);
         const int blur =
             std::clamp(intValue(item.attribute(kShadow, QStringLiteral("blur"))), 0, 200);
-        const QPoint offset(intValue(item.attribute(kShadow, QStringLiteral("offset-x"))),
-                            intValue(item.attribute(kShadow, QStringLiteral("offset-y"))));
-        if (color.alpha() > 0) {
+        const QPoint offset(
+            std::clamp(intValue(item.attribute(kShadow, QStringLiteral("offset-x"))), -4096, 4096),
+            std::clamp(intValue(item.attribute(kShadow, QStringLiteral("offset-y"))), -4096, 4096));
+        const QSize withShadow(body.width() + std::abs(offset.x()) + 2 * CgShadow::blurMargin(blur),
+                               body.height() + std::abs(offset.y()) +
+                                   2 * CgShadow::blurMargin(blur));
+        if (color.alpha() > 0 && drawable(withShadow)) {
             layer.image = CgShadow::withShadow(body, color, blur, offset, &layer.origin);
             return layer;
         }

@@ -17,6 +17,7 @@ struct CgItem
     CgItemData data;
     CgVisibility visibility;
     std::shared_ptr<const CgLayer> layer; // null: to be drawn again
+    quint64 iVersion = 0;                 // changes with every change of the drawn look
     bool bSequenceHeld = false;
     int iSequenceRewinds = 0;
 
@@ -85,8 +86,12 @@ void CharGen::loadFile(const QString& sFileName)
     CgDocumentData doc = CgDocument::readFile(sFileName);
     std::vector<std::unique_ptr<CgItem>> items;
     items.reserve(size_t(doc.items.size()));
-    for (CgItemData& data : doc.items)
+    for (CgItemData& data : doc.items) {
         items.push_back(makeItem(std::move(data)));
+        // Drawn here, on the loading thread, so the frame thread finds every layer ready.
+        items.back()->layer =
+            std::make_shared<const CgLayer>(CgItemRenderer::render(items.back()->data));
+    }
     std::lock_guard lock(m_mutex);
     m_items.swap(items);
 }
@@ -108,20 +113,37 @@ QString CharGen::itemProperty(const QString& sId, const QString& sKey)
 
 void CharGen::setItemProperty(const QString& sId, const QString& sKey, const QString& sValue)
 {
+    CgItemData changed;
+    quint64 version = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        CgItem* item = find(sId);
+        if (!item)
+            return;
+        switch (CgItemKeys::set(item->data, sKey, sValue)) {
+        case CgItemKeys::Effect::Appearance:
+            item->data.kind = CgItemData::kindOf(item->data);
+            item->layer.reset();
+            item->iVersion = version = ++m_iLastVersion;
+            changed = item->data;
+            break;
+        case CgItemKeys::Effect::Visibility:
+            item->visibility.set(CgItemKeys::isYes(sValue), now());
+            return;
+        default:
+            return;
+        }
+    }
+    // Draw the new look outside the lock, so the frame thread does not wait for it, and keep it
+    // unless the item changed again (or went) meanwhile.
+    auto layer = std::make_shared<const CgLayer>(CgItemRenderer::render(changed));
     std::lock_guard lock(m_mutex);
-    CgItem* item = find(sId);
-    if (!item)
-        return;
-    switch (CgItemKeys::set(item->data, sKey, sValue)) {
-    case CgItemKeys::Effect::Appearance:
-        item->data.kind = CgItemData::kindOf(item->data);
-        item->layer.reset();
-        break;
-    case CgItemKeys::Effect::Visibility:
-        item->visibility.set(CgItemKeys::isYes(sValue), now());
-        break;
-    default:
-        break;
+    for (const auto& item : m_items) {
+        if (item->iVersion == version) {
+            if (!item->layer)
+                item->layer = std::move(layer);
+            break;
+        }
     }
 }
 
@@ -241,8 +263,12 @@ void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
         callbacks = m_callbacks;
     }
     for (const Registration& r : callbacks) {
-        for (const Event& event : events)
-            r.callback->OnTransitionDone(r.cookie, event.sId, event.bShow);
-        r.callback->OnFrame(r.cookie, double(t) / 1000.0, nMediaTimeMs, int(frameNumber));
+        // A failing callback must not take the frame down with it.
+        try {
+            for (const Event& event : events)
+                r.callback->OnTransitionDone(r.cookie, event.sId, event.bShow);
+            r.callback->OnFrame(r.cookie, double(t) / 1000.0, nMediaTimeMs, int(frameNumber));
+        } catch (...) {
+        }
     }
 }

@@ -82,6 +82,7 @@ private:
     std::mutex m_mutex; // guards everything below
     std::vector<std::unique_ptr<CgItem>> m_items;
     qint64 m_iFrames = 0;
+    quint64 m_iLastVersion = 0;
     std::vector<Registration> m_callbacks;
     qint64 m_iNextCookie = 1;
     std::recursive_mutex m_dispatchMutex; // held while callbacks run

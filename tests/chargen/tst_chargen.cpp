@@ -399,6 +399,50 @@ private slots:
         QCOMPARE(cg.itemProperty("P", "cg-props::width"), QStringLiteral("50"));
     }
 
+    void absurdValuesDoNotStopOthers_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("huge box") << rect("X", "FFFFFF(255)", 0, 0, 200000, 200000);
+        QTest::newRow("huge shadow offset")
+            << rect("X", "FFFFFF(255)", 200, 200, 10, 10, true,
+                    "<shadow enabled='yes' blur='9999' alpha='255' color='Black' "
+                    "offset-x='2000000000' offset-y='-2000000000'/> ");
+        QTest::newRow("huge font") << text("X", "Arial", 900000, "FFFFFF(255)", "x", 200, 200);
+        QTest::newRow("no numbers") << QStringList{
+            "<cg-item id='X'>",
+            "<graphics type='rect' round-corners='x' outline='y' color='z' outline-color='w'/>",
+            "<cg-props pos-x='a' pos-y='b' width='c' height='d' show='yes' alpha='e'>",
+            "</cg-props>", "</cg-item>"};
+    }
+
+    void absurdValuesDoNotStopOthers()
+    {
+        QFETCH(QStringList, lines);
+        CharGen cg(clock());
+        load(cg, lines + rect("R", "FF0000(255)", 10, 10, 20, 20));
+        const QImage out = draw(cg);
+        QCOMPARE_PIXEL(out.pixel(15, 15), QColor(255, 0, 0));
+        QVERIFY(!cg.itemProperty("X", "cg-props::width").isEmpty());
+    }
+
+    void failingCallbackDoesNotStopFrames()
+    {
+        class Throwing : public RecordingCallback
+        {
+        public:
+            int OnFrame(qint64, double, int, int) override { throw std::runtime_error("x"); }
+        };
+        CharGen cg(clock());
+        auto bad = std::make_shared<Throwing>();
+        auto good = std::make_shared<RecordingCallback>();
+        cg.registerCallback(bad);
+        cg.registerCallback(good);
+        cg.registerCallback(good); // once only
+        load(cg, rect("R", "FF0000(255)", 0, 0, 20, 20));
+        QCOMPARE_PIXEL(draw(cg).pixel(5, 5), QColor(255, 0, 0));
+        QCOMPARE(good->frames, QList<int>{0});
+    }
+
     void stackingRestackAndRemove()
     {
         CharGen cg(clock());
