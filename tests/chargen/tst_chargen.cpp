@@ -443,6 +443,52 @@ private slots:
         QCOMPARE(good->frames, QList<int>{0});
     }
 
+    void movingKindsLoadAndStandStill()
+    {
+        // Clocks, tickers and picture sequences load, answer their keys and stand still.
+        CharGen cg(clock());
+        const QStringList lines{
+            "<cg-item id='Clock'>",
+            "\t<text type='stopwatch' start-time='00:00:10:00' font='Arial' font-size='30' "
+            "outline='0'  outline-color='#000000(255)' color='FFFFFF(255)'  word-break='yes'>"
+            "HH:mm:ss</text>",
+            props(10, 10, 0, 0),
+            "</cg-props><effects>",
+            shadowLine(false),
+            "</effects>",
+            "</cg-item>",
+            "<cg-item id='Crawl'>",
+            "\t<ticker type='crawl' lines='1' speed='-1.00' gapless-crawl='yes' distance='1.0' "
+            "line-height='1.0'> <default-text bold='False' uppercase='False' italic='False' "
+            "size='1.0' font='Arial' font-size='30' outline='0'  outline-color='#000000(255)' "
+            "color='FFFFFF(255)' /> ",
+            "<content><content-item path='' track-file='yes'/></content></ticker>",
+            "<cg-props pos-x='0' pos-y='200' width='320' height='30' show='yes' "
+            "move-type='accel-both' alpha='255' bg-color='Black(0)' pixel-ar='0' "
+            "play-mode='loop' scale='no-scale' interlace='auto' pause='no' edges-smooth='0'>",
+            "</cg-props>",
+            "</cg-item>",
+            "<cg-item id='Seq'>",
+            "<img path='" + m_dir.filePath("none") + "/*.png' in='0.0' out='0.0'/>",
+            "<cg-props pos-x='0' pos-y='0' width='64' height='48' show='yes' "
+            "move-type='accel-both' alpha='127' bg-color='Black(0)' pixel-ar='0' "
+            "play-mode='onetime' interlace='fit' scale='exact-fit' pause='no' edges-smooth='0'>",
+            "</cg-props> <rate original='yes' speed='0.1'/>",
+            "</cg-item>"};
+        load(cg, lines);
+        QCOMPARE(cg.itemProperty("Crawl", "ticker::speed"), QStringLiteral("-1.00"));
+        QCOMPARE(cg.itemProperty("Crawl", "cg-props::width"), QStringLiteral("320"));
+        QCOMPARE(cg.itemProperty("Seq", "cg-props::height"), QStringLiteral("48"));
+        QCOMPARE(cg.itemProperty("Clock", "text"), QStringLiteral("HH:mm:ss"));
+        cg.holdSequence("Seq", true);
+        cg.rewindSequence("Seq");
+        cg.setItemProperty("Crawl", "cg-props::pos-y", "100");
+        const QImage first = draw(cg);
+        QVERIFY(inkBox(first).intersects(QRect(10, 10, 200, 40))); // the clock's start value
+        m_now = 5000;
+        QCOMPARE(draw(cg), first);
+    }
+
     void stackingRestackAndRemove()
     {
         CharGen cg(clock());
