@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <cstring>
 
 // One item as the generator holds it: its properties, its opacity over time, the layer it was
 // last drawn into and the state of a picture sequence.
