@@ -198,52 +198,43 @@ void TItemGCText::FireChangeFont()
         OnChangeFont(this);
 }
 
-void TItemGCText::SetText(const QString& s)
+template <typename T>
+void TItemGCText::StoreAndNotify(T& field, const T& value)
 {
-    const bool changed = FText != s;
-    FText = s;
+    const bool changed = field != value;
+    field = value;
     if (changed)
         FireChangeFont();
+}
+
+void TItemGCText::SetText(const QString& s)
+{
+    StoreAndNotify(FText, s);
 }
 
 void TItemGCText::SetFontName(const QString& s)
 {
-    const bool changed = FFontName != s;
-    FFontName = s;
-    if (changed)
-        FireChangeFont();
+    StoreAndNotify(FFontName, s);
 }
 
 void TItemGCText::SetFontSize(int i)
 {
-    const bool changed = FFontSize != i;
-    FFontSize = i;
-    if (changed)
-        FireChangeFont();
+    StoreAndNotify(FFontSize, i);
 }
 
 void TItemGCText::SetBold(bool b)
 {
-    const bool changed = FBold != b;
-    FBold = b;
-    if (changed)
-        FireChangeFont();
+    StoreAndNotify(FBold, b);
 }
 
 void TItemGCText::SetItalic(bool b)
 {
-    const bool changed = FItalic != b;
-    FItalic = b;
-    if (changed)
-        FireChangeFont();
+    StoreAndNotify(FItalic, b);
 }
 
 void TItemGCText::SetShadow(bool b)
 {
-    const bool changed = FShadow != b;
-    FShadow = b;
-    if (changed)
-        FireChangeFont();
+    StoreAndNotify(FShadow, b);
 }
 
 // ---- TItemGCSpecialText ----------------------------------------------------------------------

@@ -251,6 +251,9 @@ protected:
     };
     explicit TItemGCText(ZeroFields) {}
     void FireChangeFont();
+    // Stores the value, then fires OnChangeFont when it differed from the field's.
+    template <typename T>
+    void StoreAndNotify(T& field, const T& value);
 
     QString FText;
     TColor FFontColor = 0;

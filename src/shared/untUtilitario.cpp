@@ -2,7 +2,11 @@
 
 #include "platform/Clock.h"
 
+#include "platform/Errors.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
 
 void Delay(int iMilliseconds)
 {
@@ -11,4 +15,188 @@ void Delay(int iMilliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     } while (static_cast<qint64>(static_cast<quint32>(Clock::tickCount() - start)) <
              static_cast<qint64>(iMilliseconds));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image-size probe
+
+namespace {
+
+quint16 littleEndianWord(const QByteArray& bytes, int at)
+{
+    return quint16(quint8(bytes[at]) | (quint16(quint8(bytes[at + 1])) << 8));
+}
+
+bool openForReading(QFile& file, const QString& sFileName)
+{
+    if (sFileName.isEmpty())
+        return false;
+    file.setFileName(sFileName);
+    return file.open(QIODevice::ReadOnly);
+}
+
+} // namespace
+
+quint16 ReadBigEndianWord(QIODevice& oStream)
+{
+    char bytes[2];
+    if (oStream.read(bytes, 2) != 2)
+        throw EReadError();
+    return quint16((quint16(quint8(bytes[0])) << 8) | quint8(bytes[1]));
+}
+
+void GetPNGSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
+{
+    wWidth = 0;
+    wHeight = 0;
+    QFile file;
+    if (!openForReading(file, sFileName))
+        return;
+    try {
+        if (file.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8))
+            return;
+        // The low halves of the IHDR chunk's 32-bit width (offset 16) and height (offset 20).
+        if (!file.seek(18))
+            return;
+        const quint16 width = ReadBigEndianWord(file);
+        if (!file.seek(22))
+            return;
+        const quint16 height = ReadBigEndianWord(file);
+        wWidth = width;
+        wHeight = height;
+    } catch (const EReadError&) {
+    }
+}
+
+void GetJPEGSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
+{
+    wWidth = 0;
+    wHeight = 0;
+    QFile file;
+    if (!openForReading(file, sFileName))
+        return;
+    try {
+        if (file.read(2) != QByteArray("\xFF\xD8", 2))
+            return;
+        char c = 0;
+        bool got = file.getChar(&c);
+        while (got && quint8(c) == 0xFF) {
+            got = file.getChar(&c); // the marker code
+            if (!got)
+                break;
+            const quint8 marker = quint8(c);
+            if (marker == 0xFF)
+                continue; // a fill byte: the next byte is the marker code
+            if (marker == 0xC0 || marker == 0xC1) {
+                // Baseline or extended sequential frame header: length, precision, height, width.
+                if (file.read(3).size() != 3)
+                    return;
+                const quint16 height = ReadBigEndianWord(file);
+                const quint16 width = ReadBigEndianWord(file);
+                wWidth = width;
+                wHeight = height;
+                return;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                c = char(0xFF); // a marker without a segment
+                continue;
+            }
+            const quint16 length = ReadBigEndianWord(file);
+            if (length < 2)
+                return; // a length that does not even cover itself
+            if (!file.seek(file.pos() + length - 2))
+                return;
+            got = file.getChar(&c); // the FF of the next marker
+        }
+    } catch (const EReadError&) {
+    }
+}
+
+void GetGIFSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
+{
+    wWidth = 0;
+    wHeight = 0;
+    QFile file;
+    if (!openForReading(file, sFileName))
+        return;
+    const QByteArray header = file.read(13);
+    if (header.size() < 13 || !header.startsWith("GIF"))
+        return;
+    const quint8 flags = quint8(header[10]);
+    qint64 pos = 13;
+    if (flags & 0x80)
+        pos += 3 * (qint64(1) << ((flags & 0x07) + 1)); // the global colour table
+    // Every byte up to, not including, the file's last is examined for the image separator.
+    const qint64 end = file.size() - 1;
+    constexpr qint64 kChunk = 64 * 1024;
+    while (pos < end && file.seek(pos)) {
+        const QByteArray chunk = file.read(qMin(kChunk, end - pos));
+        if (chunk.isEmpty())
+            return;
+        const qsizetype at = chunk.indexOf('\x2C');
+        if (at >= 0) {
+            if (!file.seek(pos + at + 1))
+                return;
+            const QByteArray descriptor = file.read(10);
+            if (descriptor.size() < 10)
+                return;
+            wWidth = littleEndianWord(descriptor, 4);
+            wHeight = littleEndianWord(descriptor, 6);
+            return;
+        }
+        pos += chunk.size();
+    }
+}
+
+void GetTGASize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
+{
+    wWidth = 0;
+    wHeight = 0;
+    QFile file;
+    if (!openForReading(file, sFileName))
+        return;
+    const QByteArray header = file.read(18);
+    if (header.size() < 18)
+        return;
+    if (header[0] == 0 && header[1] == 0 && header[2] == 2) {
+        wWidth = littleEndianWord(header, 12);
+        wHeight = littleEndianWord(header, 14);
+    }
+}
+
+void GetImageSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
+{
+    wWidth = 0;
+    wHeight = 0;
+    try {
+        const QString name = sFileName.mid(sFileName.lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = dot < 0 ? QString() : name.mid(dot).toUpper();
+        if (extension == QLatin1String(".PNG")) {
+            GetPNGSize(sFileName, wWidth, wHeight);
+        } else if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG")) {
+            GetJPEGSize(sFileName, wWidth, wHeight);
+        } else if (extension == QLatin1String(".GIF")) {
+            GetGIFSize(sFileName, wWidth, wHeight);
+        } else if (extension == QLatin1String(".TGA")) {
+            GetTGASize(sFileName, wWidth, wHeight);
+        } else {
+            // A Windows bitmap: its header gives the size; any other file is refused.
+            QFile file;
+            if (!openForReading(file, sFileName))
+                return;
+            QImageReader reader(&file, QByteArrayLiteral("bmp"));
+            reader.setAutoDetectImageFormat(false);
+            if (!reader.canRead())
+                return;
+            const QSize size = reader.size();
+            if (!size.isValid())
+                return;
+            wWidth = quint16(size.width());
+            wHeight = quint16(size.height());
+        }
+    } catch (...) {
+        wWidth = 0;
+        wHeight = 0;
+    }
 }

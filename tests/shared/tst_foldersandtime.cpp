@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <limits>
 
-class TestAuxiliarXE : public QObject
+class TestFoldersAndTime : public QObject
 {
     Q_OBJECT
 
@@ -86,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuxiliarXE)
-#include "tst_untAuxiliarXE.moc"
+QTEST_GUILESS_MAIN(TestFoldersAndTime)
+#include "tst_foldersandtime.moc"

@@ -1,0 +1,292 @@
+// Milliseconds per 1920 x 1080 frame of a lower-third composition (two boxes, one with a
+// gradient, a headline with a shadow, a picture, the selector hidden), drawn by our character
+// generator on one core; and, when ffmpeg is installed, the same overlay drawn by its drawbox,
+// drawtext and overlay filters on the same frames with one filter thread.
+//
+// Usage: bench_chargen [frames]   (default 500)
+
+#include "chargen/CharGen.h"
+#include "platform/Codec1252.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sched.h>
+#include <vector>
+
+namespace {
+
+const int kWidth = 1920;
+const int kHeight = 1080;
+const char* kHeadline = "Marovane News: lower third at 1080p";
+
+void pinToOneCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof(one), &one);
+            std::printf("pinned to cpu %d\n", cpu);
+            return;
+        }
+    }
+}
+
+QImage backgroundPicture()
+{
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, kWidth, kHeight);
+    gradient.setColorAt(0, QColor(30, 90, 40));
+    gradient.setColorAt(1, QColor(120, 140, 200));
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+QImage logoPicture()
+{
+    QImage image(200, 120, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(230, 40, 40));
+    painter.setPen(QPen(Qt::white, 6));
+    painter.drawEllipse(QRect(10, 10, 180, 100));
+    return image;
+}
+
+QString document(const QString& logoPath)
+{
+    const QStringList items{
+        "<cg-item id='Back'>",
+        "<graphics type='rect' round-corners='0.0' outline='0.0' "
+        "color='1A3A6E(230)-0A1A3A(200)' outline-color='1A3A6E(0)'/>",
+        "<cg-props pos-x='100' pos-y='820' width='1720' height='160' show='yes' "
+        "move-type='accel-both' alpha='255' bg-color='Black(0)' pixel-ar='0' play-mode='loop' "
+        "interlace='auto' pause='no' edges-smooth='0'>",
+        "<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>",
+        "<group-indent left='0' right='0' top='0' bottom='0'/>",
+        "</cg-props><effects>",
+        "<shadow enabled='no'/> ",
+        "</effects>",
+        "</cg-item>",
+        "<cg-item id='Tag'>",
+        "<graphics type='rect' round-corners='0.0' outline='0.0' color='E0A000(255)' "
+        "outline-color='E0A000(0)'/>",
+        "<cg-props pos-x='100' pos-y='770' width='500' height='50' show='yes' "
+        "move-type='accel-both' alpha='255' bg-color='Black(0)' pixel-ar='0' play-mode='loop' "
+        "interlace='auto' pause='no' edges-smooth='0'>",
+        "<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>",
+        "<group-indent left='0' right='0' top='0' bottom='0'/>",
+        "</cg-props><effects>",
+        "<shadow enabled='no'/> ",
+        "</effects>",
+        "</cg-item>",
+        "<cg-item id='Headline'>",
+        QStringLiteral("\t<text type='text' font='Arial Bold' font-size='64' outline='0'  "
+                       "outline-color='#000000(255)' color='FFFFFF(255)'  word-break='yes'>%1"
+                       "</text>")
+            .arg(kHeadline),
+        "<cg-props pos-x='140' pos-y='860'  show='yes' move-type='accel-both' alpha='255' "
+        "bg-color='Black(0)' pixel-ar='0' play-mode='loop' interlace='auto' pause='no' "
+        "edges-smooth='0'>",
+        "<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>",
+        "<group-indent left='0' right='0' top='0' bottom='0'/>",
+        "</cg-props><effects>",
+        "<shadow enabled='yes' blur='6' alpha='200' color='Black' offset-x='4' offset-y='4'/> ",
+        "</effects>",
+        "</cg-item>",
+        "<cg-item id='Logo'>",
+        QStringLiteral("<img path='%1' in='0.0' out='0.0'/>").arg(logoPath),
+        "<cg-props pos-x='1600' pos-y='840' width='200' height='120' show='yes' "
+        "move-type='accel-both' alpha='255' bg-color='Black(0)' pixel-ar='0' play-mode='loop' "
+        "interlace='fit' scale='exact-fit' pause='no' edges-smooth='0'>",
+        "<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>",
+        "<group-indent left='0' right='0' top='0' bottom='0'/>",
+        "</cg-props>",
+        "</cg-item>",
+        "<cg-item id='seletor_editor_gc_pellandor'>",
+        "<graphics type='rect' round-corners='0' outline='1.0' color='black(125)' "
+        "outline-color='white(255)'/>",
+        "<cg-props pos-x='0' pos-y='0' width='0' height='0'  show='no' move-type='accel-both' "
+        "alpha='125' bg-color='Black(0)' pixel-ar='0' play-mode='loop' interlace='auto' "
+        "pause='no' edges-smooth='0'>",
+        "</cg-props> </cg-item>"};
+    QString text = "<chargen>\r\n<video-props interlace='auto' extra-buffer='1' width='1920' "
+                   "height='1080'/>\r\n<cg-items>\r\n";
+    for (const QString& line : items)
+        text += line + "\r\n\r\n";
+    return text + "</cg-items>\r\n</chargen>\r\n";
+}
+
+struct Figures
+{
+    double median = 0;
+    double mean = 0;
+    double p95 = 0;
+};
+
+Figures summarise(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    Figures f;
+    f.median = ms[ms.size() / 2];
+    f.p95 = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    double sum = 0;
+    for (double v : ms)
+        sum += v;
+    f.mean = sum / double(ms.size());
+    return f;
+}
+
+// Wall time of one ffmpeg run in milliseconds; -1 when it failed.
+double runFfmpeg(const QString& ffmpeg, const QStringList& args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(ffmpeg, args);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+        std::printf("ffmpeg failed: %s\n", process.readAll().constData());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int frames = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
+    pinToOneCore();
+
+    QTemporaryDir dir;
+    const QString logoPath = dir.filePath("logo.png");
+    logoPicture().save(logoPath);
+    const QString docPath = dir.filePath("zoltgc.xml");
+    {
+        QFile file(docPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(Codec1252::encode(document(logoPath)));
+    }
+    const QImage background = backgroundPicture();
+
+    CharGen cg;
+    cg.loadFile(docPath);
+    std::printf("headline box: %s x %s px\n",
+                qPrintable(cg.itemProperty("Headline", "cg-props::width")),
+                qPrintable(cg.itemProperty("Headline", "cg-props::height")));
+
+    // A few frames that vary, as a video would; each processed frame is a new frame.
+    std::vector<std::shared_ptr<IVideoFrame>> inputs;
+    for (int i = 0; i < 4; ++i) {
+        auto frame = IVideoFrame::fromImage(background);
+        frame->image().setPixel(i, 0, qRgb(i, i, i));
+        inputs.push_back(frame);
+    }
+    // Warm-up: the first frame draws the layers into their caches.
+    QElapsedTimer first;
+    first.start();
+    auto out = cg.processFrame(inputs[0]);
+    const double firstMs = double(first.nsecsElapsed()) / 1e6;
+    out->saveToFile(dir.filePath("out.png"));
+    if (argc > 2)
+        out->saveToFile(QString::fromLocal8Bit(argv[2]));
+
+    std::vector<double> processMs, drawMs;
+    for (int i = 0; i < frames; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        auto drawn = cg.processFrame(inputs[size_t(i) % inputs.size()]);
+        processMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    for (int i = 0; i < frames; ++i) {
+        QImage picture = inputs[size_t(i) % inputs.size()]->image();
+        QElapsedTimer timer;
+        timer.start();
+        cg.drawOnto(picture);
+        drawMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    const Figures process = summarise(processMs);
+    const Figures draw = summarise(drawMs);
+    std::printf("first frame (layers drawn): %.3f ms\n", firstMs);
+    std::printf(
+        "processFrame (copy + draw), %d frames: median %.3f ms, mean %.3f ms, p95 %.3f ms\n",
+        frames, process.median, process.mean, process.p95);
+    std::printf(
+        "drawing only (in place),    %d frames: median %.3f ms, mean %.3f ms, p95 %.3f ms\n",
+        frames, draw.median, draw.mean, draw.p95);
+
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty()) {
+        std::printf("ffmpeg not found: no comparison\n");
+        return 0;
+    }
+    const QString raw = dir.filePath("background.bgra");
+    {
+        QFile file(raw);
+        file.open(QIODevice::WriteOnly);
+        file.write(reinterpret_cast<const char*>(background.constBits()), background.sizeInBytes());
+    }
+    const QString font = "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf";
+    const QStringList input{"-v",
+                            "error",
+                            "-threads",
+                            "1",
+                            "-filter_threads",
+                            "1",
+                            "-filter_complex_threads",
+                            "1",
+                            "-stream_loop",
+                            "-1",
+                            "-f",
+                            "rawvideo",
+                            "-pix_fmt",
+                            "bgra",
+                            "-s",
+                            "1920x1080",
+                            "-framerate",
+                            "25",
+                            "-i",
+                            raw};
+    const QStringList output{"-frames:v", QString::number(frames), "-f", "null", "-"};
+    const QString chain =
+        QStringLiteral("[0:v]drawbox=x=100:y=820:w=1720:h=160:color=0x1A3A6E@0.9:t=fill,"
+                       "drawbox=x=100:y=770:w=500:h=50:color=0xE0A000@1.0:t=fill,"
+                       "drawtext=fontfile=%1:text='%2':fontsize=64:fontcolor=white:x=140:y=860:"
+                       "shadowx=4:shadowy=4:shadowcolor=black@0.78[b];"
+                       "[1:v]format=bgra[l];[b][l]overlay=x=1600:y=840:format=rgb,format=bgra[out]")
+            .arg(font, QString::fromLatin1(kHeadline).replace(":", "\\:"));
+    const double baseline = runFfmpeg(ffmpeg, input + QStringList{"-vf", "format=bgra"} + output);
+    const double filtered =
+        runFfmpeg(ffmpeg, input +
+                              QStringList{"-loop", "1", "-i", logoPath, "-filter_complex", chain,
+                                          "-map", "[out]"} +
+                              output);
+    if (baseline < 0 || filtered < 0)
+        return 0;
+    const double perFrame = (filtered - baseline) / frames;
+    std::printf("ffmpeg: reading and passing frames %.3f ms/frame; with the filter chain %.3f "
+                "ms/frame; the chain alone %.3f ms/frame\n",
+                baseline / frames, filtered / frames, perFrame);
+    std::printf("ratio ffmpeg chain / our processFrame (median): %.1fx; / our drawing: %.1fx\n",
+                perFrame / process.median, perFrame / draw.median);
+    return 0;
+}

@@ -1,0 +1,152 @@
+#include "chargen/CgDocument.h"
+
+#include "chargen/CgMarkupReader.h"
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+CgItemKind CgItemData::kindOf(const CgItemData& item)
+{
+    if (item.hasElement(QStringLiteral("graphics")))
+        return CgItemKind::Rect;
+    if (item.hasElement(QStringLiteral("text"))) {
+        const QString type = item.attribute(QStringLiteral("text"), QStringLiteral("type"));
+        return type.isEmpty() || type == u"text" ? CgItemKind::Text : CgItemKind::SpecialText;
+    }
+    if (item.hasElement(QStringLiteral("img"))) {
+        const QString path = item.attribute(QStringLiteral("img"), QStringLiteral("path"));
+        const bool bMask = path.contains(u'*') || path.contains(u'?');
+        return bMask || item.hasElement(QStringLiteral("rate")) ? CgItemKind::ImageSequence
+                                                                : CgItemKind::Image;
+    }
+    if (item.hasElement(QStringLiteral("ticker")))
+        return CgItemKind::Ticker;
+    return CgItemKind::Unknown;
+}
+
+namespace {
+
+// Builds one item from the tokens between its start tag and the next item.
+struct ItemBuilder
+{
+    CgItemData item;
+    QStringList path; // open elements below the item
+    bool bBroken = false;
+    bool bHasProps = false;
+
+    QString currentPath(const QString& name) const
+    {
+        return path.isEmpty() ? name
+                              : path.join(QStringLiteral("::")) + QStringLiteral("::") + name;
+    }
+
+    bool usable() const { return !bBroken && bHasProps; }
+};
+
+} // namespace
+
+QString CgDocument::decode(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
+        bytes.startsWith("\xFE\xFF"))
+        return TextFile::decode(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return asUtf8;
+    return TextFile::decode(bytes);
+}
+
+CgDocumentData CgDocument::readFile(const QString& sPath)
+{
+    QFile file(sPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parse(decode(file.readAll()));
+}
+
+CgDocumentData CgDocument::parse(const QString& text)
+{
+    CgDocumentData doc;
+    CgMarkupReader reader(text);
+    std::optional<ItemBuilder> current;
+
+    const auto finishItem = [&]() {
+        if (current && current->usable()) {
+            current->item.kind = CgItemData::kindOf(current->item);
+            doc.items.append(std::move(current->item));
+        }
+        current.reset();
+    };
+
+    for (;;) {
+        const CgMarkupReader::Token token = reader.next();
+        if (token == CgMarkupReader::Token::End)
+            break;
+        const QString& name = reader.name();
+        if (token == CgMarkupReader::Token::StartTag) {
+            if (name == u"chargen") {
+                doc.bIsDocument = true;
+                continue;
+            }
+            if (!doc.bIsDocument)
+                continue;
+            if (name == u"cg-item") {
+                finishItem();
+                current.emplace();
+                for (const auto& [attr, value] : reader.attributes())
+                    if (attr == u"id")
+                        current->item.id = value;
+                current->bBroken = !reader.complete();
+                if (reader.selfClosing())
+                    finishItem();
+                continue;
+            }
+            if (!current) {
+                if (name == u"video-props") {
+                    for (const auto& [attr, value] : reader.attributes()) {
+                        if (attr == u"width")
+                            doc.iVideoWidth = value.toInt();
+                        else if (attr == u"height")
+                            doc.iVideoHeight = value.toInt();
+                    }
+                }
+                continue;
+            }
+            if (!reader.complete()) {
+                current->bBroken = true;
+                continue;
+            }
+            const QString path = current->currentPath(name);
+            CgItemData::Attributes& attrs = current->item.elements[path];
+            for (const auto& [attr, value] : reader.attributes())
+                attrs.insert(attr, value);
+            if (path == u"cg-props")
+                current->bHasProps = true;
+            if (!reader.selfClosing())
+                current->path.append(name);
+        } else if (token == CgMarkupReader::Token::EndTag) {
+            if (!current)
+                continue;
+            if (name == u"cg-item") {
+                finishItem();
+                continue;
+            }
+            // Close up to the matching open element; an end tag with no match is ignored.
+            const qsizetype at = current->path.lastIndexOf(name);
+            if (at >= 0)
+                current->path.resize(at);
+        } else if (token == CgMarkupReader::Token::Text) {
+            if (current && current->path.size() == 1 && current->path.first() == u"text")
+                current->item.text += reader.text();
+        }
+    }
+    finishItem();
+
+    for (CgItemData& item : doc.items) {
+        item.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        item.text.replace(u'\r', u'\n');
+    }
+    return doc;
+}

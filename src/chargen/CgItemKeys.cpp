@@ -1,0 +1,93 @@
+#include "chargen/CgItemKeys.h"
+
+#include <QSet>
+
+namespace {
+
+struct Target
+{
+    QString path;
+    QString attribute;
+    bool bValid = false;
+};
+
+Target split(const QString& sKey)
+{
+    const qsizetype at = sKey.lastIndexOf(QStringLiteral("::"));
+    if (at <= 0)
+        return {};
+    Target target{sKey.left(at), sKey.mid(at + 2), true};
+    if (target.path == u"cg-props" && target.attribute == u"color")
+        target.attribute = QStringLiteral("bg-color");
+    return target;
+}
+
+// The attributes an item may be given by key, per element. Elements that every item may gain
+// (its properties, its shadow) are created on first use.
+const QHash<QString, QSet<QString>>& knownAttributes()
+{
+    static const QHash<QString, QSet<QString>> known{
+        {QStringLiteral("cg-props"),
+         {"pos-x", "pos-y", "width", "height", "show", "alpha", "bg-color", "move-type", "pixel-ar",
+          "play-mode", "interlace", "scale", "pause", "edges-smooth"}},
+        {QStringLiteral("graphics"),
+         {"type", "round-corners", "outline", "color", "outline-color"}},
+        {QStringLiteral("text"),
+         {"type", "font", "font-size", "outline", "outline-color", "color", "word-break",
+          "start-time"}},
+        {QStringLiteral("img"), {"path", "in", "out"}},
+        {QStringLiteral("effects::shadow"),
+         {"enabled", "blur", "alpha", "color", "offset-x", "offset-y"}},
+    };
+    return known;
+}
+
+} // namespace
+
+bool CgItemKeys::isYes(const QString& sValue)
+{
+    const QString v = sValue.trimmed();
+    return v.compare(u"yes", Qt::CaseInsensitive) == 0 ||
+           v.compare(u"true", Qt::CaseInsensitive) == 0 || v == u"1";
+}
+
+QString CgItemKeys::get(const CgItemData& item, const QString& sKey)
+{
+    if (sKey == u"text")
+        return item.hasElement(QStringLiteral("text")) ? item.text : QString();
+    const Target target = split(sKey);
+    if (!target.bValid)
+        return {};
+    return item.attribute(target.path, target.attribute);
+}
+
+CgItemKeys::Effect CgItemKeys::set(CgItemData& item, const QString& sKey, const QString& sValue)
+{
+    if (sKey == u"text") {
+        if (!item.hasElement(QStringLiteral("text")))
+            return Effect::Ignored;
+        QString text = sValue;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        item.text = text;
+        return Effect::Appearance;
+    }
+    const Target target = split(sKey);
+    if (!target.bValid)
+        return Effect::Ignored;
+    const auto known = knownAttributes().constFind(target.path);
+    if (known == knownAttributes().constEnd() || !known->contains(target.attribute))
+        return Effect::Ignored;
+    const bool bCreatable = target.path == u"cg-props" || target.path == u"effects::shadow";
+    if (!bCreatable && !item.hasElement(target.path))
+        return Effect::Ignored;
+    item.setAttribute(target.path, target.attribute, sValue);
+    if (target.path == u"cg-props") {
+        if (target.attribute == u"show")
+            return Effect::Visibility;
+        if (target.attribute == u"pos-x" || target.attribute == u"pos-y" ||
+            target.attribute == u"alpha")
+            return Effect::Placement;
+    }
+    return Effect::Appearance;
+}

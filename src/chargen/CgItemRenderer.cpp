@@ -1,0 +1,354 @@
+#include "chargen/CgItemRenderer.h"
+
+#include "chargen/CgColor.h"
+#include "chargen/CgShadow.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+const QString kProps = QStringLiteral("cg-props");
+const QString kShadow = QStringLiteral("effects::shadow");
+
+double doubleValue(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+// The box the document gives; a dimension that is absent or not positive is 0 (not given).
+QSize givenSize(const CgItemData& item)
+{
+    return {
+        std::max(0, CgItemRenderer::intValue(item.attribute(kProps, QStringLiteral("width")))),
+        std::max(0, CgItemRenderer::intValue(item.attribute(kProps, QStringLiteral("height"))))};
+}
+
+QBrush brushFor(const CgFill& fill, const QRectF& box)
+{
+    if (fill.type == CgFill::Type::Solid)
+        return QBrush(fill.first);
+    QGradient gradient;
+    switch (fill.type) {
+    case CgFill::Type::Horizontal:
+        gradient = QLinearGradient(box.left(), 0, box.right(), 0);
+        break;
+    case CgFill::Type::Vertical:
+        gradient = QLinearGradient(0, box.top(), 0, box.bottom());
+        break;
+    case CgFill::Type::Diagonal:
+        gradient = QLinearGradient(box.topLeft(), box.bottomRight());
+        break;
+    default: {
+        const double radius = std::hypot(box.width() / 2.0, box.height() / 2.0);
+        gradient = QRadialGradient(box.center(), radius);
+        break;
+    }
+    }
+    gradient.setColorAt(0.0, fill.first);
+    gradient.setColorAt(1.0, fill.second);
+    return QBrush(gradient);
+}
+
+// Layers larger than this are not drawn: a mistaken size must not exhaust the memory.
+constexpr int kMaxSide = 16384;
+constexpr qint64 kMaxPixels = qint64(8192) * 4096;
+
+bool drawable(QSize size)
+{
+    return !size.isEmpty() && size.width() <= kMaxSide && size.height() <= kMaxSide &&
+           qint64(size.width()) * size.height() <= kMaxPixels;
+}
+
+// A transparent layer; null when the size is empty or too large.
+QImage emptyImage(QSize size)
+{
+    if (!drawable(size))
+        return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage drawRect(const CgItemData& item, QSize size)
+{
+    if (size.isEmpty())
+        return {};
+    const QString g = QStringLiteral("graphics");
+    const CgFill fill = CgColor::parseFill(item.attribute(g, QStringLiteral("color")));
+    const double radius =
+        std::max(0.0, doubleValue(item.attribute(g, QStringLiteral("round-corners"))));
+    const double outline = std::max(0.0, doubleValue(item.attribute(g, QStringLiteral("outline"))));
+    const QColor outlineColor = CgColor::parse(item.attribute(g, QStringLiteral("outline-color")));
+
+    QImage image = emptyImage(size);
+    if (image.isNull())
+        return {};
+    QPainter painter(&image);
+    const QRectF box(0, 0, size.width(), size.height());
+    if (fill.isValid()) {
+        if (radius > 0) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(brushFor(fill, box));
+            painter.drawRoundedRect(box, radius, radius);
+        } else {
+            painter.fillRect(box, brushFor(fill, box));
+        }
+    }
+    if (outline > 0 && outlineColor.isValid() && outlineColor.alpha() > 0) {
+        // The outline lies inside the box, so the box stays the item's extent.
+        painter.setRenderHint(QPainter::Antialiasing, radius > 0);
+        QPen pen(outlineColor, outline);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRectF inner = box.adjusted(outline / 2, outline / 2, -outline / 2, -outline / 2);
+        if (radius > 0)
+            painter.drawRoundedRect(inner, radius, radius);
+        else
+            painter.drawRect(inner);
+    }
+    return image;
+}
+
+// The start value of a clock item, shown as it stands: the pattern with HH, mm, ss, MM, dd and
+// yyyy replaced.
+QString clockText(const CgItemData& item)
+{
+    const QString type = item.attribute(QStringLiteral("text"), QStringLiteral("type"));
+    QDateTime moment = QDateTime::currentDateTime();
+    if (type != u"date-time") {
+        const QStringList parts =
+            item.attribute(QStringLiteral("text"), QStringLiteral("start-time")).split(u':');
+        qint64 seconds = 0;
+        for (int i = 0; i < 3 && i < parts.size(); ++i)
+            seconds = seconds * 60 + parts.at(i).toInt();
+        moment = QDateTime(QDate(2000, 1, 1), QTime(0, 0)).addSecs(seconds);
+    }
+    QString out = item.text;
+    const auto put = [&](const QString& token, const QString& value) { out.replace(token, value); };
+    put(QStringLiteral("yyyy"), QString::number(moment.date().year()).rightJustified(4, u'0'));
+    put(QStringLiteral("HH"), QString::number(moment.time().hour()).rightJustified(2, u'0'));
+    put(QStringLiteral("mm"), QString::number(moment.time().minute()).rightJustified(2, u'0'));
+    put(QStringLiteral("ss"), QString::number(moment.time().second()).rightJustified(2, u'0'));
+    put(QStringLiteral("MM"), QString::number(moment.date().month()).rightJustified(2, u'0'));
+    put(QStringLiteral("dd"), QString::number(moment.date().day()).rightJustified(2, u'0'));
+    return out;
+}
+
+// Lays out and draws a text. The box is the laid-out text: as wide as its widest line (lines
+// wrap at the given width when word-break is on) and as high as its lines.
+QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* pDrawn)
+{
+    const QString t = QStringLiteral("text");
+    const int pixelSize =
+        std::min(CgItemRenderer::intValue(item.attribute(t, QStringLiteral("font-size"))), 4096);
+    const QColor color = CgColor::parse(item.attribute(t, QStringLiteral("color")));
+    const bool wrap =
+        item.attribute(t, QStringLiteral("word-break")).compare(u"yes", Qt::CaseInsensitive) == 0 ||
+        item.attribute(t, QStringLiteral("word-break")).compare(u"true", Qt::CaseInsensitive) == 0;
+    *pDrawn = QSize(0, 0);
+    if (pixelSize <= 0 || content.isEmpty())
+        return {};
+    const QFont font =
+        CgItemRenderer::fontFor(item.attribute(t, QStringLiteral("font")), pixelSize);
+    const double wrapWidth = wrap && given.width() > 0 ? given.width() : -1.0;
+
+    QTextOption option;
+    option.setWrapMode(wrapWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                     : QTextOption::NoWrap);
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    double y = 0;
+    double width = 0;
+    for (const QString& paragraph : content.split(u'\n')) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, font);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(wrapWidth > 0 ? wrapWidth : 1e6);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            width = std::max(width, line.naturalTextWidth());
+        }
+        layout->endLayout();
+        layouts.push_back(std::move(layout));
+    }
+    const QSize size(int(std::ceil(width)), int(std::ceil(y)));
+    *pDrawn = size;
+    if (size.isEmpty() || !color.isValid())
+        return {};
+    QImage image = emptyImage(size);
+    if (image.isNull())
+        return {};
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color);
+    for (const auto& layout : layouts)
+        layout->draw(&painter, QPointF(0, 0));
+    return image;
+}
+
+QImage drawPicture(const CgItemData& item, QSize given, QSize* pDrawn)
+{
+    QImage picture =
+        CgItemRenderer::loadPicture(item.attribute(QStringLiteral("img"), QStringLiteral("path")));
+    if (picture.isNull()) {
+        *pDrawn = given;
+        return {};
+    }
+    const QSize natural = picture.size();
+    const QSize box(given.width() > 0 ? given.width() : natural.width(),
+                    given.height() > 0 ? given.height() : natural.height());
+    *pDrawn = box;
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool stretch = item.attribute(kProps, QStringLiteral("scale")) == u"exact-fit";
+    if (!drawable(box))
+        return {};
+    if (stretch && box != natural)
+        picture = picture.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
+} // namespace
+
+int CgItemRenderer::intValue(const QString& text)
+{
+    bool ok = false;
+    const int whole = text.trimmed().toInt(&ok);
+    if (ok)
+        return whole;
+    const double value = doubleValue(text);
+    return int(std::lround(std::clamp(value, -1e9, 1e9)));
+}
+
+QFont CgItemRenderer::fontFor(const QString& sFontText, int iPixelSize)
+{
+    QString family = sFontText.trimmed();
+    bool bold = false;
+    bool italic = false;
+    for (;;) {
+        if (family.endsWith(QStringLiteral(" Bold"), Qt::CaseInsensitive)) {
+            bold = true;
+            family.chop(5);
+        } else if (family.endsWith(QStringLiteral(" Italic"), Qt::CaseInsensitive)) {
+            italic = true;
+            family.chop(7);
+        } else {
+            break;
+        }
+        family = family.trimmed();
+    }
+    QFont font;
+    font.setFamilies(
+        {family.isEmpty() ? QStringLiteral("sans-serif") : family, QStringLiteral("sans-serif")});
+    font.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
+    font.setPixelSize(std::max(1, iPixelSize));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QImage CgItemRenderer::loadPicture(const QString& sPath)
+{
+    if (sPath.isEmpty())
+        return {};
+    QStringList candidates{sPath};
+    if (sPath.contains(u'\\'))
+        candidates.append(QString(sPath).replace(u'\\', u'/'));
+    for (const QString& path : candidates) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            return image;
+    }
+    return {};
+}
+
+CgLayer CgItemRenderer::render(const CgItemData& item)
+{
+    CgLayer layer;
+    const QSize given = givenSize(item);
+    QImage body;
+    switch (item.kind) {
+    case CgItemKind::Rect:
+        layer.size = given;
+        body = drawRect(item, given);
+        break;
+    case CgItemKind::Text:
+        body = drawText(item, item.text, given, &layer.size);
+        break;
+    case CgItemKind::SpecialText:
+        body = drawText(item, clockText(item), given, &layer.size);
+        break;
+    case CgItemKind::Image:
+        body = drawPicture(item, given, &layer.size);
+        break;
+    default:
+        // Tickers and picture sequences keep their box; what moves in them is drawn elsewhere.
+        layer.size = given;
+        break;
+    }
+
+    // The background colour fills the box behind what the item draws.
+    QString bgText = item.attribute(kProps, QStringLiteral("bg-color"));
+    const QColor background = CgColor::parse(bgText);
+    if (background.isValid() && background.alpha() > 0 && !layer.size.isEmpty()) {
+        QImage withBackground = emptyImage(layer.size);
+        if (withBackground.isNull())
+            return layer;
+        QPainter painter(&withBackground);
+        painter.fillRect(withBackground.rect(), background);
+        if (!body.isNull())
+            painter.drawImage(0, 0, body);
+        painter.end();
+        body = withBackground;
+    }
+    if (body.isNull())
+        return layer;
+
+    const bool shadow =
+        item.attribute(kShadow, QStringLiteral("enabled")).compare(u"yes", Qt::CaseInsensitive) ==
+        0;
+    if (shadow) {
+        QColor color = CgColor::parse(item.attribute(kShadow, QStringLiteral("color")));
+        if (!color.isValid())
+            color = Qt::black;
+        const QString alphaText = item.attribute(kShadow, QStringLiteral("alpha"));
+        const int strength = alphaText.isEmpty() ? 255 : std::clamp(intValue(alphaText), 0, 255);
+        color.setAlpha(color.alpha() * strength / 255);
+        const int blur =
+            std::clamp(intValue(item.attribute(kShadow, QStringLiteral("blur"))), 0, 200);
+        const QPoint offset(
+            std::clamp(intValue(item.attribute(kShadow, QStringLiteral("offset-x"))), -4096, 4096),
+            std::clamp(intValue(item.attribute(kShadow, QStringLiteral("offset-y"))), -4096, 4096));
+        const QSize withShadow(body.width() + std::abs(offset.x()) + 2 * CgShadow::blurMargin(blur),
+                               body.height() + std::abs(offset.y()) +
+                                   2 * CgShadow::blurMargin(blur));
+        if (color.alpha() > 0 && drawable(withShadow)) {
+            layer.image = CgShadow::withShadow(body, color, blur, offset, &layer.origin);
+            return layer;
+        }
+    }
+    layer.image = body;
+    return layer;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The on-air opacity of one item over time (0 hidden .. 1 shown): instant shows and hides,
+// fades between them, and the timing (hidden until start, fading in over fade, shown for
+// duration, fading out over fade). Times are milliseconds of the engine's clock. A plain value;
+// the engine guards it.
+class CgVisibility
+{
+public:
+    explicit CgVisibility(bool bShown = true);
+
+    // The opacity at time t (t never before the last change).
+    double opacity(qint64 t) const;
+
+    // Whether the item is shown or on its way to being shown.
+    bool target() const { return m_dTo > 0.5; }
+
+    // Shows or hides at once.
+    void set(bool bShow, qint64 t);
+
+    // Fades from the present opacity to shown or hidden over iMs milliseconds (0: at once).
+    void fade(bool bShow, int iMs, qint64 t);
+
+    // Timing from the moment t. All of start, fade and duration 0: back to untimed, the opacity
+    // left as it is.
+    void setTiming(int iStartMs, int iFadeMs, int iDurationMs, qint64 t);
+
+    // Runs the timed steps that are due at t and the end of a fade that has finished by t.
+    // Returns true, with the direction in *pShown, once for each fade that ended (a fade of
+    // 0 ms ends at once). Call repeatedly until it returns false.
+    bool advance(qint64 t, bool* pShown);
+
+private:
+    enum class Step
+    {
+        None,
+        FadeIn,
+        FadeOut,
+        Done
+    };
+
+    double m_dFrom = 1.0;
+    double m_dTo = 1.0;
+    qint64 m_iFadeStart = 0;
+    int m_iFadeMs = 0;
+    bool m_bFadePending = false; // a fade whose end has not been reported yet
+
+    // Timing.
+    Step m_nextStep = Step::None;
+    qint64 m_iStepAt = 0;
+    int m_iTimedFadeMs = 0;
+    int m_iTimedDurationMs = 0;
+};

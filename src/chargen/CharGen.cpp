@@ -1,0 +1,273 @@
+#include "chargen/CharGen.h"
+
+#include "chargen/CgCompositor.h"
+#include "chargen/CgDocument.h"
+#include "chargen/CgItemKeys.h"
+#include "chargen/CgItemRenderer.h"
+#include "chargen/CgVisibility.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+// One item as the generator holds it: its properties, its opacity over time, the layer it was
+// last drawn into and the state of a picture sequence.
+struct CgItem
+{
+    CgItemData data;
+    CgVisibility visibility;
+    std::shared_ptr<const CgLayer> layer; // null: to be drawn again
+    quint64 iVersion = 0;                 // changes with every change of the drawn look
+    bool bSequenceHeld = false;
+    int iSequenceRewinds = 0;
+
+    const std::shared_ptr<const CgLayer>& ensureLayer()
+    {
+        if (!layer)
+            layer = std::make_shared<const CgLayer>(CgItemRenderer::render(data));
+        return layer;
+    }
+
+    QPoint position() const
+    {
+        const QString props = QStringLiteral("cg-props");
+        return {CgItemRenderer::intValue(data.attribute(props, QStringLiteral("pos-x"))),
+                CgItemRenderer::intValue(data.attribute(props, QStringLiteral("pos-y")))};
+    }
+
+    double alpha() const
+    {
+        const QString text = data.attribute(QStringLiteral("cg-props"), QStringLiteral("alpha"));
+        if (text.trimmed().isEmpty())
+            return 1.0;
+        return std::clamp(CgItemRenderer::intValue(text), 0, 255) / 255.0;
+    }
+};
+
+namespace {
+
+CharGen::Clock steadyClock()
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer]() { return timer->elapsed(); };
+}
+
+std::unique_ptr<CgItem> makeItem(CgItemData data)
+{
+    auto item = std::make_unique<CgItem>();
+    const QString show = data.attribute(QStringLiteral("cg-props"), QStringLiteral("show"));
+    item->visibility = CgVisibility(show.isEmpty() || CgItemKeys::isYes(show));
+    item->data = std::move(data);
+    return item;
+}
+
+} // namespace
+
+CharGen::CharGen(Clock clock) : m_clock(clock ? std::move(clock) : steadyClock()) {}
+
+CharGen::~CharGen() = default;
+
+qint64 CharGen::now() const
+{
+    return m_clock();
+}
+
+CgItem* CharGen::find(const QString& sId)
+{
+    for (const auto& item : m_items)
+        if (item->data.id == sId)
+            return item.get();
+    return nullptr;
+}
+
+void CharGen::loadFile(const QString& sFileName)
+{
+    CgDocumentData doc = CgDocument::readFile(sFileName);
+    std::vector<std::unique_ptr<CgItem>> items;
+    items.reserve(size_t(doc.items.size()));
+    for (CgItemData& data : doc.items) {
+        items.push_back(makeItem(std::move(data)));
+        // Drawn here, on the loading thread, so the frame thread finds every layer ready.
+        items.back()->layer =
+            std::make_shared<const CgLayer>(CgItemRenderer::render(items.back()->data));
+    }
+    std::lock_guard lock(m_mutex);
+    m_items.swap(items);
+}
+
+QString CharGen::itemProperty(const QString& sId, const QString& sKey)
+{
+    std::lock_guard lock(m_mutex);
+    CgItem* item = find(sId);
+    if (!item)
+        return {};
+    if (sKey == u"cg-props::width")
+        return QString::number(item->ensureLayer()->size.width());
+    if (sKey == u"cg-props::height")
+        return QString::number(item->ensureLayer()->size.height());
+    if (sKey == u"cg-props::show")
+        return item->visibility.target() ? QStringLiteral("yes") : QStringLiteral("no");
+    return CgItemKeys::get(item->data, sKey);
+}
+
+void CharGen::setItemProperty(const QString& sId, const QString& sKey, const QString& sValue)
+{
+    CgItemData changed;
+    quint64 version = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        CgItem* item = find(sId);
+        if (!item)
+            return;
+        switch (CgItemKeys::set(item->data, sKey, sValue)) {
+        case CgItemKeys::Effect::Appearance:
+            item->data.kind = CgItemData::kindOf(item->data);
+            item->layer.reset();
+            item->iVersion = version = ++m_iLastVersion;
+            changed = item->data;
+            break;
+        case CgItemKeys::Effect::Visibility:
+            item->visibility.set(CgItemKeys::isYes(sValue), now());
+            return;
+        default:
+            return;
+        }
+    }
+    // Draw the new look outside the lock, so the frame thread does not wait for it, and keep it
+    // unless the item changed again (or went) meanwhile.
+    auto layer = std::make_shared<const CgLayer>(CgItemRenderer::render(changed));
+    std::lock_guard lock(m_mutex);
+    for (const auto& item : m_items) {
+        if (item->iVersion == version) {
+            if (!item->layer)
+                item->layer = std::move(layer);
+            break;
+        }
+    }
+}
+
+void CharGen::showItem(const QString& sId, bool bShow, int transitionMs)
+{
+    std::lock_guard lock(m_mutex);
+    if (CgItem* item = find(sId)) {
+        item->visibility.fade(bShow, transitionMs, now());
+        item->data.setAttribute(QStringLiteral("cg-props"), QStringLiteral("show"),
+                                bShow ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
+}
+
+void CharGen::restackItem(const QString& sId, int delta)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find_if(m_items.begin(), m_items.end(),
+                                 [&](const auto& item) { return item->data.id == sId; });
+    if (it == m_items.end())
+        return;
+    const qint64 from = it - m_items.begin();
+    const qint64 to = std::clamp<qint64>(from + delta, 0, qint64(m_items.size()) - 1);
+    if (to > from)
+        std::rotate(m_items.begin() + from, m_items.begin() + from + 1, m_items.begin() + to + 1);
+    else if (to < from)
+        std::rotate(m_items.begin() + to, m_items.begin() + from, m_items.begin() + from + 1);
+}
+
+void CharGen::removeItem(const QString& sId)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = std::find_if(m_items.begin(), m_items.end(),
+                                 [&](const auto& item) { return item->data.id == sId; });
+    if (it != m_items.end())
+        m_items.erase(it);
+}
+
+void CharGen::setItemTiming(const QString& sId, int startMs, int fadeMs, int durationMs, int, int,
+                            int)
+{
+    std::lock_guard lock(m_mutex);
+    if (CgItem* item = find(sId))
+        item->visibility.setTiming(startMs, fadeMs, durationMs, now());
+}
+
+void CharGen::holdSequence(const QString& sId, bool bHold)
+{
+    std::lock_guard lock(m_mutex);
+    if (CgItem* item = find(sId))
+        item->bSequenceHeld = bHold;
+}
+
+void CharGen::rewindSequence(const QString& sId)
+{
+    std::lock_guard lock(m_mutex);
+    if (CgItem* item = find(sId))
+        ++item->iSequenceRewinds;
+}
+
+void CharGen::registerCallback(std::shared_ptr<ICharGenCallback> callback)
+{
+    if (!callback)
+        return;
+    std::lock_guard lock(m_mutex);
+    for (const Registration& r : m_callbacks)
+        if (r.callback == callback)
+            return;
+    m_callbacks.push_back({std::move(callback), m_iNextCookie++});
+}
+
+void CharGen::unregisterCallback(const std::shared_ptr<ICharGenCallback>& callback)
+{
+    std::lock_guard dispatch(m_dispatchMutex);
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_callbacks, [&](const Registration& r) { return r.callback == callback; });
+}
+
+std::shared_ptr<IVideoFrame> CharGen::processFrame(std::shared_ptr<IVideoFrame> frame)
+{
+    if (!frame)
+        return {};
+    std::shared_ptr<IVideoFrame> out = frame->clone();
+    QImage image = out->image();
+    drawOnto(image, int(frame->time().time / 10000));
+    return out;
+}
+
+void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
+{
+    std::vector<CgCompositor::Placed> placed;
+    std::vector<Event> events;
+    qint64 t = 0;
+    qint64 frameNumber = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        t = now();
+        frameNumber = m_iFrames++;
+        for (const auto& item : m_items) {
+            bool bShown = false;
+            while (item->visibility.advance(t, &bShown))
+                events.push_back({item->data.id, bShown});
+            const double opacity = item->visibility.opacity(t) * item->alpha();
+            if (opacity <= 0.0)
+                continue;
+            const auto& layer = item->ensureLayer();
+            if (layer->image.isNull())
+                continue;
+            placed.push_back({layer, item->position(), opacity});
+        }
+    }
+    CgCompositor::draw(image, placed);
+
+    std::lock_guard dispatch(m_dispatchMutex);
+    std::vector<Registration> callbacks;
+    {
+        std::lock_guard lock(m_mutex);
+        callbacks = m_callbacks;
+    }
+    for (const Registration& r : callbacks) {
+        // A failing callback must not take the frame down with it.
+        try {
+            for (const Event& event : events)
+                r.callback->OnTransitionDone(r.cookie, event.sId, event.bShow);
+            r.callback->OnFrame(r.cookie, double(t) / 1000.0, nMediaTimeMs, int(frameNumber));
+        } catch (...) {
+        }
+    }
+}

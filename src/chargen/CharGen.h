@@ -1,0 +1,89 @@
+#pragma once
+
+#include "chargen/ICharGenCallback.h"
+#include "video/VideoFrame.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct CgItem;
+
+// Our character generator: loads the `chargen` document, keeps its items with their properties
+// by key and draws them over video frames, first item at the back. Items fade in and out by
+// show and hide transitions and by their timing. Every method is thread-safe: the UI thread, a
+// pool thread and the frame thread may call at once. Times are milliseconds of the generator's
+// clock, a steady clock unless another is given.
+class CharGen
+{
+public:
+    using Clock = std::function<qint64()>; // steady milliseconds
+
+    explicit CharGen(Clock clock = {});
+    ~CharGen();
+    CharGen(const CharGen&) = delete;
+    CharGen& operator=(const CharGen&) = delete;
+
+    // Replaces all items by the file's. A file that cannot be read or is no document leaves no
+    // items.
+    void loadFile(const QString& sFileName);
+
+    // The item's property as text; the empty text for an unknown id or key. "cg-props::width"
+    // and "cg-props::height" give the drawn size in pixels (measured for a text).
+    QString itemProperty(const QString& sId, const QString& sKey);
+    // Unknown ids and keys are ignored.
+    void setItemProperty(const QString& sId, const QString& sKey, const QString& sValue);
+
+    // Shows or hides the item, fading its opacity over transitionMs (0: at once).
+    void showItem(const QString& sId, bool bShow, int transitionMs);
+    // Moves the item delta places to the front (+) or the back (-), clamped to the list.
+    void restackItem(const QString& sId, int delta);
+    void removeItem(const QString& sId);
+    // From now: hidden until start, fading in over fade, shown for duration (0 or less: for
+    // ever), fading out over fade. All of start, fade and duration 0: untimed again. The last
+    // three values are accepted and not used.
+    void setItemTiming(const QString& sId, int startMs, int fadeMs, int durationMs, int, int, int);
+    // Picture sequences: hold stops on the present picture, rewind goes back to the first.
+    void holdSequence(const QString& sId, bool bHold);
+    void rewindSequence(const QString& sId);
+
+    // The callback is held until unregistered; no callback starts after unregisterCallback
+    // returns (so a callback must not wait for a thread that is unregistering).
+    void registerCallback(std::shared_ptr<ICharGenCallback> callback);
+    void unregisterCallback(const std::shared_ptr<ICharGenCallback>& callback);
+
+    // A new frame: the input with every shown item drawn. Null for a null input.
+    std::shared_ptr<IVideoFrame> processFrame(std::shared_ptr<IVideoFrame> frame);
+
+    // Draws every shown item onto a 32-bit picture in place (what processFrame does to its copy
+    // of the frame), runs the timing and sends the callbacks. Straight or premultiplied alpha
+    // pictures; other formats are converted.
+    void drawOnto(QImage& image, int nMediaTimeMs = 0);
+
+private:
+    struct Event
+    {
+        QString sId;
+        bool bShow;
+    };
+    struct Registration
+    {
+        std::shared_ptr<ICharGenCallback> callback;
+        qint64 cookie;
+    };
+
+    CgItem* find(const QString& sId); // with m_mutex held
+    qint64 now() const;
+
+    Clock m_clock;
+    std::mutex m_mutex; // guards everything below
+    std::vector<std::unique_ptr<CgItem>> m_items;
+    qint64 m_iFrames = 0;
+    quint64 m_iLastVersion = 0;
+    std::vector<Registration> m_callbacks;
+    qint64 m_iNextCookie = 1;
+    std::recursive_mutex m_dispatchMutex; // held while callbacks run
+};

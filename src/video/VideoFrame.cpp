@@ -1,0 +1,182 @@
+#include "video/VideoFrame.h"
+
+#include "video/FrameBufferPool.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+#include <cmath>
+#include <cstring>
+
+VideoProps VideoProps::ofSize(int width, int height, double frameRate)
+{
+    VideoProps props;
+    props.width = width;
+    props.height = height;
+    props.rowBytes = width * 4;
+    props.aspectX = 1;
+    props.aspectY = 1;
+    props.frameRate = frameRate;
+    return props;
+}
+
+qint64 FrameTime::fromSeconds(double seconds)
+{
+    return qint64(std::llround(seconds * 1e7));
+}
+
+IVideoFrame::IVideoFrame(Token, const VideoProps& props, FrameTime time)
+    : m_props(props), m_time(time)
+{
+    m_props.width = qMax(0, props.width);
+    m_props.height = props.absHeight();
+    const int minRow = m_props.width * 4;
+    m_props.rowBytes = props.rowBytes > minRow ? (props.rowBytes + 3) / 4 * 4 : minRow;
+    m_size = qsizetype(m_props.rowBytes) * m_props.height;
+    m_data = FrameBufferPool::instance().take(m_size);
+}
+
+IVideoFrame::~IVideoFrame()
+{
+    FrameBufferPool::instance().give(m_data, m_size);
+}
+
+std::shared_ptr<IVideoFrame> IVideoFrame::create(const VideoProps& props, FrameTime time)
+{
+    auto frame = createUninitialized(props, time);
+    if (frame->m_size > 0)
+        std::memset(frame->m_data, 0, size_t(frame->m_size));
+    return frame;
+}
+
+std::shared_ptr<IVideoFrame> IVideoFrame::createUninitialized(const VideoProps& props,
+                                                              FrameTime time)
+{
+    return std::make_shared<IVideoFrame>(Token{}, props, time);
+}
+
+std::shared_ptr<IVideoFrame> IVideoFrame::fromImage(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    auto frame = createUninitialized(VideoProps::ofSize(argb.width(), argb.height()));
+    const int rowLen = argb.width() * 4;
+    for (int y = 0; y < argb.height(); ++y)
+        std::memcpy(frame->m_data + qsizetype(y) * frame->m_props.rowBytes, argb.constScanLine(y),
+                    size_t(rowLen));
+    return frame;
+}
+
+uchar* IVideoFrame::buffer(int* size)
+{
+    if (size)
+        *size = int(m_size);
+    return m_data;
+}
+
+QImage IVideoFrame::image()
+{
+    if (!m_data)
+        return {};
+    return QImage(m_data, width(), height(), rowBytes(), QImage::Format_ARGB32);
+}
+
+QImage IVideoFrame::constImage() const
+{
+    if (!m_data)
+        return {};
+    return QImage(static_cast<const uchar*>(m_data), width(), height(), rowBytes(),
+                  QImage::Format_ARGB32);
+}
+
+bool IVideoFrame::saveToFile(const QString& fileName) const
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const char* format = nullptr;
+    int quality = -1;
+    if (suffix == QLatin1String("bmp")) {
+        format = "BMP";
+    } else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        format = "JPEG";
+        quality = 95;
+    } else if (suffix == QLatin1String("png")) {
+        format = "PNG";
+    }
+    if (!format || !m_data)
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImage picture = constImage();
+    if (qstrcmp(format, "PNG") != 0)
+        picture = picture.convertToFormat(QImage::Format_RGB32); // no alpha in BMP or JPEG
+    if (!picture.save(&file, format, quality))
+        return false;
+    return file.commit();
+}
+
+std::shared_ptr<IVideoFrame> IVideoFrame::clone(int mode) const
+{
+    Q_UNUSED(mode); // every mode the program uses asks for a full 32-bit copy
+    auto copy = createUninitialized(m_props, m_time);
+    if (m_size > 0)
+        std::memcpy(copy->m_data, m_data, size_t(m_size));
+    return copy;
+}
+
+void IVideoFrame::overlay(const IVideoFrame& source, int x, int y, double alpha)
+{
+    if (!(alpha > 0.0) || !m_data || !source.m_data)
+        return;
+    const int factor = alpha >= 1.0 ? 256 : int(std::lround(alpha * 256.0));
+    const int x0 = qMax(0, x), y0 = qMax(0, y);
+    const int x1 = qMin(width(), x + source.width());
+    const int y1 = qMin(height(), y + source.height());
+    for (int dy = y0; dy < y1; ++dy) {
+        uchar* d = m_data + qsizetype(dy) * rowBytes() + qsizetype(x0) * 4;
+        const uchar* s =
+            source.m_data + qsizetype(dy - y) * source.rowBytes() + qsizetype(x0 - x) * 4;
+        for (int dx = x0; dx < x1; ++dx, d += 4, s += 4) {
+            const int a = (s[3] * factor) >> 8; // effective source alpha, 0..255
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                std::memcpy(d, s, 4);
+                continue;
+            }
+            const int inv = 255 - a;
+            const int da = d[3];
+            if (da == 255) {
+                for (int c = 0; c < 3; ++c)
+                    d[c] = uchar((s[c] * a + d[c] * inv + 127) / 255);
+                continue;
+            }
+            // General straight-alpha composition over a partly transparent destination.
+            const int outA255 = a * 255 + da * inv; // result alpha times 255
+            if (outA255 == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                d[c] = uchar((s[c] * a * 255 + d[c] * da * inv + outA255 / 2) / outA255);
+            d[3] = uchar((outA255 + 127) / 255);
+        }
+    }
+}
+
+std::shared_ptr<IVideoFrame> IVideoFrame::scaled(int newWidth, int newHeight) const
+{
+    if (newWidth <= 0 || newHeight <= 0 || !m_data)
+        return nullptr;
+    // Scaling premultiplied keeps transparent pixels from bleeding their colour into edges.
+    const QImage premultiplied = constImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage result =
+        premultiplied.scaled(newWidth, newHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto frame = fromImage(result);
+    VideoProps props = m_props;
+    props.width = frame->m_props.width;
+    props.height = frame->m_props.height;
+    props.rowBytes = frame->m_props.rowBytes;
+    frame->m_props = props;
+    frame->m_time = m_time;
+    return frame;
+}

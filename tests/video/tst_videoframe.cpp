@@ -1,0 +1,308 @@
+#include "video/VideoFrame.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+
+namespace {
+
+// Pixel value as B, G, R, A bytes read from the frame's memory.
+struct Bgra
+{
+    int b, g, r, a;
+    bool operator==(const Bgra&) const = default;
+};
+
+Bgra pixelAt(const IVideoFrame& frame, int x, int y)
+{
+    const uchar* p = frame.constBuffer() + y * frame.rowBytes() + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void fill(IVideoFrame& frame, Bgra c)
+{
+    for (int y = 0; y < frame.height(); ++y) {
+        uchar* p = frame.buffer() + y * frame.rowBytes();
+        for (int x = 0; x < frame.width(); ++x, p += 4) {
+            p[0] = uchar(c.b);
+            p[1] = uchar(c.g);
+            p[2] = uchar(c.r);
+            p[3] = uchar(c.a);
+        }
+    }
+}
+
+char* toString(const Bgra& c)
+{
+    return QTest::toString(QString::asprintf("BGRA(%d,%d,%d,%d)", c.b, c.g, c.r, c.a));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Bgra)
+
+class TestVideoFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createHonoursRecord_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("rowBytes");
+        QTest::addColumn<int>("expectedRow");
+        QTest::addColumn<int>("expectedHeight");
+        QTest::newRow("packed") << 7 << 5 << 0 << 28 << 5;
+        QTest::newRow("bottom-up height") << 8 << -6 << 32 << 32 << 6;
+        QTest::newRow("padded rows") << 10 << 4 << 64 << 64 << 4;
+        QTest::newRow("rows too short") << 10 << 4 << 8 << 40 << 4;
+    }
+
+    void createHonoursRecord()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, rowBytes);
+        QFETCH(int, expectedRow);
+        QFETCH(int, expectedHeight);
+        VideoProps props;
+        props.width = width;
+        props.height = height;
+        props.rowBytes = rowBytes;
+        props.aspectX = 16;
+        props.aspectY = 9;
+        props.frameRate = 25.0;
+        const auto frame = IVideoFrame::create(props, {1234, 0});
+        QCOMPARE(frame->videoProps().width, width);
+        QCOMPARE(frame->videoProps().height, expectedHeight);
+        QCOMPARE(frame->videoProps().rowBytes, expectedRow);
+        QCOMPARE(frame->videoProps().aspectX, qint16(16));
+        QCOMPARE(frame->videoProps().frameRate, 25.0);
+        QCOMPARE(frame->time().time, qint64(1234));
+        int size = 0;
+        uchar* pixels = frame->buffer(&size);
+        QCOMPARE(size, expectedRow * expectedHeight);
+        QVERIFY(pixels);
+        // A new frame is transparent black.
+        QCOMPARE(pixelAt(*frame, width - 1, expectedHeight - 1), (Bgra{0, 0, 0, 0}));
+    }
+
+    void imageSharesPixels()
+    {
+        auto frame = IVideoFrame::create(VideoProps::ofSize(40, 30));
+        QImage view = frame->image();
+        QCOMPARE(view.format(), QImage::Format_ARGB32);
+        QCOMPARE(view.constBits(), frame->constBuffer());
+        {
+            QPainter painter(&view);
+            painter.fillRect(QRect(10, 5, 4, 4), QColor(255, 128, 0));
+        }
+        QCOMPARE(pixelAt(*frame, 11, 6), (Bgra{0, 128, 255, 255}));
+        QCOMPARE(pixelAt(*frame, 0, 0), (Bgra{0, 0, 0, 0}));
+    }
+
+    void fromImageKeepsAlpha()
+    {
+        QImage picture(3, 2, QImage::Format_ARGB32);
+        picture.fill(QColor(10, 20, 30, 40));
+        picture.setPixelColor(2, 1, QColor(200, 100, 50, 255));
+        const auto frame = IVideoFrame::fromImage(picture);
+        QCOMPARE(frame->width(), 3);
+        QCOMPARE(frame->height(), 2);
+        QCOMPARE(pixelAt(*frame, 0, 0), (Bgra{30, 20, 10, 40}));
+        QCOMPARE(pixelAt(*frame, 2, 1), (Bgra{50, 100, 200, 255}));
+        QVERIFY(!IVideoFrame::fromImage(QImage()));
+    }
+
+    void cloneIsIndependent_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode : {1, 0x311, 0x312, 0x1311, 0x2000})
+            QTest::addRow("mode 0x%x", mode) << mode;
+    }
+
+    void cloneIsIndependent()
+    {
+        QFETCH(int, mode);
+        VideoProps props = VideoProps::ofSize(5, 4, 29.97);
+        props.format = 12;
+        auto frame = IVideoFrame::create(props, {50'000'000, FrameTime::EndOfStream});
+        fill(*frame, {1, 2, 3, 4});
+        const auto copy = frame->clone(mode);
+        QVERIFY(copy);
+        QCOMPARE(copy->videoProps(), frame->videoProps());
+        QCOMPARE(copy->time(), frame->time());
+        QVERIFY(copy->constBuffer() != frame->constBuffer());
+        QCOMPARE(pixelAt(*copy, 4, 3), (Bgra{1, 2, 3, 4}));
+        fill(*frame, {9, 9, 9, 9});
+        QCOMPARE(pixelAt(*copy, 4, 3), (Bgra{1, 2, 3, 4}));
+    }
+
+    void overlayComposes_data()
+    {
+        QTest::addColumn<Bgra>("under");
+        QTest::addColumn<Bgra>("over");
+        QTest::addColumn<double>("alpha");
+        QTest::addColumn<Bgra>("expected");
+        QTest::newRow("opaque source replaces")
+            << Bgra{10, 20, 30, 255} << Bgra{200, 100, 50, 255} << 1.0 << Bgra{200, 100, 50, 255};
+        QTest::newRow("transparent source keeps")
+            << Bgra{10, 20, 30, 255} << Bgra{200, 100, 50, 0} << 1.0 << Bgra{10, 20, 30, 255};
+        QTest::newRow("half alpha pixel")
+            << Bgra{0, 0, 0, 255} << Bgra{255, 255, 255, 128} << 1.0 << Bgra{128, 128, 128, 255};
+        QTest::newRow("half global alpha")
+            << Bgra{0, 0, 200, 255} << Bgra{200, 0, 0, 255} << 0.5 << Bgra{100, 0, 100, 255};
+        QTest::newRow("zero global alpha")
+            << Bgra{0, 0, 200, 255} << Bgra{200, 0, 0, 255} << 0.0 << Bgra{0, 0, 200, 255};
+        QTest::newRow("over transparent")
+            << Bgra{0, 0, 0, 0} << Bgra{200, 100, 50, 128} << 1.0 << Bgra{200, 100, 50, 128};
+        QTest::newRow("over half transparent")
+            << Bgra{0, 0, 255, 128} << Bgra{255, 0, 0, 128} << 1.0 << Bgra{170, 0, 85, 192};
+    }
+
+    void overlayComposes()
+    {
+        QFETCH(Bgra, under);
+        QFETCH(Bgra, over);
+        QFETCH(double, alpha);
+        QFETCH(Bgra, expected);
+        auto base = IVideoFrame::create(VideoProps::ofSize(4, 4));
+        auto top = IVideoFrame::create(VideoProps::ofSize(4, 4));
+        fill(*base, under);
+        fill(*top, over);
+        base->overlay(*top, 0, 0, alpha);
+        const Bgra got = pixelAt(*base, 2, 2);
+        QVERIFY2(qAbs(got.b - expected.b) <= 1 && qAbs(got.g - expected.g) <= 1 &&
+                     qAbs(got.r - expected.r) <= 1 && qAbs(got.a - expected.a) <= 1,
+                 toString(got));
+    }
+
+    void overlayClipsAtEdges()
+    {
+        auto base = IVideoFrame::create(VideoProps::ofSize(10, 8));
+        fill(*base, {0, 0, 0, 255});
+        auto top = IVideoFrame::create(VideoProps::ofSize(4, 4));
+        fill(*top, {255, 255, 255, 255});
+        base->overlay(*top, 8, -2, 1.0); // covers x 8..9, y 0..1
+        QCOMPARE(pixelAt(*base, 9, 0), (Bgra{255, 255, 255, 255}));
+        QCOMPARE(pixelAt(*base, 8, 1), (Bgra{255, 255, 255, 255}));
+        QCOMPARE(pixelAt(*base, 7, 0), (Bgra{0, 0, 0, 255}));
+        QCOMPARE(pixelAt(*base, 8, 2), (Bgra{0, 0, 0, 255}));
+        base->overlay(*top, 20, 20, 1.0); // entirely outside: nothing happens
+        base->overlay(*top, -10, 0, 1.0);
+        QCOMPARE(pixelAt(*base, 0, 0), (Bgra{0, 0, 0, 255}));
+    }
+
+    void scaledStretchesAndKeepsRecord()
+    {
+        VideoProps props = VideoProps::ofSize(8, 4, 50.0);
+        props.format = 6;
+        auto frame = IVideoFrame::create(props, {777, 0});
+        fill(*frame, {0, 0, 255, 255});
+        // Left half blue, right half red.
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(frame->buffer() + y * frame->rowBytes() + x * 4, "\xFF\0\0\xFF", 4);
+        const auto big = frame->scaled(80, 20);
+        QVERIFY(big);
+        QCOMPARE(big->width(), 80);
+        QCOMPARE(big->height(), 20);
+        QCOMPARE(big->rowBytes(), 320);
+        QCOMPARE(big->videoProps().format, 6);
+        QCOMPARE(big->videoProps().frameRate, 50.0);
+        QCOMPARE(big->time().time, qint64(777));
+        QCOMPARE(pixelAt(*big, 5, 10), (Bgra{255, 0, 0, 255}));
+        QCOMPARE(pixelAt(*big, 75, 10), (Bgra{0, 0, 255, 255}));
+        QVERIFY(!frame->scaled(0, 10));
+    }
+
+    void scaledDoesNotDarkenTransparentEdges()
+    {
+        // A white opaque square on a transparent frame: scaling must not mix the transparent
+        // pixels' black into the square's colour.
+        auto frame = IVideoFrame::create(VideoProps::ofSize(8, 8));
+        for (int y = 2; y < 6; ++y)
+            for (int x = 2; x < 6; ++x)
+                std::memcpy(frame->buffer() + y * frame->rowBytes() + x * 4, "\xFF\xFF\xFF\xFF", 4);
+        const auto big = frame->scaled(32, 32);
+        for (int x = 0; x < 32; ++x) {
+            const Bgra p = pixelAt(*big, x, 16);
+            if (p.a > 8)
+                QVERIFY2(p.r >= 250 && p.g >= 250 && p.b >= 250, toString(p));
+        }
+    }
+
+    void saveToFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("keepsAlpha");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("png") << "shot.png" << QByteArray("png") << true << 0;
+        QTest::newRow("bmp") << "shot.BMP" << QByteArray("bmp") << false << 0;
+        QTest::newRow("jpg") << "shot.jpg" << QByteArray("jpeg") << false << 12;
+        QTest::newRow("jpeg") << "shot.jpeg" << QByteArray("jpeg") << false << 12;
+    }
+
+    void saveToFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, keepsAlpha);
+        QFETCH(int, tolerance);
+        QTemporaryDir dir;
+        auto frame = IVideoFrame::create(VideoProps::ofSize(64, 48));
+        fill(*frame, {40, 80, 160, 255});
+        {
+            QImage view = frame->image();
+            QPainter painter(&view);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(QRect(0, 0, 32, 48), QColor(0, 0, 0, 0));
+        }
+        const QString path = dir.filePath(name);
+        QVERIFY(frame->saveToFile(path));
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), format);
+        const QImage back = reader.read();
+        QCOMPARE(back.size(), QSize(64, 48));
+        const QColor right = back.pixelColor(50, 24);
+        QVERIFY(qAbs(right.red() - 160) <= tolerance && qAbs(right.green() - 80) <= tolerance &&
+                qAbs(right.blue() - 40) <= tolerance);
+        QCOMPARE(back.pixelColor(5, 24).alpha(), keepsAlpha ? 0 : 255);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 QStringList{name}); // no temporary left behind
+    }
+
+    void saveToFileFails_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown extension") << "shot.xyz";
+        QTest::newRow("missing folder") << "no/such/folder/shot.png";
+    }
+
+    void saveToFileFails()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const auto frame = IVideoFrame::create(VideoProps::ofSize(4, 4));
+        QVERIFY(!frame->saveToFile(dir.filePath(name)));
+        QVERIFY(!QFile::exists(dir.filePath(name)));
+    }
+
+    void frameTimeSeconds()
+    {
+        QCOMPARE(FrameTime::fromSeconds(5.0), qint64(50'000'000));
+        QCOMPARE(FrameTime::fromSeconds(1.0 / 25.0), qint64(400'000));
+        const FrameTime t{25'000'000, FrameTime::EndOfStream};
+        QCOMPARE(t.seconds(), 2.5);
+        QVERIFY(t.endOfStream());
+        QVERIFY(!FrameTime{}.endOfStream());
+    }
+};
+
+QTEST_MAIN(TestVideoFrame)
+#include "tst_videoframe.moc"
