@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
+#include <thread>
 
 namespace {
 
@@ -75,9 +76,8 @@ template <typename Fn> void RunOffMainThread(Fn fn)
         fn();
         return;
     }
-    std::unique_ptr<QThread> thread(QThread::create(fn));
-    thread->start();
-    thread->wait();
+    std::thread thread(fn);
+    thread.join();
 }
 
 // One GET with a local event loop in the calling thread. bStream: the body goes straight into

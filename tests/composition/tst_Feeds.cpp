@@ -59,7 +59,9 @@ public:
     }
     QString url(const QByteArray& path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QString::fromLatin1(path));
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(m_port.load())
+            .arg(QString::fromLatin1(path));
     }
     void startServer()
     {
@@ -118,7 +120,7 @@ private:
     QHash<QByteArray, Route> m_routes;
     QHash<QByteArray, int> m_hits;
     QSemaphore m_ready;
-    quint16 m_port = 0;
+    std::atomic<quint16> m_port{0};
 };
 
 QByteArray readBytes(const QString& path)
