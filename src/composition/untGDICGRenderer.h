@@ -57,8 +57,10 @@ public:
     void SetSelectedObjectName(const QString& sName);
 
     // ---- Files ----
-    // Loads a composition file into the list (a missing file leaves the list as it was). Errors
-    // of an unreadable or malformed file propagate after the items read so far were added.
+    // Loads a composition file into the list (a missing file leaves the list as it was). Both
+    // data tables are emptied first; the TXT table is filled as extTXT items load, the CSV table
+    // after the items when one uses extCSV. Errors of an unreadable or malformed file (also of a
+    // data file that exists but cannot be read) propagate after the items read so far were added.
     void LoadComposicaoByFile(const QString& sFileName);
     // Saves the list; image and sequence paths inside the family's media folder are stored as
     // "%APPDATA%" + the rest, in the items too. The file is replaced atomically: False when it

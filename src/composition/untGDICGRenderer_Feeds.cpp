@@ -87,7 +87,7 @@ template <typename Fn> void RunOffMainThread(Fn fn)
 bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
 {
     const QUrl url(sURL);
-    if (!url.isValid())
+    if (!url.isValid() || QCoreApplication::closingDown())
         return false;
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -106,6 +106,10 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
 
     QEventLoop loop;
     QNetworkReply* reply = manager.get(request);
+    // A download still running when the program quits is given up, so that shutdown, which
+    // waits for the pool's tasks, does not wait for a slow server.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, reply, &QNetworkReply::abort);
     if (bStream) {
         QObject::connect(reply, &QIODevice::readyRead, reply, [&] {
             const QByteArray chunk = reply->readAll();
@@ -140,7 +144,7 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
     return TextFile::writeAtomically(sFile, rest);
 }
 
-// Delphi-style Copy on 1-based positions: count characters from start, nothing when count is
+// Copy on 1-based positions: count characters from start, nothing when count is
 // below 1, from the first character when start is below 1.
 QStringView Copy(QStringView s, qsizetype start, qsizetype count)
 {
