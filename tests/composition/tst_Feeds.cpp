@@ -573,8 +573,8 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::newRow("parent") << "../evil"
                                 << "..%2Fevil.txt";
-        QTest::newRow("deep parent") << "../../../../tmp/evil"
-                                     << "..%2F..%2F..%2F..%2Ftmp%2Fevil.txt";
+        QTest::newRow("two levels up") << "../../evil"
+                                       << "..%2F..%2Fevil.txt";
         QTest::newRow("absolute") << "/etc/evil"
                                   << "%2Fetc%2Fevil.txt";
         QTest::newRow("backslash") << "..\\evil"
@@ -598,7 +598,9 @@ private slots:
         QCOMPARE(path, TGDICGRenderer::ContentFolder() + fileName);
         QCOMPARE(QFileInfo(path).absolutePath() + "/", TGDICGRenderer::ContentFolder());
         QCOMPARE(readBytes(path), QByteArray("text\r\n"));
+        // A faulty mapping would land inside the test's own data folder, never beyond it.
         QVERIFY(!QFileInfo::exists(TGDICGRenderer::ContentFolder() + "../evil.txt"));
+        QVERIFY(!QFileInfo::exists(m_home.filePath("evil.txt")));
     }
 
     void oldFeedFilesAreDeleted()
