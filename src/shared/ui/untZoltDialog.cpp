@@ -4,10 +4,12 @@
 #include "shared/ui/DateEdit.h"
 #include "shared/ui/DialogTranslations.h"
 #include "shared/ui/FormAlign.h"
+#include "shared/ui/QtCalendarXE7.h"
 
 #include "ui_untZoltDialog.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLocale>
@@ -203,12 +205,40 @@ TfrmZoltDialog::TfrmZoltDialog(QWidget* pParent)
     m_pLang = std::make_unique<DialogTranslations>(this);
     m_pLang->setActiveLanguage(1);
 
+    setDateCalendarDesign();
     wireEvents();
     FormAlign::install(this);
     FormCreate(this);
 }
 
 TfrmZoltDialog::~TfrmZoltDialog() = default;
+
+// The settings of the date panel's calendar; colours not named here keep the calendar's own.
+void TfrmZoltDialog::setDateCalendarDesign()
+{
+    TQtCalendar* pCalendar = eInputDateEdit;
+    pCalendar->setCaption4Year(QString::fromUtf8("Calendário Anual"));
+    QFont specialDayFont(QStringLiteral("MS Sans Serif"));
+    specialDayFont.setPixelSize(11);
+    pCalendar->setSpecialDayFont(specialDayFont);
+    pCalendar->setSpecialDayFontColor(Qt::black);
+    pCalendar->setStartOfWeek(Sunday);
+    pCalendar->setViewStyle(cvMonthView);
+    TQtCalendarColors* pColors = pCalendar->Colors();
+    pColors->setBackColor(14732734);
+    pColors->setTextColor(0x808080);
+    pColors->setTitleBackColor(12887682);
+    pColors->setTitleTextColor(0x000000);
+    pColors->setMonthBackColor(0x000000);
+    pColors->setTrailingTextColor(0x808080);
+    pColors->setTodaysBorderColor(0xFF0000);
+    pColors->setTodaysTextColor(8421440);
+    pColors->setSelectedBorderColor(0xC0C0C0);
+    pCalendar->setOptions({coAllowViewChange, coPerformTrailingDay, coShowTrailingDays,
+                           coShowHorzLines, coShowHeading, coAcceptHoliday, coShowFocusRect,
+                           coShowFrame, coShowCellFrames, coShowWeekNumbers, coShowNavButtons,
+                           coShowTitle});
+}
 
 void TfrmZoltDialog::wireEvents()
 {
@@ -482,7 +512,8 @@ void TfrmZoltDialog::pButtonQuestion02Click(QObject*)
 
 void TfrmZoltDialog::SpeedButton25Click(QObject*)
 {
-    // The date panel gets its calendar control in a following change.
+    eInputDateEdit->setCalendarDate(
+        double(QDate::currentDate().toJulianDay() - QDate(1899, 12, 30).toJulianDay()));
 }
 
 namespace {

@@ -18,6 +18,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class TQtCalendar;
 
 namespace Ui {
 class TfrmZoltDialog;
@@ -100,7 +101,7 @@ public:
     QPushButton* SpeedButton7 = nullptr;
     QPushButton* SpeedButton25 = nullptr;
     QLabel* lInputDateNome = nullptr;
-    QFrame* eInputDateEdit = nullptr;
+    TQtCalendar* eInputDateEdit = nullptr;
     QFrame* pInputTimePanel = nullptr;
     QPushButton* SpeedButton9 = nullptr;
     QPushButton* SpeedButton10 = nullptr;
@@ -210,6 +211,7 @@ protected:
 
 private:
     void wireEvents();
+    void setDateCalendarDesign();
     void okAndClose();
 
     std::unique_ptr<Ui::TfrmZoltDialog> ui;
