@@ -311,11 +311,14 @@ private slots:
 
     void autoRepeatRunsOnTheTimer()
     {
-        // The real timer, started by the press, steps once its interval has passed.
+        // The timer the press starts is the one that steps: shortened to 1 ms here so that
+        // the test does not wait for the real 400 ms.
         CalendarFixture f(QDate(2024, 1, 15));
         TCalendarButton* pLeft = f.calendar.btnLeft();
         QTest::mousePress(pLeft, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(f.date(), QDate(2023, 12, 15), 2000);
+        pLeft->RepeatTimer()->setInterval(1);
+        QTRY_VERIFY_WITH_TIMEOUT(f.date() <= QDate(2023, 12, 15), 2000);
+        QCOMPARE(pLeft->RepeatTimer()->interval(), 100);
         QTest::mouseRelease(pLeft, Qt::LeftButton);
     }
 

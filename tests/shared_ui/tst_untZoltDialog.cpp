@@ -263,6 +263,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("12:3 by Enter") << "123" << true << "12:30:00";
         QTest::newRow("12:3 by Ok") << "123" << false << "12:30:00";
+        QTest::newRow("12:3 typed with the colon") << "12:3" << true << "12:30:00";
         QTest::newRow("full time") << "095906" << true << "09:59:06";
         QTest::newRow("nothing typed") << "" << false << "00:00:00";
     }
@@ -284,6 +285,32 @@ private slots:
         QVERIFY(form->bStatus);
         QVERIFY(!form->isVisible());
         QCOMPARE(form->eInputTimeEdit->text(), expected);
+    }
+
+    void timeCaretAfterTheHours_data()
+    {
+        QTest::addColumn<bool>("userTyped");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("user typed") << true << 3;
+        QTest::newRow("not typed") << false << 0;
+    }
+
+    void timeCaretAfterTheHours()
+    {
+        QFETCH(bool, userTyped);
+        QFETCH(int, caret);
+        TfrmZoltDialog form;
+        form.HideAllDialogs();
+        form.pInputTimePanel->setVisible(true);
+        form.PrepareForm(form.pInputTimePanel);
+        form.eInputTimeEdit->setCursorPosition(0);
+        form.m_bUsuarioDigitou = userTyped;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY(form.eInputTimeEdit->hasFocus());
+        QTRY_COMPARE(form.eInputTimeEdit->cursorPosition(), caret);
+        QTest::qWait(20); // nothing moves it afterwards
+        QCOMPARE(form.eInputTimeEdit->cursorPosition(), caret);
     }
 
     void timeDescriptionEnterMovesThenConfirms()

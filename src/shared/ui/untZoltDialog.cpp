@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTimer>
 
 bool bMarcarAteItem = false;
 
@@ -205,6 +206,14 @@ TfrmZoltDialog::TfrmZoltDialog(QWidget* pParent)
     m_pLang = std::make_unique<DialogTranslations>(this);
     m_pLang->setActiveLanguage(1);
 
+    // Prompt labels size themselves to their text; the pictures, the question text and the
+    // list's heading keep their design boxes.
+    for (QLabel* pLabel : findChildren<QLabel*>()) {
+        if (pLabel != Image1 && pLabel != Image2 && pLabel != lInputQuestionNome &&
+            pLabel != lbInputItemListNome)
+            pLabel->adjustSize();
+    }
+
     setDateCalendarDesign();
     wireEvents();
     FormAlign::install(this);
@@ -363,8 +372,12 @@ void TfrmZoltDialog::FormShow(QObject*)
         eInputSpinEdit->setFocus();
     if (isShown(pInputTimePanel)) {
         eInputTimeEdit->setFocus();
-        if (m_bUsuarioDigitou)
+        if (m_bUsuarioDigitou) {
             eInputTimeEdit->setCursorPosition(3);
+            // The masked edit puts its caret back at the start when the window's activation
+            // brings it the focus; the caret goes to 3 again once that focus has arrived.
+            m_bTimeCaretPending = true;
+        }
     }
     if (isShown(pInputMemoPanel)) {
         eInputMemoEdit->setFocus();
@@ -436,6 +449,10 @@ void TfrmZoltDialog::eInputMemoEditKeyPress(QObject*, QChar& Key)
 
 bool TfrmZoltDialog::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pWatched == eInputTimeEdit && pEvent->type() == QEvent::FocusIn && m_bTimeCaretPending) {
+        m_bTimeCaretPending = false;
+        QTimer::singleShot(0, eInputTimeEdit, [this] { eInputTimeEdit->setCursorPosition(3); });
+    }
     if (pEvent->type() == QEvent::KeyPress) {
         const auto* pKey = static_cast<QKeyEvent*>(pEvent);
         QChar key = keyChar(pKey);
@@ -590,6 +607,7 @@ bool InputTextDialog(const QString& sCaption, const QString& sPrompt, QString& s
     form->HideAllDialogs();
     form->siLangDialog()->setActiveLanguage(iLanguage);
 
+    form->pInputPanel->setFrameShape(QFrame::NoFrame); // no bevels
     form->setWindowTitle(sCaption);
     form->lInputNome->setText(sPrompt);
     form->lInputNome->adjustSize();
@@ -625,6 +643,7 @@ bool InputMemoDialog(const QString& sCaption, const QString& sPrompt, QString& s
     form->HideAllDialogs();
     form->siLangDialog()->setActiveLanguage(iLanguage);
 
+    form->pInputMemoPanel->setFrameShape(QFrame::NoFrame); // no bevels
     form->setWindowTitle(sCaption);
     form->lInputMemoNome->setText(sPrompt);
     form->lInputMemoNome->adjustSize();

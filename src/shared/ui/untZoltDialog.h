@@ -217,6 +217,7 @@ private:
     std::unique_ptr<Ui::TfrmZoltDialog> ui;
     std::unique_ptr<DialogTranslations> m_pLang;
     QList<QObject*> m_keyPressSources; // controls whose key presses go to FormKeyPress
+    bool m_bTimeCaretPending = false;
 };
 
 // Asks for one line of text. sText goes in as the proposed text and comes back as the edit's
