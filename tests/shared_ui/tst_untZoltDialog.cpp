@@ -121,6 +121,27 @@ private slots:
         QCOMPARE(sText, QStringLiteral("Texto"));
     }
 
+    void enterOnAFocusedButtonPressesIt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("Ok") << "SpeedButton8" << true;
+        QTest::newRow("Cancelar") << "SpeedButton2" << false;
+    }
+
+    void enterOnAFocusedButtonPressesIt()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, expected);
+        whenDialogOpens([button](TfrmZoltDialog* pForm) {
+            auto* pButton = pForm->findChild<QPushButton*>(button);
+            pButton->setFocus();
+            QTest::keyClick(pButton, Qt::Key_Return);
+        });
+        QString sText = QStringLiteral("Texto");
+        QCOMPARE(InputTextDialog(QStringLiteral("c"), QStringLiteral("p"), sText, 1), expected);
+    }
+
     void promptWidth_data()
     {
         QTest::addColumn<QString>("prompt");
