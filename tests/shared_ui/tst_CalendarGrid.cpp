@@ -35,7 +35,8 @@ struct GridFixture
         grid->setCalendarView(view);
         grid->setCalendarDate(days(date));
         owner.show();
-        QTest::qWaitForWindowExposed(&owner);
+        if (!QTest::qWaitForWindowExposed(&owner))
+            qWarning("the grid was not exposed");
         grid->OnChange = [this](QObject* pSender) {
             QCOMPARE(pSender, grid);
             ++iChanges;

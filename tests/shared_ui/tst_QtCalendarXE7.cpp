@@ -42,7 +42,8 @@ struct CalendarFixture
         calendar.setViewStyle(view);
         calendar.setCalendarDate(days(date));
         calendar.show();
-        QTest::qWaitForWindowExposed(&calendar);
+        if (!QTest::qWaitForWindowExposed(&calendar))
+            qWarning("the calendar was not exposed");
         calendar.OnChange = [this](QObject* pSender) {
             ++iChanges;
             senders.append(pSender);

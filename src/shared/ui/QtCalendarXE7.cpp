@@ -3,7 +3,6 @@
 #include "platform/Errors.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -12,17 +11,6 @@
 #include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr qint64 kJulianDayOf18991230 = 2415019;
-
-double today()
-{
-    return double(QDate::currentDate().toJulianDay() - kJulianDayOf18991230);
-}
-
-} // namespace
 
 QColor CalendarColors::toQColor(TColor color)
 {
