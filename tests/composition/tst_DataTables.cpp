@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
 
@@ -8,14 +9,10 @@
 
 using ItemPtr = TGDICGRenderer::ItemPtr;
 
+using namespace TestFiles;
+
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Sets a file's last-write time (local time; the tests run in UTC).
 void touch(const QString& path, const QDateTime& when)

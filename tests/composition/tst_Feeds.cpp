@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
 
@@ -31,6 +32,8 @@ struct TGDICGRendererTestAccess
     static void deleteOldFeedFiles(const QDate& d) { TGDICGRenderer::DeleteOldFeedFiles(d); }
 };
 using Access = TGDICGRendererTestAccess;
+
+using namespace TestFiles;
 
 namespace {
 
@@ -123,20 +126,7 @@ private:
     std::atomic<quint16> m_port{0};
 };
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return f.readAll();
-}
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 struct FeedItem
 {
