@@ -30,6 +30,7 @@ function(marovane_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${name}.cpp ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${MAROVANE_ROOT}/tests)
   target_compile_definitions(${name} PRIVATE
     MAROVANE_TEST_DATA="${MAROVANE_ROOT}/tests/data"
     MAROVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")

@@ -33,7 +33,17 @@ void CheckIndex(int iIndex, qsizetype count)
 
 } // namespace
 
-TGDICGRenderer::TGDICGRenderer() = default;
+TGDICGRenderer::TGDICGRenderer()
+    : m_vsCSVInfo(std::make_unique<TTable>()), m_vsTXTInfo(std::make_unique<TTable>())
+{
+    {
+        QMutexLocker lock(&m_oTablesLock);
+        ClearCSVInfo();
+        ClearTXTInfo();
+    }
+    m_bIgnoreDesc = true;
+    DeleteOldFeedFiles();
+}
 
 TGDICGRenderer::~TGDICGRenderer() = default;
 
@@ -139,6 +149,12 @@ void TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName)
 {
     qint64 iMaxEnd = 0;
     qint64 iMinOut = 999999999999999LL;
+    bool bCSV = false;
+    {
+        QMutexLocker lock(&m_oTablesLock);
+        ClearCSVInfo();
+        ClearTXTInfo();
+    }
 
     if (QFileInfo::exists(sFileName)) {
         {
@@ -162,7 +178,12 @@ void TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName)
             ItemPtr item = CreateBlank(serializer.GetClassesByName(key));
             if (!item)
                 continue;
-            AddToQueue(item);
+            int iListIndex = 0;
+            {
+                QMutexLocker lock(&m_oLock);
+                m_oItemsQueue.append(item);
+                iListIndex = int(m_oItemsQueue.size()) - 1;
+            }
             serializer.LoadObject(item.get(), key);
 
             if (item->CGEnd() > iMaxEnd)
@@ -171,8 +192,17 @@ void TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName)
             const qint32 out = qint32(quint32(item->CGEnd()) - quint32(item->CGInOut()));
             if (item->CGEnd() > 0 && out < iMinOut)
                 iMinOut = out;
+            if (auto* special = qobject_cast<TItemGCSpecialText*>(item.get())) {
+                if (special->Macro() == TItemGC::extCSV)
+                    bCSV = true;
+                else if (special->Macro() == TItemGC::extTXT)
+                    UpdateTXTMetadata(iListIndex, special->Text());
+            }
         }
     }
+
+    if (bCSV)
+        UpdateCSVMetadata();
 
     const double dEnd = SecondsToDays(double(iMaxEnd) / 1000.0);
     const double dOut = SecondsToDays(double(iMinOut) / 1000.0);

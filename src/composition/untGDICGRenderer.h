@@ -2,9 +2,12 @@
 
 #include "composition/untClassesGC.h"
 
+#include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -13,12 +16,21 @@
 // the composition clock. The list shares its items: an item taken out of the list stays valid for
 // whoever still holds it. The list and the clock may be used from the UI thread and from
 // background tasks at once (a lock guards them); an item itself is used by one thread at a time.
+// The store also generates the character generator's item XML with the content files of its
+// tickers (in "GC_Temp/" of the per-user folder) and keeps the CSV and TXT data tables of its
+// special texts; no file is read or written while the lock is held.
 class TGDICGRenderer
 {
 public:
     using ItemPtr = std::shared_ptr<TItemGC>;
 
-    // Create: an empty list and a clock that has not started.
+    // Size of each data table: 100 columns (CSV) or item indexes (TXT) by 100 rows or lines.
+    static constexpr int kTableSize = 100;
+    // Longest cell of a data table, in 8-bit characters.
+    static constexpr int kMaxCellLength = 255;
+
+    // Create: an empty list, a clock that has not started, empty data tables and feed
+    // descriptions left out; feed files of earlier days are deleted from the content folder.
     TGDICGRenderer();
     ~TGDICGRenderer();
     TGDICGRenderer(const TGDICGRenderer&) = delete;
@@ -45,8 +57,10 @@ public:
     void SetSelectedObjectName(const QString& sName);
 
     // ---- Files ----
-    // Loads a composition file into the list (a missing file leaves the list as it was). Errors
-    // of an unreadable or malformed file propagate after the items read so far were added.
+    // Loads a composition file into the list (a missing file leaves the list as it was). Both
+    // data tables are emptied first; the TXT table is filled as extTXT items load, the CSV table
+    // after the items when one uses extCSV. Errors of an unreadable or malformed file (also of a
+    // data file that exists but cannot be read) propagate after the items read so far were added.
     void LoadComposicaoByFile(const QString& sFileName);
     // Saves the list; image and sequence paths inside the family's media folder are stored as
     // "%APPDATA%" + the rest, in the items too. The file is replaced atomically: False when it
@@ -71,6 +85,48 @@ public:
     void SetIgnoreCenterTextUpdate(bool bIgnore);
     void SetExportToImageFile(const QString& sExportImageFileName);
 
+    // ---- Character-generator item XML ----
+    // The item part of the generator document: one cg-item per item in list order, then the
+    // hidden selector. Lines end with LF then CR. Writes the unfolded "%APPDATA%" path back into
+    // image and sequence items and the content files of tickers; starts background downloads of
+    // feeds for crawl and roll tickers (never waited for).
+    QString GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecialTextDelta);
+    // "RRGGBB(alpha)" with alpha = Round(dAlfa * 255), halves to even.
+    static QString ColorToHtmlCG(TColor oColor, double dAlfa);
+
+    // ---- Ticker content ----
+    // The file a ticker's generator item names: an existing local .txt/.rss file as it is, a
+    // feed address as a normalised feed file (downloaded now when bIgnorePreload, else a
+    // placeholder at once and the download by a background task), any other text saved as the
+    // ticker's text file. Never throws; "" when nothing could be made.
+    QString GenerateContentPath(const QString& sText, const QString& sName, bool bIgnoreDescricao,
+                                bool bIgnorePreload);
+    // Whether normalised feeds leave item descriptions out.
+    void SetIgnorarDescricaoRSS(bool bIgnorar);
+    bool GetIgnorarDescricaoRSS() const { return m_bIgnoreDesc; }
+    // The folder of ticker content files: the per-user folder + "GC_Temp/" (not created here).
+    static QString ContentFolder();
+
+    // ---- Special-text data tables ----
+    // Re-reads the CSV table from the composition's file name with ".csv" when that file is
+    // newer than the one read last; a missing file empties the table. Throws EMarovaneError when
+    // the file exists but cannot be read (the table is then empty and its stamp recorded).
+    void UpdateCSVMetadata();
+    // Reads the TXT file sLocalizacao into row iIndex of the TXT table when it is newer than the
+    // TXT file read last (one stamp for all items; a reload empties every row); a missing file
+    // empties the table. Throws EMarovaneError when the file exists but cannot be read (table and
+    // stamp unchanged). Rows and lines beyond the table are dropped.
+    void UpdateTXTMetadata(int iIndex, const QString& sLocalizacao);
+    // A cell of the CSV table (column, row) or of the TXT table (item index, line); "" outside.
+    QString GetCSVInfo(int iColumn, int iRow) const;
+    QString GetTXTInfo(int iIndex, int iLine) const;
+    // Stamps of the files read last: the packed date and time of their last write, -1 for none.
+    double GetCSVFileModification() const;
+    double GetTXTFileModification() const;
+    // The packed last-write stamp of a file (date in the high 16 bits, time of day in 2-second
+    // steps in the low 16 bits), or -1 when the file is missing or older than 1980.
+    static double FileAge(const QString& sFileName);
+
     // ---- State of the last load ----
     double GetEndOfComposition() const;
     double GetStartOutComposition() const;
@@ -78,8 +134,32 @@ public:
     QString GetCompositionFileName() const;
 
 private:
+    friend struct TGDICGRendererTestAccess;
+    using TTable = std::array<std::array<QByteArray, kTableSize>, kTableSize>;
+
     QList<ItemPtr> Snapshot() const;
     static ItemPtr CreateBlank(const QString& sClass);
+
+    // Item XML.
+    static void AppendLine(QString& sText, const QString& sLine);
+    static QString MacroToCGFormat(TItemGC::TSpecialTextMacro oMacro);
+    void AppendItem(QString& sText, TItemGC* oItem, const QString& sVisibility,
+                    bool bIgnoreSpecialTextDelta, bool bIgnoreDesc);
+
+    // Ticker content and feeds. None of these touches the store's state, so the background
+    // download can run after the store is gone.
+    static QString DownloadRSS(const QString& sAddress, bool bIgnoreDescricao);
+    static QString DownloadFile(const QString& sURL, const QString& sFile);
+    static void NormalizeFeedFile(const QString& sFile, bool bIgnoreDescricao);
+    static QString StripTags(const QString& sText);
+    static QString GetTempFeedFileName();
+    static QString SaveTextToTempFile(const QString& sName, const QString& sText);
+    static void DeleteOldFeedFiles();
+    static void DeleteOldFeedFiles(const QDate& oToday);
+
+    // Data tables (callers hold m_oTablesLock).
+    void ClearCSVInfo();
+    void ClearTXTInfo();
 
     mutable QMutex m_oLock;
     QList<ItemPtr> m_oItemsQueue;
@@ -94,4 +174,12 @@ private:
     std::atomic<bool> m_bLoadingComposition{false};
     QString m_sCompositionFileName;
     double m_dStartOutComposition = 0.0;
+    std::atomic<bool> m_bIgnoreDesc{true};
+
+    // The data tables have their own lock: the frame renderer re-checks them while it draws.
+    mutable QMutex m_oTablesLock;
+    std::unique_ptr<TTable> m_vsCSVInfo;
+    std::unique_ptr<TTable> m_vsTXTInfo;
+    double m_dCSVFileModification = -1.0;
+    double m_dTXTFileModification = -1.0;
 };

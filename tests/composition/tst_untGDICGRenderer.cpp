@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Codec1252.h"
 #include "platform/Errors.h"
@@ -11,21 +12,11 @@
 
 using ItemPtr = TGDICGRenderer::ItemPtr;
 
+using namespace TestFiles;
+
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-}
 
 // A composition file with the given item elements (already laid out, CR LF ended).
 QByteArray compositionFile(const QByteArray& elements)

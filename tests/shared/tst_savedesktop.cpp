@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "platform/Codec1252.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -10,20 +11,11 @@
 #include <QWidget>
 #include <QtTest>
 
+using namespace TestFiles;
+
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // The store as the editor sets it up: INI style in the per-user folder, section "marovane".
 std::unique_ptr<TSaveDesktop> iniStore()

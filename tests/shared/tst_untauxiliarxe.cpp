@@ -1,3 +1,4 @@
+#include "common/TestFiles.h"
 #include "platform/AppFolders.h"
 #include "shared/untAuxiliarXE.h"
 
@@ -29,22 +30,13 @@ void set(const QStringList& params)
 }
 } // namespace CommandLine
 
+using namespace TestFiles;
+
 namespace {
 
 const QByteArray kHyphens(65, '-');
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // An entry line as written today, for sMessage.
 QRegularExpression entryLine(const QString& sMessage)

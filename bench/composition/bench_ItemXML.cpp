@@ -1,0 +1,134 @@
+// Times the generation of the character generator's item XML (tickers with text content write
+// their files), the normalisation of a 5 MB feed and the reading of a full 100 x 100 CSV table.
+// Prints the median of several runs, in milliseconds.
+#include "composition/untGDICGRenderer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+struct TGDICGRendererTestAccess
+{
+    static void normalize(const QString& f, bool bIgnore)
+    {
+        TGDICGRenderer::NormalizeFeedFile(f, bIgnore);
+    }
+};
+
+namespace {
+
+std::shared_ptr<TItemGC> makeItem(int i)
+{
+    const QString name = QStringLiteral("Item_%1").arg(i);
+    switch (i % 6) {
+    case 0:
+        return std::make_shared<TItemGCRectangle>(i % 1920, i % 1080, 300, 80, 0x202020, 0xC08040,
+                                                  0.85, TItemGC::Vertical, true, name);
+    case 1:
+        return std::make_shared<TItemGCFile>(10, 10, 200, 100, "%APPDATA%logos/logo.png", 1.0,
+                                             name);
+    case 2:
+        return std::make_shared<TItemGCText>(QStringLiteral("Notícia & <destaque> %1").arg(i), 36,
+                                             100, 900, 0, 0, 0xFFFFFF, 1.0, "Arial", true, false,
+                                             true, name);
+    case 3:
+        return std::make_shared<TItemGCSpecialText>(TItemGC::timer_down_hhmmss, 28, 1700, 40, 0, 0,
+                                                    0xFFFFFF, 1.0, "Arial", false, false, name);
+    case 4:
+        return std::make_shared<TItemGCScroll>("Primeira|Segunda|\"Terceira|linha\"",
+                                               TItemGC::sVerticalAbs, 30, 0, 1000, 1920, 60,
+                                               0xFFFFFF, 1.0, "Arial", false, false, name);
+    default:
+        return std::make_shared<TItemGCImgSeq>(0, 0, 1920, 1080, "/media/seq", "*.png", 0.5, name);
+    }
+}
+
+double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+
+    for (int count : {60, 600}) {
+        TGDICGRenderer store;
+        for (int i = 0; i < count; ++i)
+            store.AddToQueue(makeItem(i));
+        qsizetype size = 0;
+        const double ms = medianMs(9, [&] { size = store.GenerateXMLChargen(true, false).size(); });
+        std::printf("GenerateXMLChargen, %d items (%d text tickers): %.2f ms, %lld characters\n",
+                    count, count / 6, ms, static_cast<long long>(size));
+    }
+
+    QByteArray feed = "<rss><channel><title>Big</title>\n";
+    int items = 0;
+    while (feed.size() < 5 * 1024 * 1024) {
+        feed += "<item><title>Item " + QByteArray::number(items++) +
+                "</title><description><![CDATA[<b>Body</b> " + QByteArray(400, 'x') +
+                "]]></description></item>\n";
+    }
+    feed += "</channel></rss>\n";
+    const QString feedFile = home.filePath("big.RSS");
+    const double feedMs = medianMs(5, [&] {
+        writeBytes(feedFile, feed);
+        TGDICGRendererTestAccess::normalize(feedFile, false);
+    });
+    std::printf("NormalizeFeedFile, 5 MB feed with %d items (write + normalise): %.2f ms\n", items,
+                feedMs);
+
+    QByteArray csv;
+    for (int r = 0; r < 100; ++r) {
+        QByteArrayList cells;
+        for (int c = 0; c < 100; ++c)
+            cells << "\"cell " + QByteArray::number(c) + "," + QByteArray::number(r) + "\"";
+        csv += cells.join(',') + "\r\n";
+    }
+    const QString composition = home.filePath("show.xml");
+    const QString csvFile = home.filePath("show.csv");
+    writeBytes(csvFile, csv);
+    {
+        TGDICGRenderer writer;
+        writer.AddToQueue(std::make_shared<TItemGCSpecialText>(TItemGC::extCSV, 28, 0, 0, 0, 0, 0,
+                                                               1.0, "Arial", false, false, "C"));
+        writer.SalvarComposicao(composition);
+    }
+    TGDICGRenderer store;
+    int minute = 0;
+    const double csvMs = medianMs(9, [&] {
+        // A newer stamp each run, so the table is read every time.
+        QFile f(csvFile);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime(QDate(2024, 1, 1), QTime(0, minute++ % 60)),
+                      QFileDevice::FileModificationTime);
+        f.close();
+        store.LoadComposicaoByFile(composition);
+    });
+    std::printf("Load with a 100 x 100 CSV table (quoted cells): %.2f ms\n", csvMs);
+    return 0;
+}

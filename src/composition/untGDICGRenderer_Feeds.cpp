@@ -1,0 +1,394 @@
+// Ticker content: text files, local feed files and downloaded feeds in the content folder.
+
+#include "composition/DelimitedText.h"
+#include "composition/untGDICGRenderer.h"
+#include "platform/Clock.h"
+#include "platform/Codec1252.h"
+#include "platform/Errors.h"
+#include "platform/FloatFormat.h"
+#include "platform/TextFile.h"
+#include "shared/untAuxiliarXE.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+#include <thread>
+
+namespace {
+
+// A transfer that makes no progress for this long is given up.
+constexpr int kTransferTimeoutMs = 30000;
+// The background download lets the caller load the document that names the placeholder first.
+constexpr unsigned long kDownloadDelayMs = 500;
+
+// The feed a background download starts from: one line of 234 characters, a channel with one
+// item without title.
+QString PlaceholderFeed()
+{
+    const auto blanks = [](int n) { return QString(n, QLatin1Char(' ')); };
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?> <rss version=\"2.0\">") +
+           blanks(20) + QStringLiteral("<channel>") + blanks(30) +
+           QStringLiteral("<item><title></title></item>") + blanks(11) +
+           QStringLiteral("</channel>") + blanks(29) + QStringLiteral("</rss>") + blanks(33);
+}
+
+// The content folder, created with its parents.
+QString MakeContentFolder()
+{
+    const QString folder = TGDICGRenderer::ContentFolder();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// A ticker's name as a file name inside the content folder: "/", "\", "%" and control
+// characters become "%" and two hexadecimal digits, so a name can neither leave the folder nor
+// make two different names share one file.
+QString SafeFileName(const QString& sName)
+{
+    QString out;
+    out.reserve(sName.size());
+    for (const QChar c : sName) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u'%')
+            out += QStringLiteral("%%1").arg(uint(u), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Runs fn where a local event loop cannot re-enter the caller: on a thread of its own when
+// called from the application's main thread, inline on any other thread (a pool task).
+template <typename Fn> void RunOffMainThread(Fn fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return; // no event loop can run: nothing can be downloaded
+    if (QThread::currentThread() != app->thread()) {
+        fn();
+        return;
+    }
+    std::thread thread(fn);
+    thread.join();
+}
+
+// One GET with a local event loop in the calling thread. bStream: the body goes straight into
+// the file (first attempt); otherwise it is gathered in memory and saved once complete (second
+// attempt, over HTTP/1.1 with a plain agent). True when the whole body arrived with a success
+// status and was saved byte for byte; a failed transfer never replaces the file.
+bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
+{
+    const QUrl url(sURL);
+    if (!url.isValid() || QCoreApplication::closingDown())
+        return false;
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!bStream) {
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/5.0"));
+    }
+
+    QSaveFile out(sFile);
+    bool writeOk = true;
+    if (bStream && !out.open(QIODevice::WriteOnly))
+        return false;
+
+    QEventLoop loop;
+    QNetworkReply* reply = manager.get(request);
+    // A download still running when the program quits is given up, so that shutdown, which
+    // waits for the pool's tasks, does not wait for a slow server.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, reply, &QNetworkReply::abort);
+    if (bStream) {
+        QObject::connect(reply, &QIODevice::readyRead, reply, [&] {
+            const QByteArray chunk = reply->readAll();
+            if (writeOk && out.write(chunk) != chunk.size())
+                writeOk = false;
+        });
+    }
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    const QByteArray rest = reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = reply->error() == QNetworkReply::NoError && (status == 0 || status / 100 == 2);
+    delete reply;
+    if (!ok) {
+        if (bStream)
+            out.cancelWriting();
+        return false;
+    }
+    if (bStream) {
+        if (writeOk && out.write(rest) != rest.size())
+            writeOk = false;
+        if (!writeOk) {
+            out.cancelWriting();
+            return false;
+        }
+        return out.commit();
+    }
+    if (rest.isEmpty())
+        return false;
+    return TextFile::writeAtomically(sFile, rest);
+}
+
+// Copy on 1-based positions: count characters from start, nothing when count is
+// below 1, from the first character when start is below 1.
+QStringView Copy(QStringView s, qsizetype start, qsizetype count)
+{
+    if (count < 1)
+        return {};
+    if (start < 1)
+        start = 1;
+    if (start > s.size())
+        return {};
+    return s.mid(start - 1, qMin(count, s.size() - start + 1));
+}
+
+// 1-based position of the first sTag in s, ignoring case; 0 when absent.
+qsizetype Pos(QLatin1String sTag, QStringView s)
+{
+    return s.indexOf(sTag, 0, Qt::CaseInsensitive) + 1;
+}
+
+// Drops characters up to blank from both ends.
+QString TrimBlanks(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b).toString();
+}
+
+} // namespace
+
+QString TGDICGRenderer::ContentFolder()
+{
+    return GetUserDataFolder(QString()) + QStringLiteral("GC_Temp/");
+}
+
+void TGDICGRenderer::SetIgnorarDescricaoRSS(bool bIgnorar)
+{
+    m_bIgnoreDesc = bIgnorar;
+}
+
+QString TGDICGRenderer::GenerateContentPath(const QString& sText, const QString& sName,
+                                            bool bIgnoreDescricao, bool bIgnorePreload)
+{
+    try {
+        const bool bAddress = sText.left(4).toUpper() == QLatin1String("HTTP");
+        // The extension: from the last "." after the last folder delimiter or drive colon.
+        QString sExt;
+        const qsizetype dot = sText.lastIndexOf(QLatin1Char('.'));
+        const qsizetype delim =
+            std::max({sText.lastIndexOf(QLatin1Char('/')), sText.lastIndexOf(QLatin1Char('\\')),
+                      sText.lastIndexOf(QLatin1Char(':'))});
+        if (dot >= 0 && dot > delim)
+            sExt = sText.mid(dot).toUpper();
+        const bool bLocalFile =
+            !bAddress && (sExt == QLatin1String(".TXT") || sExt == QLatin1String(".RSS"));
+
+        if (bLocalFile && QFileInfo(sText).isFile())
+            return sText;
+        if (bAddress && bIgnorePreload) {
+            const QString sFile = GetTempFeedFileName();
+            const QString sResult = DownloadFile(sText, sFile);
+            if (sResult.isEmpty()) {
+                QFile::remove(sFile); // the reserved name, never written
+                return QString();
+            }
+            NormalizeFeedFile(sFile, bIgnoreDescricao);
+            return sResult;
+        }
+        if (bAddress)
+            return DownloadRSS(sText, bIgnoreDescricao);
+        return SaveTextToTempFile(sName, sText);
+    } catch (...) {
+        return QString();
+    }
+}
+
+QString TGDICGRenderer::GetTempFeedFileName()
+{
+    const QString sBase = MakeContentFolder() +
+                          Clock::fromDays(Clock::now()).toString(QStringLiteral("yyyyMMddHHmmss"));
+    // Names made within one second get a counter, and the name is reserved by creating the file
+    // exclusively, so that two feeds never share one file (in this process or another).
+    for (int i = 1; i < 100000; ++i) {
+        const QString sName =
+            i == 1 ? sBase + QStringLiteral(".RSS") : QStringLiteral("%1-%2.RSS").arg(sBase).arg(i);
+        QFile file(sName);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return sName;
+        if (!file.exists())
+            throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sName));
+    }
+    throw EMarovaneError(QStringLiteral("No free feed file name for \"%1\".").arg(sBase));
+}
+
+QString TGDICGRenderer::SaveTextToTempFile(const QString& sName, const QString& sText)
+{
+    const QString sFile = MakeContentFolder() + SafeFileName(sName) + QStringLiteral(".txt");
+    const QStringList lines = DelimitedText::split(sText, QLatin1Char('|'));
+    if (!TextFile::writeLines(sFile, lines))
+        throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sFile));
+    return sFile;
+}
+
+QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescricao)
+{
+    const QString sArq = GetTempFeedFileName();
+    if (!TextFile::writeLines(sArq, {PlaceholderFeed()}))
+        throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sArq));
+    // The task carries its values only; it touches no state of the store and nobody waits
+    // for it. Its failures leave the file as last written.
+    QThreadPool::globalInstance()->start([sAddress, sArq, bIgnoreDescricao] {
+        QThread::msleep(kDownloadDelayMs);
+        try {
+            DownloadFile(sAddress, sArq);
+            NormalizeFeedFile(sArq, bIgnoreDescricao);
+        } catch (...) {
+        }
+    });
+    return sArq;
+}
+
+QString TGDICGRenderer::DownloadFile(const QString& sURL, const QString& sFile)
+{
+    const QString sTarget = sFile.isEmpty() ? GetTempFeedFileName() : sFile;
+    bool bSaved = false;
+    RunOffMainThread([&] {
+        bSaved = Transfer(sURL, sTarget, true);
+        if (!bSaved)
+            bSaved = Transfer(sURL, sTarget, false);
+    });
+    return bSaved ? sTarget : QString();
+}
+
+QString TGDICGRenderer::StripTags(const QString& sText)
+{
+    QString out;
+    out.reserve(sText.size());
+    qsizetype i = 0;
+    const qsizetype n = sText.size();
+    while (i < n) {
+        const qsizetype lt = sText.indexOf(QLatin1Char('<'), i);
+        if (lt < 0) {
+            out += QStringView(sText).mid(i);
+            break;
+        }
+        const qsizetype gt = sText.indexOf(QLatin1Char('>'), lt + 1);
+        if (gt < 0) {
+            // A "<" that no ">" closes is no tag: it and the rest stay as text.
+            out += QStringView(sText).mid(i);
+            break;
+        }
+        out += QStringView(sText).mid(i, lt - i);
+        i = gt + 1;
+    }
+    return out;
+}
+
+void TGDICGRenderer::NormalizeFeedFile(const QString& sFile, bool bIgnoreDescricao)
+{
+    bool ok = false;
+    const QString sSource = TextFile::read(sFile, &ok);
+    if (!ok)
+        throw EMarovaneError(QStringLiteral("Cannot open file \"%1\".").arg(sFile));
+    QString T = TextFile::joinCrLf(TextFile::splitLines(sSource));
+    // Atom entries become items.
+    T.replace(QLatin1String("<title type=\"html\">"), QLatin1String("<title>"),
+              Qt::CaseInsensitive);
+    T.replace(QLatin1String("<entry>"), QLatin1String("<item>"), Qt::CaseInsensitive);
+    T.replace(QLatin1String("</entry>"), QLatin1String("</item>"), Qt::CaseInsensitive);
+
+    const QLatin1String kTitle("<title>"), kTitleEnd("</title>");
+    const QLatin1String kDesc("<description>"), kDescEnd("</description>");
+    const QLatin1String kItem("<item>"), kItemEnd("</item>");
+    const QStringView t(T);
+
+    QString sTitle;
+    const qsizetype p1 = Pos(kTitle, t);
+    if (p1 > 0)
+        sTitle = Copy(t, p1 + 7, Pos(kTitleEnd, t) - p1 - 7).toString();
+    QString sDescription;
+    const qsizetype d1 = Pos(kDesc, t);
+    const qsizetype i1 = Pos(kItem, t);
+    if (d1 > 0 && d1 < i1)
+        sDescription = Copy(t, d1 + 13, Pos(kDescEnd, t) - d1 - 13).toString();
+
+    QStringList out = {QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
+                       QStringLiteral("<rss version=\"2.0\">"), QStringLiteral("<channel>"),
+                       QStringLiteral("<title>") + sTitle + QStringLiteral("</title>")};
+    if (!TrimBlanks(sDescription).isEmpty())
+        out << QStringLiteral("<description>") + sDescription + QStringLiteral("</description>");
+    out << QStringLiteral("<language>pt-BR</language>");
+
+    // The rest: from the first item on. It is walked by offset, never copied, so that large
+    // feeds take linear time.
+    QStringView R = i1 > 0 ? t.mid(i1 - 1) : t;
+    for (;;) {
+        const qsizetype q = Pos(kItemEnd, R);
+        if (q == 0)
+            break;
+        const QStringView S = Copy(R, 7, q - 7);
+        const qsizetype t1 = Pos(kTitle, S);
+        const QString sItemTitle = Copy(S, t1 + 7, Pos(kTitleEnd, S) - t1 - 7).toString();
+        out << QStringLiteral("<item>") << QStringLiteral("<title>") << sItemTitle
+            << QStringLiteral("</title>");
+        if (!bIgnoreDescricao) {
+            const qsizetype e1 = Pos(kDesc, S);
+            QString sItemDesc = StripTags(Copy(S, e1 + 13, Pos(kDescEnd, S) - e1 - 13).toString());
+            sItemDesc.remove(QLatin1String("]]>"));
+            out << QStringLiteral("<description>") << TrimBlanks(sItemDesc)
+                << QStringLiteral("</description>");
+        }
+        out << QStringLiteral("</item>");
+        // "</item>" and the one character after it are dropped with everything before them.
+        const qsizetype next = q - 1 + 8;
+        R = next < R.size() ? R.mid(next) : QStringView();
+    }
+    out << QStringLiteral("</channel>") << QStringLiteral("</rss>");
+    if (!TextFile::writeLines(sFile, out))
+        throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sFile));
+}
+
+void TGDICGRenderer::DeleteOldFeedFiles()
+{
+    DeleteOldFeedFiles(Clock::fromDays(Clock::now()).date());
+}
+
+void TGDICGRenderer::DeleteOldFeedFiles(const QDate& oToday)
+{
+    try {
+        const QDir folder(ContentFolder()); // not created when missing
+        if (!folder.exists())
+            return;
+        const qint64 iToday = oToday.toString(QStringLiteral("yyyyMMdd")).toLongLong();
+        const QStringList files = folder.entryList({QStringLiteral("*.RSS")}, QDir::Files);
+        for (const QString& sFile : files) {
+            bool ok = false;
+            qint64 iDay = FloatFormat::parseInteger(sFile.left(8), &ok);
+            if (!ok)
+                iDay = 0;
+            if (iDay < iToday)
+                QFile::remove(folder.filePath(sFile));
+        }
+    } catch (...) {
+    }
+}

@@ -1,0 +1,629 @@
+#include "common/TestFiles.h"
+#include "composition/untGDICGRenderer.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtTest>
+
+// Reaches the store's private feed routines.
+struct TGDICGRendererTestAccess
+{
+    static void normalize(const QString& f, bool bIgnore)
+    {
+        TGDICGRenderer::NormalizeFeedFile(f, bIgnore);
+    }
+    static QString stripTags(const QString& s) { return TGDICGRenderer::StripTags(s); }
+    static QString tempFeedFileName() { return TGDICGRenderer::GetTempFeedFileName(); }
+    static QString downloadFile(const QString& u, const QString& f)
+    {
+        return TGDICGRenderer::DownloadFile(u, f);
+    }
+    static void deleteOldFeedFiles(const QDate& d) { TGDICGRenderer::DeleteOldFeedFiles(d); }
+};
+using Access = TGDICGRendererTestAccess;
+
+using namespace TestFiles;
+
+namespace {
+
+// A small HTTP server on 127.0.0.1, on a thread of its own so that a caller that blocks in a
+// download does not block the server.
+class TestHttpServer : public QThread
+{
+public:
+    struct Route
+    {
+        int status = 200;
+        QByteArray body;
+        bool closeMidBody = false;
+        int delayMs = 0;
+    };
+
+    void setRoute(const QByteArray& path, const Route& route)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_routes[path] = route;
+    }
+    int hits(const QByteArray& path)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_hits.value(path);
+    }
+    QString url(const QByteArray& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2")
+            .arg(m_port.load())
+            .arg(QString::fromLatin1(path));
+    }
+    void startServer()
+    {
+        start();
+        m_ready.acquire();
+    }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            qFatal("test server cannot listen");
+        m_port = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                serve(socket);
+        });
+        m_ready.release();
+        exec();
+    }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            if (request->contains("\r\n\r\n"))
+                return; // answered already
+            request->append(socket->readAll());
+            if (!request->contains("\r\n\r\n"))
+                return;
+            const QByteArray path = request->split(' ').value(1);
+            Route route;
+            {
+                QMutexLocker lock(&m_mutex);
+                route = m_routes.value(path, Route{404, "Not Found", false, 0});
+                ++m_hits[path];
+            }
+            QTimer::singleShot(route.delayMs, socket, [socket, route] {
+                const QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) +
+                                        " Status\r\nContent-Type: application/rss+xml\r\n"
+                                        "Content-Length: " +
+                                        QByteArray::number(route.body.size()) +
+                                        "\r\nConnection: close\r\n\r\n";
+                socket->write(head);
+                socket->write(route.closeMidBody ? route.body.left(route.body.size() / 2)
+                                                 : route.body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+
+    QMutex m_mutex;
+    QHash<QByteArray, Route> m_routes;
+    QHash<QByteArray, int> m_hits;
+    QSemaphore m_ready;
+    std::atomic<quint16> m_port{0};
+};
+
+
+
+struct FeedItem
+{
+    QByteArray title;
+    QByteArray description;
+};
+
+// The normalised feed as bytes: CR LF after every line.
+QByteArray normalised(const QByteArray& title, const QByteArray& description,
+                      const QList<FeedItem>& items, bool ignoreDescriptions)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<rss version=\"2.0\">\r\n"
+                     "<channel>\r\n<title>" +
+                     title + "</title>\r\n";
+    if (!description.trimmed().isEmpty())
+        out += "<description>" + description + "</description>\r\n";
+    out += "<language>pt-BR</language>\r\n";
+    for (const FeedItem& item : items) {
+        out += "<item>\r\n<title>\r\n" + item.title + "\r\n</title>\r\n";
+        if (!ignoreDescriptions)
+            out += "<description>\r\n" + item.description + "\r\n</description>\r\n";
+        out += "</item>\r\n";
+    }
+    return out + "</channel>\r\n</rss>\r\n";
+}
+
+const QByteArray kRss = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<rss version=\"2.0\">\n<channel>\n<title>Not\xC3\xAD"
+                        "cias</title>\n<link>http://example.com/</link>\n"
+                        "<description>Latest news</description>\n"
+                        "<item>\n<title>First</title>\n<link>http://example.com/1</link>\n"
+                        "<description>One &amp; more</description>\n</item>\n"
+                        "<item>\n<title>Second</title>\n"
+                        "<description><![CDATA[<p>Two</p>]]></description>\n</item>\n"
+                        "</channel>\n</rss>\n";
+const QList<FeedItem> kRssItems = {{"First", "One &amp; more"}, {"Second", "Two"}};
+
+const QByteArray kAtom =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+    "<feed xmlns=\"http://www.w3.org/2005/Atom\">\r\n"
+    "<title type=\"html\">Atom &amp; Co</title>\r\n<subtitle>sub</subtitle>\r\n"
+    "<entry>\r\n<title type=\"html\">Entry one</title>\r\n"
+    "<summary>s1</summary>\r\n</entry>\r\n"
+    "<ENTRY>\r\n<TITLE TYPE=\"HTML\">Entry two</TITLE>\r\n</ENTRY>\r\n"
+    "</feed>\r\n";
+const QList<FeedItem> kAtomItems = {{"Entry one", ""}, {"Entry two", ""}};
+
+const QByteArray kCdata = "<rss><channel><title>C</title>\n"
+                          "<item><title><![CDATA[T1]]></title>"
+                          "<description><![CDATA[Hi]]></description></item>\n"
+                          "<item><title>T2</title>"
+                          "<description>  <![CDATA[<p>Hi</p>]]>  </description></item>\n"
+                          "</channel></rss>";
+const QList<FeedItem> kCdataItems = {{"<![CDATA[T1]]>", ""}, {"T2", "Hi"}};
+
+} // namespace
+
+class TestFeeds : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_dir;
+    TestHttpServer m_server;
+
+    QByteArray placeholderNormalised(bool ignore) { return normalised("", "", {{"", ""}}, ignore); }
+
+    QStringList contentFiles()
+    {
+        return QDir(TGDICGRenderer::ContentFolder()).entryList(QDir::Files);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        m_server.setRoute("/rss", {200, kRss});
+        m_server.setRoute("/atom", {200, kAtom});
+        m_server.setRoute("/cdata", {200, kCdata});
+        m_server.setRoute("/missing", {404, "<html>Not Found</html>"});
+        m_server.setRoute("/cut", {200, kRss, true});
+        m_server.setRoute("/slow", {200, kRss, false, 2000});
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char& c : noise)
+            c = char(random.bounded(256));
+        m_server.setRoute("/noise", {200, noise});
+        QByteArray big = "<rss><channel><title>Big</title>\n";
+        int i = 0;
+        while (big.size() < 5 * 1024 * 1024)
+            big += "<item><title>Item " + QByteArray::number(i++) +
+                   "</title><description><![CDATA[<b>Body</b> " + QByteArray(400, 'x') +
+                   "]]></description></item>\n";
+        big += "</channel></rss>\n";
+        m_server.setRoute("/big", {200, big});
+        m_server.setProperty("bigItems", i);
+        m_server.startServer();
+    }
+
+    void cleanupTestCase()
+    {
+        // Background downloads still running must not outlive the server or the folders.
+        QThreadPool::globalInstance()->waitForDone();
+        m_server.quit();
+        m_server.wait();
+    }
+
+    void stripTags_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stripped");
+        QTest::newRow("plain") << "Hello"
+                               << "Hello";
+        QTest::newRow("tags") << "a<b>bold</b> c"
+                              << "abold c";
+        QTest::newRow("cdata without tags is one tag") << "<![CDATA[Hi]]>"
+                                                       << "";
+        QTest::newRow("cdata with tags") << "<![CDATA[<p>Hi</p>]]>"
+                                         << "Hi]]>";
+        QTest::newRow("lone <") << "a < b"
+                                << "a < b";
+        QTest::newRow("unclosed after a tag") << "x<i>y<z"
+                                              << "xy<z";
+        QTest::newRow("only <") << "<"
+                                << "<";
+        QTest::newRow("> alone") << "a > b"
+                                 << "a > b";
+    }
+
+    void stripTags()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stripped);
+        QCOMPARE(Access::stripTags(text), stripped);
+    }
+
+    void normalisation_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("rss") << kRss << false
+                             << normalised("Not\xC3\xAD"
+                                           "cias",
+                                           "Latest news", kRssItems, false);
+        QTest::newRow("rss without descriptions") << kRss << true
+                                                  << normalised("Not\xC3\xAD"
+                                                                "cias",
+                                                                "Latest news", kRssItems, true);
+        QTest::newRow("atom") << kAtom << false
+                              << normalised("Atom &amp; Co", "", kAtomItems, false);
+        QTest::newRow("cdata") << kCdata << false << normalised("C", "", kCdataItems, false);
+        QTest::newRow("no items")
+            << QByteArray("<rss><channel><title>Empty</title><description>Nothing</description>"
+                          "</channel></rss>")
+            << false << normalised("Empty", "", {}, false);
+        QTest::newRow("blank channel description")
+            << QByteArray("<channel><title>B</title><description> \t </description>"
+                          "<item><title>x</title></item></channel>")
+            << true << normalised("B", "", {{"x", ""}}, true);
+        QTest::newRow("upper-case tags")
+            << QByteArray("<RSS><CHANNEL><TITLE>U</TITLE><ITEM><TITLE>X</TITLE>"
+                          "<DESCRIPTION>d</DESCRIPTION></ITEM></CHANNEL></RSS>")
+            << false << normalised("U", "", {{"X", "d"}}, false);
+        QTest::newRow("windows-1252 bytes pass through")
+            << QByteArray("<rss><channel><title>Caf\xE9 \x80 \x81</title>"
+                          "<item><title>\xC3\xA9</title></item></channel></rss>")
+            << true << normalised("Caf\xE9 \x80 \x81", "", {{"\xC3\xA9", ""}}, true);
+        QTest::newRow("utf-8 with a byte-order mark")
+            << QByteArray("\xEF\xBB\xBF<rss><channel><title>Caf\xC3\xA9 \xE2\x86\x92</title>"
+                          "</channel></rss>")
+            << true << normalised("Caf\xE9 ?", "", {}, true);
+        QTest::newRow("empty file") << QByteArray() << false << normalised("", "", {}, false);
+    }
+
+    void normalisation()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(bool, ignore);
+        QFETCH(QByteArray, expected);
+        const QString path = m_dir.filePath("feed.RSS");
+        writeBytes(path, source);
+        Access::normalize(path, ignore);
+        QCOMPARE(readBytes(path), expected);
+    }
+
+    void normalisingAMissingFileThrows()
+    {
+        QVERIFY_THROWS_EXCEPTION(EMarovaneError,
+                                 Access::normalize(m_dir.filePath("none.RSS"), true));
+    }
+
+    void synchronousFeeds_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("rss 2.0") << QByteArray("/rss") << false
+                                 << normalised("Not\xC3\xAD"
+                                               "cias",
+                                               "Latest news", kRssItems, false);
+        QTest::newRow("atom") << QByteArray("/atom") << true
+                              << normalised("Atom &amp; Co", "", kAtomItems, true);
+        QTest::newRow("cdata") << QByteArray("/cdata") << false
+                               << normalised("C", "", kCdataItems, false);
+    }
+
+    void synchronousFeeds()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, ignore);
+        QFETCH(QByteArray, expected);
+        TGDICGRenderer store;
+        const QString file = store.GenerateContentPath(m_server.url(path), "V", ignore, true);
+        QVERIFY(file.startsWith(TGDICGRenderer::ContentFolder()));
+        QVERIFY(file.endsWith(".RSS"));
+        QCOMPARE(readBytes(file), expected);
+    }
+
+    void failedSynchronousDownloadGivesNoFile_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("hits");
+        QTest::newRow("404, both attempts") << QByteArray("/missing") << 2;
+        QTest::newRow("connection closed mid-body") << QByteArray("/cut") << 2;
+    }
+
+    void failedSynchronousDownloadGivesNoFile()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, hits);
+        TGDICGRenderer store;
+        const QStringList before = contentFiles();
+        const int hitsBefore = m_server.hits(path);
+        QCOMPARE(store.GenerateContentPath(m_server.url(path), "V", true, true), QString());
+        QCOMPARE(m_server.hits(path) - hitsBefore, hits);
+        QCOMPARE(contentFiles(), before);
+    }
+
+    void refusedConnectionGivesNoFile()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(closed.serverPort());
+        closed.close();
+        TGDICGRenderer store;
+        QCOMPARE(store.GenerateContentPath(url, "V", true, true), QString());
+        QCOMPARE(store.GenerateContentPath("http://", "V", true, true), QString());
+    }
+
+    void downloadIsStoredByteForByte()
+    {
+        const QString file = m_dir.filePath("noise.bin");
+        QCOMPARE(Access::downloadFile(m_server.url("/noise"), file), file);
+        QByteArray expected(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char& c : expected)
+            c = char(random.bounded(256));
+        QCOMPARE(readBytes(file), expected);
+        // Random bytes are no feed, but they normalise without harm.
+        TGDICGRenderer store;
+        const QString feed = store.GenerateContentPath(m_server.url("/noise"), "V", false, true);
+        QVERIFY(!feed.isEmpty());
+        QVERIFY(readBytes(feed).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"));
+        QVERIFY(readBytes(feed).endsWith("</channel>\r\n</rss>\r\n"));
+    }
+
+    void largeFeed()
+    {
+        TGDICGRenderer store;
+        QElapsedTimer timer;
+        timer.start();
+        const QString feed = store.GenerateContentPath(m_server.url("/big"), "V", false, true);
+        const qint64 ms = timer.elapsed();
+        const QByteArray bytes = readBytes(feed);
+        const int items = m_server.property("bigItems").toInt();
+        QCOMPARE(bytes.count("<item>\r\n"), items);
+        QVERIFY(bytes.contains("<title>\r\nItem " + QByteArray::number(items - 1) + "\r\n"));
+        QVERIFY(bytes.contains("<description>\r\nBody " + QByteArray(400, 'x') + "\r\n"));
+        qInfo("5 MB feed (%d items) downloaded and normalised in %lld ms", items, ms);
+    }
+
+    void backgroundFeeds_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("ignore");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("rss") << QByteArray("/rss") << false
+                             << normalised("Not\xC3\xAD"
+                                           "cias",
+                                           "Latest news", kRssItems, false);
+        QTest::newRow("cdata") << QByteArray("/cdata") << true
+                               << normalised("C", "", kCdataItems, true);
+        QTest::newRow("404 leaves the normalised placeholder")
+            << QByteArray("/missing") << true << normalised("", "", {{"", ""}}, true);
+        QTest::newRow("cut body leaves the normalised placeholder")
+            << QByteArray("/cut") << false << normalised("", "", {{"", ""}}, false);
+    }
+
+    void backgroundFeeds()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, ignore);
+        QFETCH(QByteArray, expected);
+        TGDICGRenderer store;
+        const QString file = store.GenerateContentPath(m_server.url(path), "C", ignore, false);
+        QVERIFY(file.startsWith(TGDICGRenderer::ContentFolder()));
+        // The caller gets the placeholder at once.
+        const QByteArray placeholder =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?> <rss version=\"2.0\">" +
+            QByteArray(20, ' ') + "<channel>" + QByteArray(30, ' ') +
+            "<item><title></title></item>" + QByteArray(11, ' ') + "</channel>" +
+            QByteArray(29, ' ') + "</rss>" + QByteArray(33, ' ') + "\r\n";
+        QCOMPARE(placeholder.size(), 234 + 2);
+        QCOMPARE(readBytes(file), placeholder);
+        QTRY_COMPARE_WITH_TIMEOUT(readBytes(file), expected, 15000);
+    }
+
+    void generationDoesNotWaitForFeeds()
+    {
+        TGDICGRenderer store;
+        store.AddToQueue(std::make_shared<TItemGCScroll>(m_server.url("/slow"),
+                                                         TItemGC::sHorizontal, 30, 0, 0, 100, 30, 0,
+                                                         1.0, "Arial", false, false, "Crawl"));
+        store.AddToQueue(std::make_shared<TItemGCScroll>(m_server.url("/slow"),
+                                                         TItemGC::sVerticalAbs, 30, 0, 0, 100, 30,
+                                                         0, 1.0, "Arial", false, false, "Roll"));
+        QElapsedTimer timer;
+        timer.start();
+        const QString xml = store.GenerateXMLChargen(true, false);
+        QVERIFY2(timer.elapsed() < 1000, "the generation waited for a download");
+        // Two feeds within one second get two files.
+        static const QRegularExpression re("content-item path='([^']*)'");
+        QStringList paths;
+        for (const auto& m : re.globalMatch(xml))
+            paths << m.captured(1);
+        QCOMPARE(paths.size(), 2);
+        QVERIFY(paths[0] != paths[1]);
+        for (const QString& p : paths)
+            QTRY_COMPARE_WITH_TIMEOUT(readBytes(p),
+                                      normalised("Not\xC3\xAD"
+                                                 "cias",
+                                                 "Latest news", kRssItems, true),
+                                      15000);
+    }
+
+    void descriptionFlagReachesTheFeed()
+    {
+        TGDICGRenderer store;
+        QVERIFY(store.GetIgnorarDescricaoRSS());
+        store.AddToQueue(std::make_shared<TItemGCScroll>(m_server.url("/rss"), TItemGC::sVertical,
+                                                         30, 0, 0, 100, 30, 0, 1.0, "Arial", false,
+                                                         false, "Vert"));
+        static const QRegularExpression re("content-item path='([^']*)'");
+        const auto feedOf = [&] {
+            return readBytes(re.match(store.GenerateXMLChargen(true, false)).captured(1));
+        };
+        const QByteArray title = "Not\xC3\xAD"
+                                 "cias";
+        QCOMPARE(feedOf(), normalised(title, "Latest news", kRssItems, true));
+        store.SetIgnorarDescricaoRSS(false);
+        QCOMPARE(feedOf(), normalised(title, "Latest news", kRssItems, false));
+    }
+
+    void feedNamesAreUnique()
+    {
+        const QString a = Access::tempFeedFileName();
+        const QString b = Access::tempFeedFileName();
+        const QString c = Access::tempFeedFileName();
+        QVERIFY(a != b && b != c && a != c);
+        const QString today = QDate::currentDate().toString("yyyyMMdd");
+        for (const QString& name : {a, b, c}) {
+            QVERIFY(QFileInfo(name).fileName().startsWith(today));
+            QVERIFY(name.endsWith(".RSS"));
+            QVERIFY(QFileInfo::exists(name)); // reserved
+        }
+    }
+
+    void textContent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("two lines") << "Hello|World" << QByteArray("Hello\r\nWorld\r\n");
+        QTest::newRow("blanks stay") << " a | b " << QByteArray(" a \r\n b \r\n");
+        QTest::newRow("empty middle") << "a||b" << QByteArray("a\r\n\r\nb\r\n");
+        QTest::newRow("final bar") << "a|" << QByteArray("a\r\n\r\n");
+        QTest::newRow("leading bar") << "|a" << QByteArray("\r\na\r\n");
+        QTest::newRow("empty text") << "" << QByteArray();
+        QTest::newRow("line break stays") << "a\r\nb|c" << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("quoted") << "\"x|y\"|z" << QByteArray("x|y\r\nz\r\n");
+        QTest::newRow("doubled quote")
+            << "\"say \"\"hi\"\"\"|b" << QByteArray("say \"hi\"\r\nb\r\n");
+        QTest::newRow("text after the quote") << "\"a\"rest|b" << QByteArray("a\r\nrest\r\nb\r\n");
+        QTest::newRow("unclosed quote") << "\"a|b" << QByteArray("a|b\r\n");
+        QTest::newRow("quote inside") << "a\"b|c" << QByteArray("a\"b\r\nc\r\n");
+        QTest::newRow("code page")
+            << QString::fromUtf8("café €|→") << QByteArray("caf\xE9 \x80\r\n?\r\n");
+    }
+
+    void textContent()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, file);
+        TGDICGRenderer store;
+        const QString path = store.GenerateContentPath(text, "Scroll1", true, false);
+        QCOMPARE(path, TGDICGRenderer::ContentFolder() + "Scroll1.txt");
+        QCOMPARE(readBytes(path), file);
+    }
+
+    void localFiles()
+    {
+        TGDICGRenderer store;
+        const QString rss = m_dir.filePath("news.rss");
+        writeBytes(rss, "<rss/>");
+        QCOMPARE(store.GenerateContentPath(rss, "T", true, false), rss);
+        const QString upper = m_dir.filePath("NEWS.TXT");
+        writeBytes(upper, "x");
+        QCOMPARE(store.GenerateContentPath(upper, "T", true, true), upper);
+        QCOMPARE(readBytes(upper), QByteArray("x")); // not rewritten
+        // A missing local file is text like any other.
+        const QString missing = m_dir.filePath("feeds/news.txt");
+        const QString path = store.GenerateContentPath(missing, "T", true, false);
+        QCOMPARE(path, TGDICGRenderer::ContentFolder() + "T.txt");
+        QCOMPARE(readBytes(path), missing.toLatin1() + "\r\n");
+        // A folder named like a file is no local file.
+        QVERIFY(QDir(m_dir.path()).mkpath("dir.txt"));
+        QCOMPARE(store.GenerateContentPath(m_dir.filePath("dir.txt"), "T", true, false), path);
+    }
+
+    void namesStayInTheContentFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("parent") << "../evil"
+                                << "..%2Fevil.txt";
+        QTest::newRow("two levels up") << "../../evil"
+                                       << "..%2F..%2Fevil.txt";
+        QTest::newRow("absolute") << "/etc/evil"
+                                  << "%2Fetc%2Fevil.txt";
+        QTest::newRow("backslash") << "..\\evil"
+                                   << "..%5Cevil.txt";
+        QTest::newRow("percent is kept apart") << "a%2Fb"
+                                               << "a%252Fb.txt";
+        QTest::newRow("control character") << "a\nb"
+                                           << "a%0Ab.txt";
+        QTest::newRow("dots only") << ".."
+                                   << "...txt";
+        QTest::newRow("ordinary") << "Crawl 1 é"
+                                  << "Crawl 1 é.txt";
+    }
+
+    void namesStayInTheContentFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+        TGDICGRenderer store;
+        const QString path = store.GenerateContentPath("text", name, true, false);
+        QCOMPARE(path, TGDICGRenderer::ContentFolder() + fileName);
+        QCOMPARE(QFileInfo(path).absolutePath() + "/", TGDICGRenderer::ContentFolder());
+        QCOMPARE(readBytes(path), QByteArray("text\r\n"));
+        // A faulty mapping would land inside the test's own data folder, never beyond it.
+        QVERIFY(!QFileInfo::exists(TGDICGRenderer::ContentFolder() + "../evil.txt"));
+        QVERIFY(!QFileInfo::exists(m_home.filePath("evil.txt")));
+    }
+
+    void oldFeedFilesAreDeleted()
+    {
+        const QString folder = TGDICGRenderer::ContentFolder();
+        QDir(folder).removeRecursively();
+        Access::deleteOldFeedFiles(QDate(2024, 3, 10));
+        QVERIFY(!QFileInfo::exists(folder)); // not created
+
+        QVERIFY(QDir().mkpath(folder + "20240101000000.RSS")); // a folder
+        for (const char* name : {"20240309235959.RSS", "news.RSS", "20240301000000.rss",
+                                 "20240310000001.RSS", "20240310000001-2.RSS", "20250101.RSS",
+                                 "20240101.txt", ".20240101000000.RSS", "20240101.xml"})
+            writeBytes(folder + name, "x");
+        Access::deleteOldFeedFiles(QDate(2024, 3, 10));
+        QStringList left =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, QStringList({".20240101000000.RSS", "20240101.txt", "20240101.xml",
+                                    "20240101000000.RSS", "20240310000001-2.RSS",
+                                    "20240310000001.RSS", "20250101.RSS"}));
+
+        // The store's creation deletes by the current date.
+        const QString today = folder + QDate::currentDate().toString("yyyyMMdd") + "000000.RSS";
+        writeBytes(today, "x");
+        {
+            TGDICGRenderer store;
+        }
+        QVERIFY(QFileInfo::exists(today));
+        QVERIFY(!QFileInfo::exists(folder + "20240310000001.RSS"));
+        QVERIFY(QFileInfo::exists(folder + "20240101.txt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFeeds)
+#include "tst_Feeds.moc"
