@@ -1,14 +1,41 @@
 #include "app/Main.h"
 
+#include "app/CGEvents.h"
 #include "app/ColorBox.h"
+#include "app/MarovaneApplication.h"
+#include "app/ThreadComponent.h"
 #include "app/ToolIcons.h"
+#include "chargen/CharGen.h"
+#include "composition/untGDICGRenderer.h"
+#include "platform/AppFolders.h"
+#include "platform/Clock.h"
+#include "platform/MessageBus.h"
+#include "shared/SaveDesktop.h"
+#include "shared/untAuxiliarXE.h"
 #include "ui_Main.h"
 
 #include <QButtonGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTabBar>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cfenv>
+#include <thread>
 
 namespace {
+
+// Unit-level state of the main window's unit: one per process.
+quint16 g_iMessageId = 0;
+QMutex g_oStateLock;
+std::shared_ptr<TState> g_pState;
+
+constexpr int kNotSaved = -999999;
 
 void setBackground(QWidget* pWidget, const QColor& color)
 {
@@ -18,30 +45,311 @@ void setBackground(QWidget* pWidget, const QColor& color)
     pWidget->setAutoFillBackground(true);
 }
 
+// Every floating-point exception masked, rounding to nearest: divisions by zero and overflows
+// give infinities and NaNs. The SSE control register of this thread and the environment that
+// new threads start from.
+void MaskFloatingPointExceptions()
+{
+    std::fesetround(FE_TONEAREST);
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned int iMxcsr = 0;
+    __asm__ volatile("stmxcsr %0" : "=m"(iMxcsr));
+    iMxcsr |= 0x1F80u;  // the six mask bits
+    iMxcsr &= ~0x6000u; // rounding to nearest
+    __asm__ volatile("ldmxcsr %0" : : "m"(iMxcsr));
+    unsigned short iX87 = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(iX87));
+    iX87 |= 0x3Fu;    // the six mask bits
+    iX87 &= ~0x0C00u; // rounding to nearest
+    __asm__ volatile("fldcw %0" : : "m"(iX87));
+#endif
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 } // namespace
 
-TfrmMarovane::TfrmMarovane(QWidget* pParent)
-    : QMainWindow(pParent), ui(std::make_unique<Ui::TfrmMarovane>())
+quint16 MainMessageId()
 {
+    return g_iMessageId;
+}
+
+void MainUnitInitialization()
+{
+    g_iMessageId = MessageBus::registerMessage(QStringLiteral("TavrixComposit Message"));
+}
+
+void MainUnitFinalization()
+{
+    QMutexLocker lock(&g_oStateLock);
+    g_pState.reset();
+}
+
+std::shared_ptr<TState> MainPlaybackState()
+{
+    QMutexLocker lock(&g_oStateLock);
+    return g_pState;
+}
+
+QStringList TfrmMarovane::defaultParameters()
+{
+    return QCoreApplication::arguments().mid(1);
+}
+
+TfrmMarovane::TfrmMarovane(const QStringList& oParams, QWidget* pParent)
+    : QMainWindow(pParent), ui(std::make_unique<Ui::TfrmMarovane>()), m_oParams(oParams)
+{
+    if (g_iMessageId == 0)
+        MainUnitInitialization();
     ui->setupUi(this);
     SetupControls();
     SetupPopupMenus();
+
+    // The form's non-visual components.
+    m_pTimerIniciarAuto = new QTimer(this);
+    m_pTimerIniciarAuto->setObjectName(QStringLiteral("TimerIniciarAuto"));
+    m_pTimerIniciarAuto->setInterval(500);
+    m_pTimerIniciarAuto->setSingleShot(true);
+    m_pThreadPlayback = new TThreadComponent(this);
+    m_pThreadPlayback->setObjectName(QStringLiteral("ThreadPlayback"));
+    m_pThreadPlayback->SetOnExecute([this] { ThreadPlaybackExecute(); });
+    m_pSaveDesktop1 = new TSaveDesktop(this);
+    m_pSaveDesktop1->setObjectName(QStringLiteral("SaveDesktop1"));
+    m_pSaveDesktop1->SetRegDiretorio(AppFolders::programName());
+    m_pSaveDesktop1->SetHKey(TCustomSaveDesktop::hkCurrentUser);
+    m_pSaveDesktop1->SetStyle(TCustomSaveDesktop::toIniFile);
+    m_pSaveDesktop1->SetStoreIni(TCustomSaveDesktop::toUserSettingsFolder);
+
+    // The family's programs find this window on the local message bus by its class.
+    m_pBusListener = new MessageBusListener(QStringLiteral("TfrmMarovane"), this);
+
+    ConnectControls();
     FormCreate();
 }
 
-TfrmMarovane::~TfrmMarovane() = default;
+TfrmMarovane::~TfrmMarovane()
+{
+    FormDestroy();
+}
+
+VideoProps TfrmMarovane::CurrentVideoProps() const
+{
+    QMutexLocker lock(&m_oFrameLock);
+    return m_oVideoProps;
+}
 
 void TfrmMarovane::FormCreate()
 {
+    // 1. Floating-point exceptions masked.
+    MaskFloatingPointExceptions();
+    // 2. The generator's event sink.
+    m_oNotifyCallback = std::make_shared<TCGEvents>();
+    // 3. Editing state.
+    m_dLastClick = Clock::now();
+    m_bEditingDetails = false;
+    g_bCompositionStartPending.store(false);
+    m_bResizingOverlay = false;
+    m_iPopupX = 0;
+    m_iPopupY = 0;
+    m_oCurrenteSelection = stNone;
+    m_sLastFileName.clear();
+    m_bResizeMove = false;
+    {
+        QMutexLocker lock(&m_oFrameLock);
+        m_sFileSnapshot.clear();
+    }
+    // 4. The per-user folder.
+    QDir().mkpath(GetUserDataFolder(QString()));
+    // 5. The undo and redo stacks.
+    m_oUndoStack.clear();
+    m_oRedoStack.clear();
     // 6. The adjustment panels around the preview start empty.
     ui->pnAjusteSuperior->setFixedHeight(0);
     ui->pnAjusteInferior->setFixedHeight(0);
     ui->pnAjusteDireita->setFixedWidth(0);
     ui->pnAjusteEsquerda->setFixedWidth(0);
-
+    // 7. No command line evaluated yet.
+    m_sLiveInput.clear();
+    m_sXMLToLoad.clear();
+    // 8. and 9. The composition store, fed with the feed setting.
+    m_bRSSUseDescription = m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("RSSUseDescription"),
+                                                              &m_bRSSUseDescription, false);
+    m_oGDIPlusRenderer = std::make_unique<TGDICGRenderer>();
+    m_oGDIPlusRenderer->SetIgnorarDescricaoRSS(!m_bRSSUseDescription);
+    // 10. Timing in the inspector as milliseconds.
+    m_bTimeInspectorMSec = m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("TimeInspectorMSec"),
+                                                              &m_bTimeInspectorMSec, false);
+    ui->IncioFimMilisegundos1->setChecked(m_bTimeInspectorMSec);
+    // 11. The composition's repeat time, seconds, kept in days.
+    m_iTempoReiniciaComposicao = m_pSaveDesktop1->AdicionarVariavel(
+        QStringLiteral("TimeReinitCompositions"), &m_iTempoReiniciaComposicao, 120);
+    m_dTempoReiniciaComp = SecondsToDays(m_iTempoReiniciaComposicao);
+    // 12. The checkerboard instead of the live source.
+    m_bUseCheckBackground = m_pSaveDesktop1->AdicionarVariavel(
+        QStringLiteral("bUseCheckBackground"), &m_bUseCheckBackground, true);
     // 13. The tool options: tabs hidden, the first page active.
     ui->PageControl1->tabBar()->hide();
     ui->PageControl1->setCurrentIndex(0);
+    // 14. No frame seen yet.
+    m_iVideoWidth.store(0);
+    m_iVideoheight.store(0);
+    m_iBorderCoef.store(1);
+    // 15. Nothing selected (no generator yet: nothing is sent).
+    SelectItemByName(QString());
+    // 16. No drag under way.
+    m_bPreviewMouseDown = false;
+    m_iDownDeltaPosX = -99999;
+    m_iDownDeltaPosY = -99999;
+    m_iDownOldPosX = 0;
+    m_iDownOldPosY = 0;
+    m_iDownOldHeight = 0;
+    m_iDownOldWidth = 0;
+    // 17. Exceptions that escape an event handler are logged.
+    if (MarovaneApplication* pApp = MarovaneApplication::instance())
+        pApp->setOnException(
+            [this](QObject* pSender, const QString& sMessage) { AppException(pSender, sMessage); });
+    m_pThreadPlayback->SetOnException(
+        [this](const QString& sMessage) { AppException(m_pThreadPlayback, sMessage); });
+    // 18. The window's position, when one was saved; else centred on the main screen.
+    m_iPosX = m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("WindowPosX"), &m_iPosX, kNotSaved);
+    m_iPosY = m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("WindowPosY"), &m_iPosY, kNotSaved);
+    if (m_iPosX != kNotSaved || m_iPosY != kNotSaved) {
+        move(m_iPosX, m_iPosY);
+    } else if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        QRect oFrame = frameGeometry();
+        oFrame.moveCenter(pScreen->availableGeometry().center());
+        move(oFrame.topLeft());
+    }
+    // 19. The safe-area frame's switch and colour.
+    m_sColorSafeArea = m_pSaveDesktop1->AdicionarVariavel(
+        QStringLiteral("ColorSafeArea"), &m_sColorSafeArea, QStringLiteral("clWhite"));
+    m_bUseSafeArea =
+        m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("UseSafeArea"), &m_bUseSafeArea, true);
+    m_bUseSafeAreaShared.store(m_bUseSafeArea);
+    ui->CheckBoxSafeArea->setChecked(m_bUseSafeArea);
+    ColorBox::select(ui->ColorBoxSafeArea, StringToColorDef(m_sColorSafeArea, 0xFFFFFF));
+    // 20. The transparent base of the safe-area frame, beside the program.
+    try {
+        std::shared_ptr<IVideoFrame> oFrame;
+        LoadImageFrame(AppFolders::executableFolder() + QStringLiteral("/back_transp.png"), oFrame);
+        QMutexLocker lock(&m_oFrameLock);
+        m_pTranspFrame = oFrame;
+    } catch (...) {
+    }
+    // 21. The outside objects; start-up ends here when one cannot be made.
+    if (!CreateOutsideObjects())
+        return;
+    // 22. and 23. The video format.
+    m_iFormatIndex =
+        m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("FormatIndex"), &m_iFormatIndex, 10);
+    FillVideoFormats();
+    // 24. The remaining settings, the command line and the auto-start.
+    LoadSettings();
+    // 25. The playback thread.
+    m_pThreadPlayback->SetEnabled(true);
+    // 26. The empty composition is the first undo state.
+    PushUndoState(true);
+}
+
+bool TfrmMarovane::CreateOutsideObjects()
+{
+    try {
+        // a. the preview, b. the generator, c. the sink registered with it.
+        CreatePreview();
+        m_pCharGen = std::make_shared<CharGen>();
+        m_pCharGen->registerCallback(m_oNotifyCallback);
+        // d. the playback state.
+        {
+            QMutexLocker lock(&g_oStateLock);
+            g_pState = std::make_shared<TState>(eST_PlayFwd, -1, 0, 1.0, QString(), true);
+        }
+        // e. the preview draws into the preview panel, f. with its fixed properties, g. with
+        // sound and picture on.
+        AttachPreview();
+    } catch (const std::exception& e) {
+        ShowWarning(QStringLiteral("Can't create VideoPreview object: \r\n") +
+                    MarovaneApplication::exceptionMessage(e));
+        m_bStartFailed = true;
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return false;
+    }
+    return true;
+}
+
+void TfrmMarovane::FormDestroy()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    // 1. The family's other program hears that compositions may have changed.
+    SendUpdaterMessage(1);
+    // 2. Every registered setting is written.
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        AppException(this, MarovaneApplication::exceptionMessage(e));
+    }
+    // 3. The playback thread ends its pass and stops.
+    m_pThreadPlayback->SetEnabled(false);
+    // 4. The stacks.
+    m_oUndoStack.clear();
+    m_oRedoStack.clear();
+    // 5. The reader.
+    CloseReader();
+    // 6. The sink leaves the generator.
+    try {
+        if (m_pCharGen && m_oNotifyCallback)
+            m_pCharGen->unregisterCallback(m_oNotifyCallback);
+        m_oNotifyCallback.reset();
+    } catch (...) {
+    }
+    // 7. The reader, the preview and the generator are released.
+    ReleaseReaderAndPreview();
+    m_pCharGen.reset();
+    // 8. The composition store.
+    m_oGDIPlusRenderer.reset();
+    // 9. The application ends.
+    if (MarovaneApplication* pApp = MarovaneApplication::instance())
+        pApp->setOnException({});
+    QCoreApplication::quit();
+}
+
+void TfrmMarovane::SendUpdaterMessage(int iParam)
+{
+    // The task gets only plain values: the window may be gone when it runs.
+    const quint64 iHandle = quint64(winId());
+    const quint16 iMessage = g_iMessageId;
+    const qint64 iLParam = iParam;
+    QThreadPool::globalInstance()->start([iHandle, iMessage, iLParam] {
+        try {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            const QString sClass = QStringLiteral("TfrmComposicoesEntrada");
+            if (MessageBus::findWindow(sClass))
+                MessageBus::sendNotifyMessage(sClass, iMessage, iHandle, iLParam);
+            else
+                MessageBus::broadcastNotifyMessage(iMessage, iHandle, iLParam);
+        } catch (...) {
+        }
+    });
+}
+
+void TfrmMarovane::AppException(QObject* Sender, const QString& sMessage)
+{
+    try {
+        QString sSender;
+        if (Sender)
+            sSender = QString::fromLatin1(Sender->metaObject()->className()) + QLatin1Char(' ') +
+                      Sender->objectName();
+        else
+            sSender = QStringLiteral(" ");
+        WriteLog(sMessage + QStringLiteral(" OEX - ") + sSender, QStringLiteral(".LOG"), false, 0,
+                 QString());
+    } catch (...) {
+    }
+}
+
+void TfrmMarovane::ShowWarning(const QString& sMessage)
+{
+    QMessageBox::warning(nullptr, QStringLiteral("Marovane"), sMessage);
 }
 
 void TfrmMarovane::SetupControls()
@@ -74,6 +382,20 @@ void TfrmMarovane::SetupControls()
 
     ui->pnTempoRepeticao->hide();
     ui->ComboBoxTextoEspecial->hide();
+}
+
+void TfrmMarovane::ConnectControls()
+{
+    connect(m_pTimerIniciarAuto, &QTimer::timeout, this, &TfrmMarovane::TimerIniciarAutoTimer);
+    connect(ui->SalvarPosiodaJanela1, &QAction::triggered, this,
+            &TfrmMarovane::SalvarPosiodaJanela1Click);
+    connect(ui->IncioFimMilisegundos1, &QAction::triggered, this,
+            &TfrmMarovane::IncioFimMilisegundos1Click);
+    connect(ui->CheckBoxImagemAltLargAuto, &QCheckBox::clicked, this,
+            &TfrmMarovane::CheckBoxImagemAltLargAutoClick);
+    connect(ui->comboBoxVidFormat, &QComboBox::activated, this,
+            &TfrmMarovane::comboBoxVidFormatChange);
+    connect(ui->buttonPlay, &QToolButton::clicked, this, &TfrmMarovane::PlayForward);
 }
 
 void TfrmMarovane::SetupPopupMenus()

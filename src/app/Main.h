@@ -1,37 +1,242 @@
 #pragma once
 
+#include "app/State.h"
+#include "video/VideoFrame.h"
+
 #include <QMainWindow>
+#include <QMutex>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
 namespace Ui {
 class TfrmMarovane;
 }
+class CharGen;
+class MessageBusListener;
 class QButtonGroup;
 class QMenu;
+class QTimer;
+class TCGEvents;
+class TGDICGRenderer;
+class TSaveDesktop;
+class TThreadComponent;
+class VideoPreview;
+class VideoReader;
 
-// The editor's main window. Owns its controls and the three popup menus. UI thread only.
+// The id of the registered message "TavrixComposit Message", registered once per process before
+// the main window exists (MainUnitInitialization).
+quint16 MainMessageId();
+void MainUnitInitialization();
+// Releases the process-wide objects still held (the frame factory's pictures, the state).
+void MainUnitFinalization();
+
+// The one playback state of the process (null before the main window made it).
+std::shared_ptr<TState> MainPlaybackState();
+
+// The editor's main window: the composition's tools, the preview with the character generator's
+// output, the item list and the settings. Owns its controls, the composition store, the settings
+// store, the generator, the preview and the playback thread. UI thread only, except where a
+// method says otherwise.
 class TfrmMarovane : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TfrmMarovane(QWidget* pParent = nullptr);
+    // Creates the window and runs the whole start-up. oParams: the command-line parameters
+    // without the program's path.
+    explicit TfrmMarovane(const QStringList& oParams = defaultParameters(),
+                          QWidget* pParent = nullptr);
+    // Shutdown: notice, settings, playback thread, stacks, reader, generator, store.
     ~TfrmMarovane() override;
+
+    static QStringList defaultParameters();
 
     Ui::TfrmMarovane* form() const { return ui.get(); }
     QMenu* PopupMenuObjects() const { return m_pPopupMenuObjects; }
     QMenu* PopupMenuInspector() const { return m_pPopupMenuInspector; }
     QMenu* PopupMenuOpcoes() const { return m_pPopupMenuOpcoes; }
+    QTimer* TimerIniciarAuto() const { return m_pTimerIniciarAuto; }
+    TGDICGRenderer* CompositionStore() const { return m_oGDIPlusRenderer.get(); }
+    TSaveDesktop* SaveDesktop1() const { return m_pSaveDesktop1; }
+    std::shared_ptr<CharGen> CharGenerator() const { return m_pCharGen; }
+    VideoPreview* Preview() const { return m_pPreview; }
+    std::shared_ptr<VideoReader> Reader() const;
+    TThreadComponent* ThreadPlayback() const { return m_pThreadPlayback; }
+    // True when an outside object could not be made: the application was asked to end.
+    bool StartFailed() const { return m_bStartFailed; }
+
+    // ---- Start-up and shutdown ----
+    // Notifies the family's other program, one second later on a pool task, that compositions
+    // changed (lParam iParam, wParam this window's handle). Returns at once.
+    void SendUpdaterMessage(int iParam);
+    // Logs an exception that escaped an event handler; shows nothing. Never raises.
+    void AppException(QObject* Sender, const QString& sMessage);
+    static void ShowWarning(const QString& sMessage);
+
+    // ---- Settings, command line and auto-start ----
+    void LoadSettings();
+    void SaveSettings();
+    void ProcessCommandLine();
+    void TimerIniciarAutoTimer();
+    static quint32 StringToColorDef(const QString& sColor, quint32 oDefault);
+    static QString GetShellFolderPath(int iFolder);
+    void SalvarPosiodaJanela1Click();
+    void IncioFimMilisegundos1Click();
+
+    // ---- Character-generator document and item mirror ----
+    // Writes "zoltgc.xml" in the per-user folder and loads it into oCG. Any thread. Raises
+    // EMarovaneError when the document cannot be written.
+    void LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int iWidth, int iHeight);
+    void PushItemGeometryToCG(int iIndex);
+    void ReadItemSizeFromCG(int iIndex);
+    int GetSelectedItemIndex() const;
+    void SelectItemByName(const QString& sName);
+    void ShowSelectorOnItem(int iIndex);
+    // The document's full path.
+    static QString ChargenDocumentPath();
+
+    // ---- Routines of the other commands that start-up and auto-start call ----
+    void LoadCheckerboard();
+    void OpenInReader(const QString& sFileName);
+    void LoadComposition(const QString& sFileName);
+    void FillVideoFormats();
+    void comboBoxVidFormatChange();
+    void RefreshItemList();
+    void SyncListSelection();
+    void ShowSelectedInInspector(bool bNoUndo);
+    void PushUndoState(bool bClearRedo);
+    void CheckBoxImagemAltLargAutoClick();
+    void LoadImageFrame(const QString& sFileName, std::shared_ptr<IVideoFrame>& oFrame);
+    void PlayForward();
+    void ShowSeekPosition(const FrameTime& oTime);
+    // One pass of the playback thread (runs on that thread).
+    void ThreadPlaybackExecute();
+
+    // The video properties record handed to the reader (copied whole under a lock).
+    VideoProps CurrentVideoProps() const;
+
+    // State read by tests and by the commands of the other parts.
+    const QStringList& UndoStack() const { return m_oUndoStack; }
+    const QStringList& RedoStack() const { return m_oRedoStack; }
+    QString LiveInput() const { return m_sLiveInput; }
+    QString XMLToLoad() const { return m_sXMLToLoad; }
+    int ApplicationTag() const { return m_iApplicationTag; }
+    int VideoWidth() const { return m_iVideoWidth.load(); }
+    int VideoHeight() const { return m_iVideoheight.load(); }
+    std::shared_ptr<IVideoFrame> TranspFrame() const { return m_pTranspFrame; }
+
+signals:
+    // A frame from the playback thread reached the preview (emitted on that thread).
+    void framePresented();
 
 private:
     void FormCreate();
+    void FormDestroy();
+    bool CreateOutsideObjects(); // FormCreate step 21
+    // The video component's objects: made, attached and released by these alone.
+    void CreatePreview();
+    void AttachPreview();
+    void CloseReader();
+    void ReleaseReaderAndPreview();
+    void SetPreviewProperties();
     void SetupControls();
     void SetupPopupMenus();
+    void ConnectControls();
+    void ApplyVideoFormat(int iIndex);
 
     std::unique_ptr<Ui::TfrmMarovane> ui;
+    QStringList m_oParams;
+    bool m_bStartFailed = false;
+    bool m_bDestroyed = false;
     QButtonGroup* m_pToolGroup = nullptr;
     QMenu* m_pPopupMenuObjects = nullptr;
     QMenu* m_pPopupMenuInspector = nullptr;
     QMenu* m_pPopupMenuOpcoes = nullptr;
+    QTimer* m_pTimerIniciarAuto = nullptr;
+    TThreadComponent* m_pThreadPlayback = nullptr;
+    TSaveDesktop* m_pSaveDesktop1 = nullptr;
+    MessageBusListener* m_pBusListener = nullptr;
+
+    // Outside objects.
+    std::shared_ptr<TCGEvents> m_oNotifyCallback;
+    std::shared_ptr<CharGen> m_pCharGen;
+    VideoPreview* m_pPreview = nullptr;
+    mutable QMutex m_oReaderLock;
+    std::shared_ptr<VideoReader> m_pReader;
+    std::unique_ptr<TGDICGRenderer> m_oGDIPlusRenderer;
+
+    // Undo and redo: composition states, the top being the last.
+    QStringList m_oUndoStack;
+    QStringList m_oRedoStack;
+
+    // Editing state.
+    enum TSelectionType
+    {
+        stInside,
+        stTop,
+        stBottom,
+        stLeft,
+        stRight,
+        stNone
+    };
+    TSelectionType m_oCurrenteSelection = stNone;
+    bool m_bResizingOverlay = false;
+    bool m_bResizeMove = false;
+    bool m_bPreviewMouseDown = false;
+    int m_iPopupX = 0;
+    int m_iPopupY = 0;
+    int m_iDownDeltaPosX = -99999;
+    int m_iDownDeltaPosY = -99999;
+    int m_iDownOldPosX = 0;
+    int m_iDownOldPosY = 0;
+    int m_iDownOldHeight = 0;
+    int m_iDownOldWidth = 0;
+    double m_dLastClick = 0.0;
+    bool m_bEditingDetails = false;
+    QString m_sLastFileName;
+
+    // Shared with the playback thread.
+    std::atomic<int> m_iVideoWidth{0};
+    std::atomic<int> m_iVideoheight{0};
+    std::atomic<int> m_iBorderCoef{1};
+    mutable QMutex m_oFrameLock; // guards the snapshot name, the frames and the record below
+    QString m_sFileSnapshot;
+    std::shared_ptr<IVideoFrame> m_pTranspFrame;
+    std::shared_ptr<IVideoFrame> m_pFrameSafeArea;
+    VideoProps m_oVideoProps;
+    std::atomic<bool> m_bUseSafeAreaShared{true};
+    int m_iPassCounter = 0;
+
+    // Command line.
+    QString m_sLiveInput;
+    QString m_sXMLToLoad;
+    int m_iApplicationTag = 0;
+
+    // Settings (keys in LoadSettings and FormCreate).
+    bool m_bRSSUseDescription = false;
+    bool m_bTimeInspectorMSec = false;
+    int m_iTempoReiniciaComposicao = 120;
+    double m_dTempoReiniciaComp = 0.0;
+    bool m_bUseCheckBackground = true;
+    int m_iPosX = -999999;
+    int m_iPosY = -999999;
+    QString m_sColorSafeArea;
+    bool m_bUseSafeArea = true;
+    int m_iFormatIndex = 10;
+    QString m_sCorRectangleInicio;
+    QString m_sCorRectangleFinal;
+    QString m_sTextoCorFonte;
+    QString m_sTextoFontName;
+    int m_iTextoTamFonte = 20;
+    bool m_bIniciarAuto = false;
+    QString m_sLastFileReader;
+    int m_iTipoGradiente = 0;
+    int m_iImagemAltura = 0;
+    int m_iImagemLargura = 0;
+    int m_iImagemTransp = 0;
+    bool m_bImagemAltLargAuto = true;
+    QString m_sAppDestination;
+    QString m_sInicialPath;
+    QString m_sSavePath;
 };

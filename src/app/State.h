@@ -28,11 +28,23 @@ public:
 
     eState state() const { return m_state.load(); }
     void setState(eState eValue) { m_state.store(eValue); }
+    // Replaces the state only while it still is eExpected (a step that ends in a pause does not
+    // undo a button pressed meanwhile).
+    bool replaceState(eState eExpected, eState eValue)
+    {
+        return m_state.compare_exchange_strong(eExpected, eValue);
+    }
 
     // The time to request from the reader: seconds after a seek, or the negative relative step
     // the playback thread leaves after each frame.
     double dblFrameRequest() const { return m_dblFrameRequest.load(); }
     void setDblFrameRequest(double dValue) { m_dblFrameRequest.store(dValue); }
+    // Replaces the request only while it still holds dExpected: the playback thread's write-back
+    // after a frame never overwrites a seek that the user made meanwhile.
+    bool replaceFrameRequest(double dExpected, double dValue)
+    {
+        return m_dblFrameRequest.compare_exchange_strong(dExpected, dValue);
+    }
 
     // Duration in seconds of the source open in the reader.
     double dblDuration() const { return m_dblDuration.load(); }

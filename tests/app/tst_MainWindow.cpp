@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_MainWindow : public QObject
@@ -32,10 +33,13 @@ private slots:
 
 private:
     std::unique_ptr<TfrmMarovane> m_pWindow;
+    QTemporaryDir m_oData;
 };
 
 void tst_MainWindow::initTestCase()
 {
+    QVERIFY(m_oData.isValid());
+    qputenv("XDG_DATA_HOME", m_oData.path().toLocal8Bit());
     m_pWindow = std::make_unique<TfrmMarovane>();
     m_pWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
@@ -136,6 +140,7 @@ void tst_MainWindow::namedControls_data()
         {"btAbrir", "QToolButton", "Abrir Composição"},
         {"btSalvar", "QToolButton", "Salvar"},
         {"btLimpar", "QToolButton", "Limpar Composição"},
+        {"CheckBoxSalvarArquivo", "QCheckBox", "Iniciar Auto"},
         {"lbFormatoVideo", "QLabel", "Formato Vídeo:"},
     };
     for (const Row& r : rows)

@@ -1,0 +1,179 @@
+// The main window's settings, its command line and the auto-start.
+#include "app/ColorBox.h"
+#include "app/Main.h"
+#include "platform/ColorNames.h"
+#include "shared/SaveDesktop.h"
+#include "shared/untAuxiliarXE.h"
+#include "ui_Main.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+void TfrmMarovane::LoadSettings()
+{
+    // 1. The settings file in the per-user folder.
+    m_pSaveDesktop1->SetStoreIni(TCustomSaveDesktop::toUserSettingsFolder);
+
+    // 2. The tools' options and the auto-start.
+    TSaveDesktop& store = *m_pSaveDesktop1;
+    m_sCorRectangleInicio = store.AdicionarVariavel(
+        QStringLiteral("CorRectangleInicio"), &m_sCorRectangleInicio, QStringLiteral("clSilver"));
+    m_sCorRectangleFinal = store.AdicionarVariavel(QStringLiteral("CorRectangleFinal"),
+                                                   &m_sCorRectangleFinal, QStringLiteral("clGray"));
+    m_sTextoCorFonte = store.AdicionarVariavel(QStringLiteral("TextoCorFonte"), &m_sTextoCorFonte,
+                                               QStringLiteral("clBlack"));
+    m_sTextoFontName = store.AdicionarVariavel(QStringLiteral("TextoFontName"), &m_sTextoFontName,
+                                               QStringLiteral("Arial"));
+    m_iTextoTamFonte =
+        store.AdicionarVariavel(QStringLiteral("TextoTamFonte"), &m_iTextoTamFonte, 20);
+    m_bIniciarAuto = store.AdicionarVariavel(QStringLiteral("IniciarAuto"), &m_bIniciarAuto, false);
+    m_sLastFileReader =
+        store.AdicionarVariavel(QStringLiteral("UltimoArqReader"), &m_sLastFileReader, QString());
+    m_iTipoGradiente =
+        store.AdicionarVariavel(QStringLiteral("TipoGradRectangle"), &m_iTipoGradiente, 0);
+    m_iImagemAltura = store.AdicionarVariavel(QStringLiteral("ImagemAltura"), &m_iImagemAltura, 0);
+    m_iImagemLargura =
+        store.AdicionarVariavel(QStringLiteral("ImagemLargura"), &m_iImagemLargura, 0);
+    m_iImagemTransp = store.AdicionarVariavel(QStringLiteral("ImagemTransp"), &m_iImagemTransp, 0);
+    m_bImagemAltLargAuto =
+        store.AdicionarVariavel(QStringLiteral("ImagemAltLargAuto"), &m_bImagemAltLargAuto, true);
+    m_sAppDestination = store.AdicionarVariavel(QStringLiteral("AppDestination"),
+                                                &m_sAppDestination, QStringLiteral("Tavrix"));
+
+    // 3. The picture dialog's first folder.
+    m_sInicialPath = store.AdicionarVariavel(QStringLiteral("ImgDirPath"), &m_sInicialPath,
+                                             GetShellFolderPath(CSIDL_PERSONAL));
+
+    // 4. The compositions folder, created when missing.
+    QString sDefaultSavePath = GetUserDataFolder(m_sAppDestination);
+    if (!sDefaultSavePath.endsWith(QLatin1Char('/')))
+        sDefaultSavePath += QLatin1Char('/');
+    sDefaultSavePath += QStringLiteral("CGProjects");
+    m_sSavePath =
+        store.AdicionarVariavel(QStringLiteral("SavePath"), &m_sSavePath, sDefaultSavePath);
+    if (!m_sSavePath.isEmpty())
+        QDir().mkpath(m_sSavePath);
+
+    // 5. The tool controls take the values; the spin boxes bring them into their ranges.
+    ColorBox::select(ui->cxColorComboBoxRectangleInicio,
+                     StringToColorDef(m_sCorRectangleInicio, 0xFFFFFF));
+    ColorBox::select(ui->cxColorComboBoxRectangleFinal,
+                     StringToColorDef(m_sCorRectangleFinal, 0xFFFFFF));
+    ColorBox::select(ui->cxColorComboBoxTextoCorFonte, StringToColorDef(m_sTextoCorFonte, 0));
+    ui->cxFontNameTexto->setCurrentFont(QFont(m_sTextoFontName));
+    ui->cxFontNameTexto->setEditText(m_sTextoFontName); // a font this machine lacks stays named
+    ui->SpinEditTextoTamanho->setValue(m_iTextoTamFonte);
+    ui->CheckBoxSalvarArquivo->setChecked(m_bIniciarAuto);
+    ui->ComboRetangleTipoGradiente->setCurrentIndex(m_iTipoGradiente < 0 ? 0 : m_iTipoGradiente);
+    ui->SpinEditImagemAltura->setValue(m_iImagemAltura);
+    ui->SpinEditImagemLargura->setValue(m_iImagemLargura);
+    ui->SpinEditImagemTransp->setValue(m_iImagemTransp);
+    ui->CheckBoxImagemAltLargAuto->setChecked(m_bImagemAltLargAuto);
+
+    // 6. The image size boxes follow "Automático".
+    CheckBoxImagemAltLargAutoClick();
+
+    // 7. and 8. The command line, and whether the auto-start runs.
+    ProcessCommandLine();
+    if (!m_sLiveInput.isEmpty() ||
+        (m_bIniciarAuto && !m_sLastFileReader.isEmpty() && QFileInfo(m_sLastFileReader).isFile()))
+        m_pTimerIniciarAuto->start();
+}
+
+void TfrmMarovane::SaveSettings()
+{
+    // The tool controls are the working copy of their settings.
+    m_sCorRectangleInicio =
+        ColorNames::colorToString(ColorBox::selected(ui->cxColorComboBoxRectangleInicio));
+    m_sCorRectangleFinal =
+        ColorNames::colorToString(ColorBox::selected(ui->cxColorComboBoxRectangleFinal));
+    m_sTextoCorFonte =
+        ColorNames::colorToString(ColorBox::selected(ui->cxColorComboBoxTextoCorFonte));
+    m_sTextoFontName = ui->cxFontNameTexto->currentText();
+    m_iTextoTamFonte = ui->SpinEditTextoTamanho->value();
+    m_bIniciarAuto = ui->CheckBoxSalvarArquivo->isChecked();
+    // An editable list: a typed text that is no entry has no index.
+    const int iGradient =
+        ui->ComboRetangleTipoGradiente->findText(ui->ComboRetangleTipoGradiente->currentText());
+    m_iTipoGradiente = iGradient;
+    m_iImagemAltura = ui->SpinEditImagemAltura->value();
+    m_iImagemLargura = ui->SpinEditImagemLargura->value();
+    m_iImagemTransp = ui->SpinEditImagemTransp->value();
+    m_bImagemAltLargAuto = ui->CheckBoxImagemAltLargAuto->isChecked();
+    m_pSaveDesktop1->ExportaControles();
+}
+
+void TfrmMarovane::ProcessCommandLine()
+{
+    // 1. Without exactly three parameters only the checkerboard opens.
+    if (m_oParams.size() != 3) {
+        LoadCheckerboard();
+        return;
+    }
+    // 2. and 3. The composition, and its folder as the compositions folder, stored at once.
+    m_sXMLToLoad = m_oParams[0];
+    const int iSlash = m_sXMLToLoad.lastIndexOf(QLatin1Char('/'));
+    m_sSavePath = iSlash >= 0 ? m_sXMLToLoad.left(iSlash + 1) : QString();
+    m_pSaveDesktop1->ExportaControle(QStringLiteral("SavePath"));
+    // 4. The input number; a text that is no integer counts as 1.
+    bool bOk = false;
+    const int iInput = m_oParams[1].trimmed().toInt(&bOk, 10);
+    m_iApplicationTag = bOk ? iInput : 1;
+    // 5. What plays behind the composition. 6. The description has no effect.
+    if (m_bUseCheckBackground) {
+        m_sLiveInput = QStringLiteral("Checkered");
+        LoadCheckerboard();
+    } else if (m_iApplicationTag == 99) {
+        m_sLiveInput = QStringLiteral("live://TavrixPGMOut");
+    } else {
+        m_sLiveInput = QStringLiteral("live://TavrixInput") + QString::number(m_iApplicationTag);
+    }
+}
+
+void TfrmMarovane::TimerIniciarAutoTimer()
+{
+    m_pTimerIniciarAuto->stop();
+    if (m_sLiveInput.isEmpty()) {
+        OpenInReader(m_sLastFileReader);
+        ui->lbNome->setText(QFileInfo(m_sLastFileReader).fileName());
+        return;
+    }
+    if (m_sLiveInput == QLatin1String("Checkered")) {
+        ui->lbNome->setText(QStringLiteral("Tavrix"));
+    } else {
+        OpenInReader(m_sLiveInput);
+        ui->lbNome->setText(m_iApplicationTag == 99
+                                ? QStringLiteral("Tavrix")
+                                : QStringLiteral("Entrada ") + QString::number(m_iApplicationTag));
+    }
+    if (!m_sXMLToLoad.isEmpty() && QFileInfo(m_sXMLToLoad).isFile())
+        LoadComposition(m_sXMLToLoad);
+}
+
+quint32 TfrmMarovane::StringToColorDef(const QString& sColor, quint32 oDefault)
+{
+    quint32 iColor = 0;
+    return ColorNames::stringToColor(sColor, &iColor) ? iColor : oDefault;
+}
+
+QString TfrmMarovane::GetShellFolderPath(int iFolder)
+{
+    return GetSpecialFolderPath(iFolder);
+}
+
+void TfrmMarovane::SalvarPosiodaJanela1Click()
+{
+    m_iPosY = y();
+    m_iPosX = x();
+    m_pSaveDesktop1->ExportaControle(QStringLiteral("WindowPosY"));
+    m_pSaveDesktop1->ExportaControle(QStringLiteral("WindowPosX"));
+}
+
+void TfrmMarovane::IncioFimMilisegundos1Click()
+{
+    m_bTimeInspectorMSec = ui->IncioFimMilisegundos1->isChecked();
+    m_pSaveDesktop1->ExportaControle(QStringLiteral("TimeInspectorMSec"));
+    ShowSelectedInInspector(true);
+}

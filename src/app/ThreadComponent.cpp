@@ -1,0 +1,74 @@
+#include "app/ThreadComponent.h"
+
+#include "platform/Errors.h"
+
+TThreadComponent::TThreadComponent(QObject* pParent) : QThread(pParent) {}
+
+TThreadComponent::~TThreadComponent()
+{
+    {
+        std::lock_guard lock(m_oLock);
+        m_bQuit = true;
+        m_bEnabled = false;
+    }
+    m_oChanged.notify_all();
+    wait();
+}
+
+bool TThreadComponent::Enabled() const
+{
+    std::lock_guard lock(m_oLock);
+    return m_bEnabled;
+}
+
+void TThreadComponent::SetEnabled(bool bEnabled)
+{
+    std::unique_lock lock(m_oLock);
+    m_bEnabled = bEnabled;
+    m_oChanged.notify_all();
+    if (bEnabled) {
+        lock.unlock();
+        if (!isRunning())
+            start();
+        return;
+    }
+    m_oChanged.wait(lock, [this] { return !m_bInPass; });
+}
+
+quint64 TThreadComponent::passCount() const
+{
+    std::lock_guard lock(m_oLock);
+    return m_iPasses;
+}
+
+void TThreadComponent::run()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(m_oLock);
+            m_oChanged.wait(lock, [this] { return m_bEnabled || m_bQuit; });
+            if (m_bQuit)
+                return;
+            m_bInPass = true;
+        }
+        try {
+            if (m_onExecute)
+                m_onExecute();
+        } catch (const EMarovaneError& e) {
+            if (m_onException)
+                m_onException(e.message());
+        } catch (const std::exception& e) {
+            if (m_onException)
+                m_onException(QString::fromUtf8(e.what()));
+        } catch (...) {
+            if (m_onException)
+                m_onException(QStringLiteral("Unknown exception"));
+        }
+        {
+            std::lock_guard lock(m_oLock);
+            m_bInPass = false;
+            ++m_iPasses;
+        }
+        m_oChanged.notify_all();
+    }
+}
