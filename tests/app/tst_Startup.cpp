@@ -91,6 +91,7 @@ private slots:
     void windowPositionMenuStoresAtOnce();
     void exceptionInEventHandlerIsLogged();
     void noticeReachesTheOtherProgramAtShutdown();
+    void noticeIsBroadcastWithoutTheOtherProgram();
     void chargenDocumentSplitsTheItemText();
     void chargenDocumentAfterLoadingAComposition();
     void selectionMovesTheSelector();
@@ -370,6 +371,19 @@ void tst_Startup::noticeReachesTheOtherProgramAtShutdown()
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 4000);
     QCOMPARE(spy[0][0].toString(), QStringLiteral("TavrixComposit Message"));
     QCOMPARE(spy[0][2].value<quint64>(), iHandle);
+    QCOMPARE(spy[0][3].value<qint64>(), qint64(1));
+}
+
+void tst_Startup::noticeIsBroadcastWithoutTheOtherProgram()
+{
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QVERIFY(!MessageBus::findWindow(QStringLiteral("TfrmComposicoesEntrada")));
+    MessageBusListener other(QStringLiteral("TfrmAnyOtherWindow"));
+    QSignalSpy spy(&other, &MessageBusListener::messageReceived);
+    auto pWindow = start();
+    pWindow.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 4000);
+    QCOMPARE(spy[0][0].toString(), QStringLiteral("TavrixComposit Message"));
     QCOMPARE(spy[0][3].value<qint64>(), qint64(1));
 }
 
