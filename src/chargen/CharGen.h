@@ -46,7 +46,9 @@ public:
     // ever), fading out over fade. All of start, fade and duration 0: untimed again. The last
     // three values are accepted and not used.
     void setItemTiming(const QString& sId, int startMs, int fadeMs, int durationMs, int, int, int);
-    // Picture sequences: hold stops on the present picture, rewind goes back to the first.
+    // Picture sequences: hold stops on the present picture, rewind goes back to the first. A
+    // sequence shows the next picture on each frame it is drawn on; OnEndOfClip follows the
+    // last picture of a single play.
     void holdSequence(const QString& sId, bool bHold);
     void rewindSequence(const QString& sId);
 
@@ -66,7 +68,13 @@ public:
 private:
     struct Event
     {
+        enum class Kind
+        {
+            Transition,
+            EndOfClip
+        };
         QString sId;
+        Kind kind;
         bool bShow;
     };
     struct Registration
