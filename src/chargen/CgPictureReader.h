@@ -7,16 +7,19 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-// Reads the pictures of a sequence ahead of the frame that shows them, on a thread of its own
-// and a few at a time, so that a long sequence never sits in memory whole. The pictures come
-// premultiplied and at the given size (their own when it is empty). One frame thread takes them
-// in order; the reader owns its thread and stops it when it goes.
+// Reads the pictures of a sequence ahead of the frame that shows them, on threads of its own and
+// a few at a time, so that a long sequence never sits in memory whole: at most iAhead pictures
+// wait read or are being read. The pictures come premultiplied and at the given size (their own
+// when it is empty). One frame thread takes them in order; the reader owns its threads and stops
+// them when it goes.
 class CgPictureReader
 {
 public:
-    // iAhead: how many pictures may wait read; bLoop: after the last comes the first again.
-    CgPictureReader(QStringList files, QSize size, bool bLoop, int iAhead = 3);
+    // bLoop: after the last picture comes the first again. iThreads read at once (decoding a
+    // 1080p picture takes about as long as a frame lasts).
+    CgPictureReader(QStringList files, QSize size, bool bLoop, int iAhead = 4, int iThreads = 2);
     ~CgPictureReader();
     CgPictureReader(const CgPictureReader&) = delete;
     CgPictureReader& operator=(const CgPictureReader&) = delete;
@@ -29,9 +32,11 @@ public:
     bool take(qsizetype iIndex, int iTimeoutMs, QImage* pPicture);
 
 private:
-    struct Read
+    struct Slot
     {
+        quint64 iTicket; // tells the slot's reader where to put the picture
         qsizetype iIndex;
+        bool bDone;
         QImage picture;
     };
 
@@ -45,9 +50,9 @@ private:
 
     std::mutex m_mutex; // guards everything below
     std::condition_variable m_changed;
-    std::deque<Read> m_queue;
+    std::deque<Slot> m_slots; // in the order the frame thread takes them
     qsizetype m_iNextRead = 0;
-    quint64 m_iGeneration = 0; // changes when the reading starts over elsewhere
+    quint64 m_iNextTicket = 0;
     bool m_bStop = false;
-    std::thread m_thread; // last: starts once everything above is made
+    std::vector<std::thread> m_threads; // started once everything above is made
 };

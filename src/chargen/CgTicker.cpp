@@ -182,6 +182,7 @@ void CgTickerMotion::checkFile(qint64 t)
         m_segments = std::move(segments);
         m_pending.reset();
         m_iNext = 0;
+        m_bEnterNow = true;
         m_iCurrent = 0;
         m_iCurrentDrawn = -1;
         m_iCycleStart = std::max(m_iCycleStart, t);
@@ -229,6 +230,10 @@ QImage CgTickerMotion::drawSegment(const CgTickerSegment& segment) const
 void CgTickerMotion::fillTrack(double dTravelled)
 {
     const double length = m_type == Type::Crawl ? m_box.width() : m_box.height();
+    if (m_bEnterNow) {
+        m_dNextStart = std::max(m_dNextStart, dTravelled);
+        m_bEnterNow = false;
+    }
     for (int placements = 0; placements < kMaxPlacementsPerFrame; ++placements) {
         if (m_dNextStart > dTravelled)
             break;

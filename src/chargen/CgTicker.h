@@ -73,6 +73,7 @@ private:
     // Crawl and roll.
     std::deque<Placed> m_placed;
     double m_dNextStart = 0;
+    bool m_bEnterNow = false; // content came while none ran: it enters at the box's edge now
     qsizetype m_iNext = 0;
     // Vertical ticker.
     qsizetype m_iCurrent = 0;
