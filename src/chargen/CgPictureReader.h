@@ -31,6 +31,12 @@ public:
     // Asking for another index than the one after the last makes the reader start over there.
     bool take(qsizetype iIndex, int iTimeoutMs, QImage* pPicture);
 
+    // Starts reading at iIndex unless that picture is the one that follows already.
+    void seek(qsizetype iIndex);
+
+    // Waits at most iTimeoutMs until the picture that follows is read; true when it is.
+    bool waitReady(int iTimeoutMs);
+
 private:
     struct Slot
     {

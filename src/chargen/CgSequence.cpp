@@ -13,8 +13,11 @@ CgSequenceMotion::CgSequenceMotion(const CgItemData& item)
         return; // a mistaken size must not exhaust the memory
     m_bLoop = item.attribute(props, "play-mode") != u"onetime";
     QStringList files = CgPictureFiles::list(item.attribute(QStringLiteral("img"), "path"));
-    if (!files.isEmpty())
-        m_reader = std::make_unique<CgPictureReader>(std::move(files), m_box, m_bLoop);
+    if (files.isEmpty())
+        return;
+    m_reader = std::make_unique<CgPictureReader>(std::move(files), m_box, m_bLoop);
+    // The loading thread waits for the first picture, so the first frame finds it ready.
+    m_reader->waitReady(kFirstWaitMs);
 }
 
 void CgSequenceMotion::hold(bool bHold)
@@ -27,6 +30,9 @@ void CgSequenceMotion::rewind()
 {
     std::lock_guard lock(m_requestMutex);
     ++m_iRewinds;
+    // The reader starts on the first picture at once; the frame thread follows at its next frame.
+    if (m_reader)
+        m_reader->seek(0);
 }
 
 std::shared_ptr<const CgLayer> CgSequenceMotion::frameLayer(qint64 t, bool* pEndOfClip)

@@ -20,6 +20,8 @@ public:
 
     // How long a frame waits for a picture that is not read yet before it shows the one before.
     static constexpr int kWaitMs = 250;
+    // How long loading waits for the first picture.
+    static constexpr int kFirstWaitMs = 2000;
 
 private:
     std::unique_ptr<CgPictureReader> m_reader; // null when no file matches

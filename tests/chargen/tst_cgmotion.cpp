@@ -623,13 +623,19 @@ private slots:
             QVERIFY(write(dir.filePath(QStringLiteral("pic%1.png").arg(k)), png));
         }
         QCOMPARE(QImage(dir.filePath("pic7.png")).pixel(0, 0), pictureColour(7).rgb());
+        // A single play of nine smaller pictures, scaled to its box.
+        for (int k = 1; k <= 9; ++k) {
+            QImage small(192, 108, QImage::Format_ARGB32);
+            small.fill(pictureColour(k));
+            QVERIFY(small.save(dir.filePath(QStringLiteral("small%1.png").arg(k))));
+        }
 
         CharGen cg(clock());
         auto callback = std::make_shared<EventCallback>();
         cg.registerCallback(callback);
         load(cg,
              sequenceItem("Seq", dir.filePath("pic*.png"), QRect(0, 18, 1920, 1080), 255, "loop") +
-                 sequenceItem("Once", dir.filePath("pic?.png"), QRect(40, 0, 16, 9), 127,
+                 sequenceItem("Once", dir.filePath("small?.png"), QRect(40, 0, 16, 9), 127,
                               "onetime"));
         const auto frame = [&]() { return draw(cg, {64, 36}); };
         // One picture per frame, in natural order, looping.
