@@ -1,12 +1,12 @@
 // Frames per second that a 1080p picture sequence sustains through our character generator, and
-// the peak memory it takes. Writes 300 pictures of 1920 x 1080 with alpha (a lower third that
-// slides in, a moving badge and a counter over a transparent background; PNG), plays them as a
-// looped sequence item over 1080p frames with processFrame as fast as it goes, then paced at 50
-// frames per second, and counts the frames that had to repeat a picture because it was not read
-// in time.
+// the peak memory it takes. Writes 300 PNG pictures of 1920 x 1080, either a lower third with
+// alpha (a box that slides in, a moving badge and a counter over a transparent background) or
+// full opaque pictures (a moving gradient under a grid of shapes), plays them as a looped
+// sequence item over 1080p frames with processFrame as fast as it goes, then paced at 50 frames
+// per second, and counts the frames that had to repeat a picture because it was not read in time.
 //
-// Usage: bench_sequence [frames] [folder]   (default 900 frames; pictures written into a
-// temporary folder unless one that already holds them is given)
+// Usage: bench_sequence [frames] [folder] [full]   (default 900 frames, lower third; pictures
+// written into a temporary folder unless the folder given already holds them)
 
 #include "chargen/CharGen.h"
 #include "platform/Codec1252.h"
@@ -21,6 +21,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
 #include <thread>
@@ -43,6 +44,8 @@ qint64 residentKiB(const char* field)
     return 0;
 }
 
+bool g_bFull = false;
+
 // Picture k; its number is also written into the first pixel's red and green channels.
 QImage picture(int k)
 {
@@ -51,6 +54,20 @@ QImage picture(int k)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double f = double(k) / kPictures;
+    if (g_bFull) {
+        QLinearGradient sky(0, 0, kWidth * (0.5 + f), kHeight);
+        sky.setColorAt(0, QColor::fromHsvF(f, 0.6, 0.5));
+        sky.setColorAt(1, QColor::fromHsvF(std::fmod(f + 0.5, 1.0), 0.7, 0.9));
+        painter.fillRect(image.rect(), sky);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x) {
+                painter.setBrush(QColor::fromHsv((x * 17 + y * 31 + k * 3) % 360, 160, 220, 160));
+                painter.setPen(Qt::NoPen);
+                painter.drawEllipse(QPointF(x * 100 + 50 + 40 * std::sin(f * 6 + y),
+                                            y * 92 + 46 + 30 * std::cos(f * 5 + x)),
+                                    30 + (x + y + k) % 20, 30);
+            }
+    }
     const int slide = int(std::min(1.0, f * 4) * 1720) - 1720;
     QLinearGradient gradient(0, 0, kWidth, 0);
     gradient.setColorAt(0, QColor(10, 40, 120, 230));
@@ -154,6 +171,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(10, atoi(argv[1])) : 900;
+    g_bFull = argc > 3 && qstrcmp(argv[3], "full") == 0;
 
     QTemporaryDir temporary;
     QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
@@ -196,10 +214,12 @@ int main(int argc, char** argv)
                 frames, frames / fast.seconds, percentile(fast.ms, 0.5), percentile(fast.ms, 0.95),
                 percentile(fast.ms, 1.0), fast.repeats);
     const Run paced = play(cg, input, frames, 20.0);
+    const auto over20 =
+        std::count_if(paced.ms.begin(), paced.ms.end(), [](double ms) { return ms > 20.0; });
     std::printf("paced at 50 frames/s, %d frames: per frame median %.2f ms, p95 %.2f ms, max "
-                "%.2f ms; %d frames repeated a picture\n",
+                "%.2f ms, %d over 20 ms; %d frames repeated a picture\n",
                 frames, percentile(paced.ms, 0.5), percentile(paced.ms, 0.95),
-                percentile(paced.ms, 1.0), paced.repeats);
+                percentile(paced.ms, 1.0), int(over20), paced.repeats);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("resident memory before loading %.0f MiB; peak %.0f MiB (VmHWM; getrusage %.0f "

@@ -19,7 +19,7 @@ class CgPictureReader
 public:
     // bLoop: after the last picture comes the first again. iThreads read at once (decoding a
     // 1080p picture takes about as long as a frame lasts).
-    CgPictureReader(QStringList files, QSize size, bool bLoop, int iAhead = 4, int iThreads = 2);
+    CgPictureReader(QStringList files, QSize size, bool bLoop, int iAhead = 6, int iThreads = 3);
     ~CgPictureReader();
     CgPictureReader(const CgPictureReader&) = delete;
     CgPictureReader& operator=(const CgPictureReader&) = delete;

@@ -234,6 +234,10 @@ void CgTickerMotion::fillTrack(double dTravelled)
         m_dNextStart = std::max(m_dNextStart, dTravelled);
         m_bEnterNow = false;
     }
+    // After a long pause of the frames, segments that would have passed unseen are skipped.
+    const double stale = dTravelled - length - kMaxSegmentWidth - m_dGap;
+    if (m_dNextStart < stale)
+        m_dNextStart = dTravelled - length;
     for (int placements = 0; placements < kMaxPlacementsPerFrame; ++placements) {
         if (m_dNextStart > dTravelled)
             break;

@@ -14,9 +14,10 @@ struct CgItem;
 
 // Our character generator: loads the `chargen` document, keeps its items with their properties
 // by key and draws them over video frames, first item at the back. Items fade in and out by
-// show and hide transitions and by their timing. Every method is thread-safe: the UI thread, a
-// pool thread and the frame thread may call at once. Times are milliseconds of the generator's
-// clock, a steady clock unless another is given.
+// show and hide transitions and by their timing. Clocks and tickers follow the generator's
+// clock from the moment their item appears; picture sequences show one picture per frame. Every
+// method is thread-safe: the UI thread, a pool thread and the frame thread may call at once.
+// Times are milliseconds of the generator's clock, a steady clock unless another is given.
 class CharGen
 {
 public:

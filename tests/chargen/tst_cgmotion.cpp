@@ -392,6 +392,26 @@ private slots:
         QCOMPARE(previous - x0, shift);
     }
 
+    void crawlAfterALongPause()
+    {
+        // Frames that stop for hours (a paused output) must not make the next frame place every
+        // segment that would have passed meanwhile.
+        Ticker ticker;
+        ticker.path = textFile({"Hello"});
+        CharGen cg(clock());
+        load(cg, ticker.lines());
+        m_now = 1000;
+        QVERIFY(!inkBox(draw(cg)).isEmpty());
+        m_now = qint64(10) * 3600 * 1000;
+        QElapsedTimer timer;
+        timer.start();
+        const QImage image = draw(cg);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!inkBox(image).isEmpty()); // still crawling
+        m_now += 1000;
+        QVERIFY(draw(cg) != image);
+    }
+
     void crawlStyle()
     {
         // Uppercase shows capitals: the same ink as a crawl of the capitals.
