@@ -214,6 +214,8 @@ int main(int argc, char** argv)
                 frames, frames / fast.seconds, percentile(fast.ms, 0.5), percentile(fast.ms, 0.95),
                 percentile(fast.ms, 1.0), fast.repeats);
     const Run paced = play(cg, input, frames, 20.0);
+    const auto worst = std::max_element(paced.ms.begin(), paced.ms.end()) - paced.ms.begin();
+    std::printf("paced: slowest frame is frame %d\n", int(worst));
     const auto over20 =
         std::count_if(paced.ms.begin(), paced.ms.end(), [](double ms) { return ms > 20.0; });
     std::printf("paced at 50 frames/s, %d frames: per frame median %.2f ms, p95 %.2f ms, max "
