@@ -188,11 +188,14 @@ void CharGen::restackItem(const QString& sId, int delta)
 
 void CharGen::removeItem(const QString& sId)
 {
+    std::unique_ptr<CgItem> removed; // goes after the lock is released (a reader may stop)
     std::lock_guard lock(m_mutex);
     const auto it = std::find_if(m_items.begin(), m_items.end(),
                                  [&](const auto& item) { return item->data.id == sId; });
-    if (it != m_items.end())
+    if (it != m_items.end()) {
+        removed = std::move(*it);
         m_items.erase(it);
+    }
 }
 
 void CharGen::setItemTiming(const QString& sId, int startMs, int fadeMs, int durationMs, int, int,

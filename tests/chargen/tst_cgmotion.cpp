@@ -148,6 +148,7 @@ struct Ticker
     QString color = QStringLiteral("FFFFFF(255)");
     int fontSize = 30;
     QString titleColor; // the feed style line, when given
+    QString gapless = QStringLiteral("yes");
 
     QStringList lines() const
     {
@@ -165,11 +166,11 @@ struct Ticker
                                   "intro-time='0.2' exit-time='0.2' group-show='bottom, blur-y' "
                                   "group-hide='top, blur-y'> ");
         else
-            head = QStringLiteral("\t<ticker type='%1' lines='%2' speed='%3' gapless-crawl='yes' "
+            head = QStringLiteral("\t<ticker type='%1' lines='%2' speed='%3' gapless-crawl='%4' "
                                   "distance='1.0' line-height='1.0'> ")
                        .arg(type)
                        .arg(std::max(1, box.height() / fontSize))
-                       .arg(speed);
+                       .arg(speed, gapless);
         QStringList out{QStringLiteral("<cg-item id='%1'>").arg(id), head + defaultText};
         if (!titleColor.isEmpty())
             out.append(QStringLiteral("\t<rss rewind-update='true'><rss-header> <block><title "
@@ -390,6 +391,38 @@ private slots:
             QVERIFY(std::abs((ink.top() + ink.bottom()) / 2 - 60) <= 6);
         }
         QCOMPARE(previous - x0, shift);
+    }
+
+    void crawlPasses()
+    {
+        // One short segment: a gapless crawl starts the next pass right behind it, one font
+        // height away; otherwise the next pass waits until the segment has left the box.
+        Ticker gapless;
+        gapless.path = textFile({"Hello"});
+        gapless.box = QRect(0, 0, 640, 40);
+        Ticker spaced = gapless;
+        spaced.id = "Spaced";
+        spaced.gapless = "no";
+        spaced.box = QRect(0, 60, 640, 40);
+        CharGen cg(clock());
+        load(cg, gapless.lines() + spaced.lines());
+        m_now = 4000;
+        const QImage image = draw(cg);
+        const auto first = clusters(inkedColumns(image, QRect(0, 0, 640, 40)), 12);
+        const auto second = clusters(inkedColumns(image, QRect(0, 60, 640, 40)), 12);
+        QVERIFY(first.size() >= 3);
+        const int width = first.at(0).second - first.at(0).first;
+        const int gap = first.at(1).first - first.at(0).second;
+        QVERIFY(gap > 20 && gap < 50); // about the font's height
+        QCOMPARE(second.size(), 1);
+        QCOMPARE(second.at(0), first.at(0));
+        // The next pass enters when the last one has crossed the whole box: 50 pixels after
+        // that, it is 50 pixels in.
+        m_now = (640 + width + 50) * 10;
+        const auto later = clusters(inkedColumns(draw(cg), QRect(0, 60, 640, 40)), 12);
+        QCOMPARE(later.size(), 1);
+        QVERIFY2(std::abs(later.at(0).first - 590) <= 8,
+                 qPrintable(QString::number(later.at(0).first)));
     }
 
     void crawlAfterALongPause()
