@@ -275,8 +275,7 @@ private slots:
     void pictureFiles()
     {
         QTemporaryDir dir;
-        for (const QString& name :
-             {"f10.png", "f2.png", "f1.png", "F3.PNG", "notes.txt", "g1.png"}) {
+        for (const char* name : {"f10.png", "f2.png", "f1.png", "F3.PNG", "notes.txt", "g1.png"}) {
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }

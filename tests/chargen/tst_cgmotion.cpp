@@ -574,7 +574,7 @@ private slots:
         ticker.path = m_dir.filePath(name.isEmpty() ? QStringLiteral("missing.txt") : name);
         if (!name.isEmpty())
             QVERIFY(write(ticker.path, bytes));
-        for (const QString& type : {"crawl", "roll", "ticker-vert-1"}) {
+        for (const char* type : {"crawl", "roll", "ticker-vert-1"}) {
             ticker.type = type;
             CharGen cg(clock());
             load(cg, ticker.lines() + rect("R", "FF0000(255)", 0, 100, 10, 10));
