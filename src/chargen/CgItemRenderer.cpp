@@ -1,5 +1,6 @@
 #include "chargen/CgItemRenderer.h"
 
+#include "chargen/CgClock.h"
 #include "chargen/CgColor.h"
 #include "chargen/CgShadow.h"
 
@@ -121,31 +122,6 @@ QImage drawRect(const CgItemData& item, QSize size)
             painter.drawRect(inner);
     }
     return image;
-}
-
-// The start value of a clock item, shown as it stands: the pattern with HH, mm, ss, MM, dd and
-// yyyy replaced.
-QString clockText(const CgItemData& item)
-{
-    const QString type = item.attribute(QStringLiteral("text"), QStringLiteral("type"));
-    QDateTime moment = QDateTime::currentDateTime();
-    if (type != u"date-time") {
-        const QStringList parts =
-            item.attribute(QStringLiteral("text"), QStringLiteral("start-time")).split(u':');
-        qint64 seconds = 0;
-        for (int i = 0; i < 3 && i < parts.size(); ++i)
-            seconds = seconds * 60 + parts.at(i).toInt();
-        moment = QDateTime(QDate(2000, 1, 1), QTime(0, 0)).addSecs(seconds);
-    }
-    QString out = item.text;
-    const auto put = [&](const QString& token, const QString& value) { out.replace(token, value); };
-    put(QStringLiteral("yyyy"), QString::number(moment.date().year()).rightJustified(4, u'0'));
-    put(QStringLiteral("HH"), QString::number(moment.time().hour()).rightJustified(2, u'0'));
-    put(QStringLiteral("mm"), QString::number(moment.time().minute()).rightJustified(2, u'0'));
-    put(QStringLiteral("ss"), QString::number(moment.time().second()).rightJustified(2, u'0'));
-    put(QStringLiteral("MM"), QString::number(moment.date().month()).rightJustified(2, u'0'));
-    put(QStringLiteral("dd"), QString::number(moment.date().day()).rightJustified(2, u'0'));
-    return out;
 }
 
 // Lays out and draws a text. The box is the laid-out text: as wide as its widest line (lines
@@ -298,7 +274,8 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
         body = drawText(item, item.text, given, &layer.size);
         break;
     case CgItemKind::SpecialText:
-        body = drawText(item, clockText(item), given, &layer.size);
+        body = drawText(item, CgClock::text(item, 0, QDateTime::currentDateTime()), given,
+                        &layer.size);
         break;
     case CgItemKind::Image:
         body = drawPicture(item, given, &layer.size);

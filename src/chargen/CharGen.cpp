@@ -4,6 +4,7 @@
 #include "chargen/CgDocument.h"
 #include "chargen/CgItemKeys.h"
 #include "chargen/CgItemRenderer.h"
+#include "chargen/CgMotion.h"
 #include "chargen/CgVisibility.h"
 
 #include <QElapsedTimer>
@@ -17,8 +18,8 @@ struct CgItem
     CgVisibility visibility;
     std::shared_ptr<const CgLayer> layer; // null: to be drawn again
     quint64 iVersion = 0;                 // changes with every change of the drawn look
+    std::shared_ptr<CgMotion> motion;     // what moves in it; null when it stands still
     bool bSequenceHeld = false;
-    int iSequenceRewinds = 0;
 
     const std::shared_ptr<const CgLayer>& ensureLayer()
     {
@@ -52,11 +53,12 @@ CharGen::Clock steadyClock()
     return [timer]() { return timer->elapsed(); };
 }
 
-std::unique_ptr<CgItem> makeItem(CgItemData data)
+std::unique_ptr<CgItem> makeItem(CgItemData data, qint64 t)
 {
     auto item = std::make_unique<CgItem>();
     const QString show = data.attribute(QStringLiteral("cg-props"), QStringLiteral("show"));
     item->visibility = CgVisibility(show.isEmpty() || CgItemKeys::isYes(show));
+    item->motion = CgMotion::create(data, t);
     item->data = std::move(data);
     return item;
 }
@@ -85,14 +87,19 @@ void CharGen::loadFile(const QString& sFileName)
     CgDocumentData doc = CgDocument::readFile(sFileName);
     std::vector<std::unique_ptr<CgItem>> items;
     items.reserve(size_t(doc.items.size()));
+    // Content files and picture folders are read here, on the loading thread, too.
+    const qint64 t = now();
     for (CgItemData& data : doc.items) {
-        items.push_back(makeItem(std::move(data)));
+        items.push_back(makeItem(std::move(data), t));
         // Drawn here, on the loading thread, so the frame thread finds every layer ready.
         items.back()->layer =
             std::make_shared<const CgLayer>(CgItemRenderer::render(items.back()->data));
     }
-    std::lock_guard lock(m_mutex);
-    m_items.swap(items);
+    {
+        std::lock_guard lock(m_mutex);
+        m_items.swap(items);
+    }
+    // The old items go here, outside the lock (their picture readers stop on the way).
 }
 
 QString CharGen::itemProperty(const QString& sId, const QString& sKey)
@@ -136,20 +143,28 @@ void CharGen::setItemProperty(const QString& sId, const QString& sKey, const QSt
     // Draw the new look outside the lock, so the frame thread does not wait for it, and keep it
     // unless the item changed again (or went) meanwhile.
     auto layer = std::make_shared<const CgLayer>(CgItemRenderer::render(changed));
+    std::shared_ptr<CgMotion> motion = CgMotion::create(changed, now());
     std::lock_guard lock(m_mutex);
     for (const auto& item : m_items) {
         if (item->iVersion == version) {
             if (!item->layer)
                 item->layer = std::move(layer);
+            if (motion)
+                motion->hold(item->bSequenceHeld);
+            item->motion.swap(motion);
             break;
         }
     }
+    // The motion replaced (or not used) goes with `motion`, after the lock is released.
 }
 
 void CharGen::showItem(const QString& sId, bool bShow, int transitionMs)
 {
     std::lock_guard lock(m_mutex);
     if (CgItem* item = find(sId)) {
+        // An item that appears starts its clock or ticker over.
+        if (bShow && !item->visibility.target() && item->motion)
+            item->motion->restart(now());
         item->visibility.fade(bShow, transitionMs, now());
         item->data.setAttribute(QStringLiteral("cg-props"), QStringLiteral("show"),
                                 bShow ? QStringLiteral("yes") : QStringLiteral("no"));
@@ -173,33 +188,43 @@ void CharGen::restackItem(const QString& sId, int delta)
 
 void CharGen::removeItem(const QString& sId)
 {
+    std::unique_ptr<CgItem> removed; // goes after the lock is released (a reader may stop)
     std::lock_guard lock(m_mutex);
     const auto it = std::find_if(m_items.begin(), m_items.end(),
                                  [&](const auto& item) { return item->data.id == sId; });
-    if (it != m_items.end())
+    if (it != m_items.end()) {
+        removed = std::move(*it);
         m_items.erase(it);
+    }
 }
 
 void CharGen::setItemTiming(const QString& sId, int startMs, int fadeMs, int durationMs, int, int,
                             int)
 {
     std::lock_guard lock(m_mutex);
-    if (CgItem* item = find(sId))
+    if (CgItem* item = find(sId)) {
         item->visibility.setTiming(startMs, fadeMs, durationMs, now());
+        // Clocks and tickers start over when the item comes into view.
+        if (item->motion)
+            item->motion->restart(now() + std::max(startMs, 0));
+    }
 }
 
 void CharGen::holdSequence(const QString& sId, bool bHold)
 {
     std::lock_guard lock(m_mutex);
-    if (CgItem* item = find(sId))
+    if (CgItem* item = find(sId)) {
         item->bSequenceHeld = bHold;
+        if (item->motion)
+            item->motion->hold(bHold);
+    }
 }
 
 void CharGen::rewindSequence(const QString& sId)
 {
     std::lock_guard lock(m_mutex);
-    if (CgItem* item = find(sId))
-        ++item->iSequenceRewinds;
+    if (CgItem* item = find(sId); item && item->motion)
+        item->motion->rewind();
 }
 
 void CharGen::registerCallback(std::shared_ptr<ICharGenCallback> callback)
@@ -232,7 +257,14 @@ std::shared_ptr<IVideoFrame> CharGen::processFrame(std::shared_ptr<IVideoFrame> 
 
 void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
 {
+    struct Moving
+    {
+        size_t iPlaced;
+        std::shared_ptr<CgMotion> motion;
+        QString sId;
+    };
     std::vector<CgCompositor::Placed> placed;
+    std::vector<Moving> moving;
     std::vector<Event> events;
     qint64 t = 0;
     qint64 frameNumber = 0;
@@ -243,16 +275,31 @@ void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
         for (const auto& item : m_items) {
             bool bShown = false;
             while (item->visibility.advance(t, &bShown))
-                events.push_back({item->data.id, bShown});
+                events.push_back({item->data.id, Event::Kind::Transition, bShown});
             const double opacity = item->visibility.opacity(t) * item->alpha();
             if (opacity <= 0.0)
                 continue;
+            if (item->motion) {
+                moving.push_back({placed.size(), item->motion, item->data.id});
+                placed.push_back({nullptr, item->position(), opacity});
+                continue;
+            }
             const auto& layer = item->ensureLayer();
             if (layer->image.isNull())
                 continue;
             placed.push_back({layer, item->position(), opacity});
         }
     }
+    // What moves is drawn outside the lock: a picture sequence may wait for its reader.
+    for (const Moving& m : moving) {
+        bool bEndOfClip = false;
+        placed[m.iPlaced].layer = m.motion->frameLayer(t, &bEndOfClip);
+        if (bEndOfClip)
+            events.push_back({m.sId, Event::Kind::EndOfClip, false});
+    }
+    moving.clear();
+    std::erase_if(
+        placed, [](const CgCompositor::Placed& p) { return !p.layer || p.layer->image.isNull(); });
     CgCompositor::draw(image, placed);
 
     std::lock_guard dispatch(m_dispatchMutex);
@@ -264,8 +311,12 @@ void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
     for (const Registration& r : callbacks) {
         // A failing callback must not take the frame down with it.
         try {
-            for (const Event& event : events)
-                r.callback->OnTransitionDone(r.cookie, event.sId, event.bShow);
+            for (const Event& event : events) {
+                if (event.kind == Event::Kind::EndOfClip)
+                    r.callback->OnEndOfClip(r.cookie, event.sId);
+                else
+                    r.callback->OnTransitionDone(r.cookie, event.sId, event.bShow);
+            }
             r.callback->OnFrame(r.cookie, double(t) / 1000.0, nMediaTimeMs, int(frameNumber));
         } catch (...) {
         }

@@ -14,9 +14,10 @@ struct CgItem;
 
 // Our character generator: loads the `chargen` document, keeps its items with their properties
 // by key and draws them over video frames, first item at the back. Items fade in and out by
-// show and hide transitions and by their timing. Every method is thread-safe: the UI thread, a
-// pool thread and the frame thread may call at once. Times are milliseconds of the generator's
-// clock, a steady clock unless another is given.
+// show and hide transitions and by their timing. Clocks and tickers follow the generator's
+// clock from the moment their item appears; picture sequences show one picture per frame. Every
+// method is thread-safe: the UI thread, a pool thread and the frame thread may call at once.
+// Times are milliseconds of the generator's clock, a steady clock unless another is given.
 class CharGen
 {
 public:
@@ -46,7 +47,9 @@ public:
     // ever), fading out over fade. All of start, fade and duration 0: untimed again. The last
     // three values are accepted and not used.
     void setItemTiming(const QString& sId, int startMs, int fadeMs, int durationMs, int, int, int);
-    // Picture sequences: hold stops on the present picture, rewind goes back to the first.
+    // Picture sequences: hold stops on the present picture, rewind goes back to the first. A
+    // sequence shows the next picture on each frame it is drawn on; OnEndOfClip follows the
+    // last picture of a single play.
     void holdSequence(const QString& sId, bool bHold);
     void rewindSequence(const QString& sId);
 
@@ -66,7 +69,13 @@ public:
 private:
     struct Event
     {
+        enum class Kind
+        {
+            Transition,
+            EndOfClip
+        };
         QString sId;
+        Kind kind;
         bool bShow;
     };
     struct Registration

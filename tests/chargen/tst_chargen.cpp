@@ -443,16 +443,17 @@ private slots:
         QCOMPARE(good->frames, QList<int>{0});
     }
 
-    void movingKindsLoadAndStandStill()
+    void movingKindsLoadAndAnswerTheirKeys()
     {
-        // Clocks, tickers and picture sequences load, answer their keys and stand still.
+        // Clocks, tickers and picture sequences load and answer their keys; a ticker without
+        // content and a sequence without pictures show nothing, while the clock runs.
         CharGen cg(clock());
         const QStringList lines{
             "<cg-item id='Clock'>",
             "\t<text type='stopwatch' start-time='00:00:10:00' font='Arial' font-size='30' "
             "outline='0'  outline-color='#000000(255)' color='FFFFFF(255)'  word-break='yes'>"
             "HH:mm:ss</text>",
-            props(10, 10, 0, 0),
+            props(10, 150, 0, 0),
             "</cg-props><effects>",
             shadowLine(false),
             "</effects>",
@@ -484,9 +485,12 @@ private slots:
         cg.rewindSequence("Seq");
         cg.setItemProperty("Crawl", "cg-props::pos-y", "100");
         const QImage first = draw(cg);
-        QVERIFY(inkBox(first).intersects(QRect(10, 10, 200, 40))); // the clock's start value
+        QVERIFY(inkBox(first).intersects(QRect(10, 150, 200, 40))); // the clock's start value
+        QVERIFY(!inkBox(first).intersects(QRect(0, 0, 320, 140)));  // no ticker, no pictures
         m_now = 5000;
-        QCOMPARE(draw(cg), first);
+        const QImage later = draw(cg);
+        QVERIFY(later != first);
+        QVERIFY(!inkBox(later).intersects(QRect(0, 0, 320, 140)));
     }
 
     void stackingRestackAndRemove()

@@ -1,0 +1,19 @@
+#include "chargen/CgMotion.h"
+
+#include "chargen/CgClockMotion.h"
+#include "chargen/CgSequence.h"
+#include "chargen/CgTicker.h"
+
+std::shared_ptr<CgMotion> CgMotion::create(const CgItemData& item, qint64 t)
+{
+    switch (item.kind) {
+    case CgItemKind::SpecialText:
+        return std::make_shared<CgClockMotion>(item, t);
+    case CgItemKind::Ticker:
+        return std::make_shared<CgTickerMotion>(item, t);
+    case CgItemKind::ImageSequence:
+        return std::make_shared<CgSequenceMotion>(item);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,220 @@
+#include "chargen/CgPictureReader.h"
+
+#include <QImageReader>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Pictures are converted and scaled here, on the reader's thread: QImage's own conversions and
+// scaling hand large pictures to the shared thread pool.
+
+QImage premultiplied(QImage picture)
+{
+    switch (picture.format()) {
+    case QImage::Format_ARGB32_Premultiplied:
+        return picture;
+    case QImage::Format_RGB32:
+        // Opaque: its pixels already read as premultiplied.
+        picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        return picture;
+    case QImage::Format_ARGB32:
+        break;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        // Palette pictures: Qt premultiplies the palette, a single pass.
+        return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    default:
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        if (picture.isNull())
+            return {};
+        break;
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qPremultiply(line[x]);
+    }
+    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+// Half the size, each pixel the mean of two by two (of one by two at an odd edge).
+QImage halved(const QImage& source, bool bWidth, bool bHeight)
+{
+    const int w = bWidth ? std::max(1, source.width() / 2) : source.width();
+    const int h = bHeight ? std::max(1, source.height() / 2) : source.height();
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    const int fx = bWidth ? 2 : 1;
+    const int fy = bHeight ? 2 : 1;
+    for (int y = 0; y < h; ++y) {
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int a = 0, r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < fy; ++dy) {
+                const QRgb* s =
+                    reinterpret_cast<const QRgb*>(source.constScanLine(y * fy + dy)) + x * fx;
+                for (int dx = 0; dx < fx; ++dx) {
+                    a += qAlpha(s[dx]);
+                    r += qRed(s[dx]);
+                    g += qGreen(s[dx]);
+                    b += qBlue(s[dx]);
+                }
+            }
+            const int n = fx * fy;
+            o[x] = qRgba((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n, (a + n / 2) / n);
+        }
+    }
+    return out;
+}
+
+// Premultiplied pixels to another size: halved while more than twice too large, then bilinear.
+QImage scaled(QImage source, QSize size)
+{
+    while (!source.isNull() &&
+           (source.width() >= 2 * size.width() || source.height() >= 2 * size.height()))
+        source = halved(source, source.width() >= 2 * size.width(),
+                        source.height() >= 2 * size.height());
+    if (source.isNull() || source.size() == size)
+        return source;
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    const double sx = double(source.width()) / size.width();
+    const double sy = double(source.height()) / size.height();
+    const int maxX = source.width() - 1;
+    const int maxY = source.height() - 1;
+    for (int y = 0; y < size.height(); ++y) {
+        const double fy = std::clamp((y + 0.5) * sy - 0.5, 0.0, double(maxY));
+        const int y0 = int(fy);
+        const int y1 = std::min(y0 + 1, maxY);
+        const int wy = int((fy - y0) * 256);
+        const QRgb* l0 = reinterpret_cast<const QRgb*>(source.constScanLine(y0));
+        const QRgb* l1 = reinterpret_cast<const QRgb*>(source.constScanLine(y1));
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double fx = std::clamp((x + 0.5) * sx - 0.5, 0.0, double(maxX));
+            const int x0 = int(fx);
+            const int x1 = std::min(x0 + 1, maxX);
+            const int wx = int((fx - x0) * 256);
+            const auto mix = [&](auto channel) {
+                const int top = channel(l0[x0]) * (256 - wx) + channel(l0[x1]) * wx;
+                const int bottom = channel(l1[x0]) * (256 - wx) + channel(l1[x1]) * wx;
+                return (top * (256 - wy) + bottom * wy + 32768) >> 16;
+            };
+            o[x] =
+                qRgba(mix([](QRgb p) { return qRed(p); }), mix([](QRgb p) { return qGreen(p); }),
+                      mix([](QRgb p) { return qBlue(p); }), mix([](QRgb p) { return qAlpha(p); }));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CgPictureReader::CgPictureReader(QStringList files, QSize size, bool bLoop, int iAhead,
+                                 int iThreads)
+    : m_files(std::move(files)), m_size(size), m_bLoop(bLoop), m_iAhead(size_t(std::max(1, iAhead)))
+{
+    for (int i = 0; i < std::max(1, iThreads); ++i)
+        m_threads.emplace_back([this]() { run(); });
+}
+
+CgPictureReader::~CgPictureReader()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+QImage CgPictureReader::load(const QString& path) const
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return {};
+    picture = premultiplied(std::move(picture));
+    if (picture.isNull() || m_size.isEmpty() || picture.size() == m_size)
+        return picture;
+    return scaled(picture, m_size);
+}
+
+void CgPictureReader::run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_bStop) {
+        if (m_files.isEmpty() || m_slots.size() >= m_iAhead || m_iNextRead >= m_files.size()) {
+            m_changed.wait(lock);
+            continue;
+        }
+        // Claim the next picture, read it without the lock, and put it in its slot unless the
+        // frame thread has started over meanwhile (the slot is gone then).
+        const qsizetype index = m_iNextRead;
+        const quint64 ticket = m_iNextTicket++;
+        m_slots.push_back({ticket, index, false, QImage()});
+        m_iNextRead = index + 1;
+        if (m_iNextRead >= m_files.size() && m_bLoop)
+            m_iNextRead = 0;
+        lock.unlock();
+        QImage picture = load(m_files.at(index));
+        lock.lock();
+        const auto slot = std::find_if(m_slots.begin(), m_slots.end(),
+                                       [&](const Slot& s) { return s.iTicket == ticket; });
+        if (slot != m_slots.end()) {
+            slot->picture = std::move(picture);
+            slot->bDone = true;
+            m_changed.notify_all();
+        }
+    }
+}
+
+bool CgPictureReader::take(qsizetype iIndex, int iTimeoutMs, QImage* pPicture)
+{
+    if (iIndex < 0 || iIndex >= m_files.size())
+        return false;
+    std::unique_lock lock(m_mutex);
+    const bool bFollows =
+        m_slots.empty() ? m_iNextRead == iIndex : m_slots.front().iIndex == iIndex;
+    if (!bFollows) {
+        // Not the picture that follows: start reading over from the one asked for.
+        m_slots.clear();
+        m_iNextRead = iIndex;
+        m_changed.notify_all();
+    }
+    const bool bReady = m_changed.wait_for(lock, std::chrono::milliseconds(iTimeoutMs), [&]() {
+        return !m_slots.empty() && m_slots.front().iIndex == iIndex && m_slots.front().bDone;
+    });
+    if (!bReady)
+        return false;
+    *pPicture = std::move(m_slots.front().picture);
+    m_slots.pop_front();
+    m_changed.notify_all();
+    return true;
+}
+
+void CgPictureReader::seek(qsizetype iIndex)
+{
+    std::lock_guard lock(m_mutex);
+    const bool bFollows =
+        m_slots.empty() ? m_iNextRead == iIndex : m_slots.front().iIndex == iIndex;
+    if (bFollows || iIndex < 0 || iIndex >= m_files.size())
+        return;
+    m_slots.clear();
+    m_iNextRead = iIndex;
+    m_changed.notify_all();
+}
+
+bool CgPictureReader::waitReady(int iTimeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(iTimeoutMs),
+                              [&]() { return !m_slots.empty() && m_slots.front().bDone; });
+}

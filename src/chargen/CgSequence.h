@@ -1,0 +1,40 @@
+#pragma once
+
+#include "chargen/CgMotion.h"
+#include "chargen/CgPictureReader.h"
+
+#include <memory>
+#include <mutex>
+
+// A picture sequence: one picture for each frame the item is drawn on, in natural name order,
+// looped or played once (the last picture stays). Holding stops it on the present picture;
+// rewinding goes back to the first. The pictures are read ahead by a CgPictureReader.
+class CgSequenceMotion : public CgMotion
+{
+public:
+    explicit CgSequenceMotion(const CgItemData& item);
+
+    void hold(bool bHold) override;
+    void rewind() override;
+    std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* pEndOfClip) override;
+
+    // How long a frame waits for a picture that is not read yet before it shows the one before.
+    static constexpr int kWaitMs = 250;
+    // How long loading waits for the first picture.
+    static constexpr int kFirstWaitMs = 2000;
+
+private:
+    std::unique_ptr<CgPictureReader> m_reader; // null when no file matches
+    QSize m_box;
+    bool m_bLoop = true;
+
+    std::mutex m_requestMutex; // guards the two requests below
+    bool m_bHeld = false;
+    quint64 m_iRewinds = 0;
+
+    std::mutex m_frameMutex; // guards the playing state below (frame threads only)
+    quint64 m_iRewindsSeen = 0;
+    qsizetype m_iNext = 0;
+    bool m_bEnded = false;
+    std::shared_ptr<const CgLayer> m_current;
+};

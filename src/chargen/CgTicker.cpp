@@ -1,0 +1,372 @@
+#include "chargen/CgTicker.h"
+
+#include "chargen/CgColor.h"
+#include "chargen/CgItemKeys.h"
+#include "chargen/CgItemRenderer.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kTicker = QStringLiteral("ticker");
+const QString kText = QStringLiteral("ticker::default-text");
+
+// Longest segment drawn, in pixels; a longer one is cut off.
+constexpr int kMaxSegmentWidth = 16384;
+// Most segments put on the track for one frame (a guard against a clock that jumps far).
+constexpr int kMaxPlacementsPerFrame = 4096;
+
+double number(const QString& text, double fallback)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+qint64 seconds(const QString& text, double fallback)
+{
+    return qint64(std::lround(std::clamp(number(text, fallback), 0.0, 86400.0) * 1000.0));
+}
+
+// A content path as written; tries "\" as the folder separator too.
+QString resolvedPath(const QString& path)
+{
+    if (path.contains(u'\\') && !QFileInfo(path).exists())
+        return QString(path).replace(u'\\', u'/');
+    return path;
+}
+
+// Blurs premultiplied pixels along the columns with a box of 2 * radius + 1 rows.
+QImage blurredVertically(const QImage& source, int radius)
+{
+    if (radius <= 0 || source.isNull())
+        return source;
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    const int w = source.width();
+    const int h = source.height();
+    const int span = 2 * radius + 1;
+    std::vector<int> sum(size_t(w) * 4);
+    const auto row = [&](int y) { return reinterpret_cast<const QRgb*>(source.constScanLine(y)); };
+    for (int y = -radius; y < h + radius; ++y) {
+        // Add the row entering the box, take away the one leaving it.
+        const int in = y + radius;
+        const int outRow = y - radius - 1;
+        if (in >= 0 && in < h) {
+            const QRgb* p = row(in);
+            for (int x = 0; x < w; ++x) {
+                sum[x * 4] += qAlpha(p[x]);
+                sum[x * 4 + 1] += qRed(p[x]);
+                sum[x * 4 + 2] += qGreen(p[x]);
+                sum[x * 4 + 3] += qBlue(p[x]);
+            }
+        }
+        if (outRow >= 0 && outRow < h) {
+            const QRgb* p = row(outRow);
+            for (int x = 0; x < w; ++x) {
+                sum[x * 4] -= qAlpha(p[x]);
+                sum[x * 4 + 1] -= qRed(p[x]);
+                sum[x * 4 + 2] -= qGreen(p[x]);
+                sum[x * 4 + 3] -= qBlue(p[x]);
+            }
+        }
+        if (y >= 0 && y < h) {
+            QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                o[x] = qRgba(sum[x * 4 + 1] / span, sum[x * 4 + 2] / span, sum[x * 4 + 3] / span,
+                             sum[x * 4] / span);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 tStart)
+{
+    const QString type = item.attribute(kTicker, QStringLiteral("type"));
+    m_type = type == u"roll"                                  ? Type::Roll
+             : type.startsWith(QStringLiteral("ticker-vert")) ? Type::Vertical
+                                                              : Type::Crawl;
+    const QString props = QStringLiteral("cg-props");
+    m_box = QSize(std::max(0, CgItemRenderer::intValue(item.attribute(props, "width"))),
+                  std::max(0, CgItemRenderer::intValue(item.attribute(props, "height"))));
+    const double scale = std::clamp(number(item.attribute(kText, "size"), 1.0), 0.01, 100.0);
+    const int pixelSize = std::clamp(
+        int(std::lround(CgItemRenderer::intValue(item.attribute(kText, "font-size")) * scale)), 0,
+        4096);
+    m_font = CgItemRenderer::fontFor(item.attribute(kText, "font"), pixelSize);
+    if (CgItemKeys::isYes(item.attribute(kText, "bold")))
+        m_font.setBold(true);
+    if (CgItemKeys::isYes(item.attribute(kText, "italic")))
+        m_font.setItalic(true);
+    m_color = CgColor::parse(item.attribute(kText, "color"));
+    if (!m_color.isValid())
+        m_color = Qt::white;
+    if (pixelSize <= 0)
+        m_color = Qt::transparent;
+    m_background = CgColor::parse(item.attribute(props, "bg-color"));
+    m_bUppercase = CgItemKeys::isYes(item.attribute(kText, "uppercase"));
+
+    const QFontMetricsF metrics(m_font);
+    const double fontHeight = metrics.height();
+    // Hundreds of pixels per second; the sign gives the direction.
+    m_dSpeed = std::clamp(number(item.attribute(kTicker, "speed"), -1.0), -1000.0, 1000.0) * 100.0;
+    const double distance =
+        std::clamp(number(item.attribute(kTicker, "distance"), 1.0), 0.0, 100.0);
+    m_dGap = m_type == Type::Crawl ? distance * fontHeight : 0.0;
+    const QString gapless = item.attribute(kTicker, "gapless-crawl");
+    m_bGapless = gapless.isEmpty() || CgItemKeys::isYes(gapless);
+    if (m_box.height() <= 0 && m_type == Type::Roll) {
+        const int lines =
+            std::clamp(CgItemRenderer::intValue(item.attribute(kTicker, "lines")), 1, 100);
+        m_box.setHeight(int(std::ceil(lines * fontHeight)));
+    }
+    m_iStartDelay = seconds(item.attribute(kTicker, "start-time"), 0.5);
+    m_iIntro = seconds(item.attribute(kTicker, "intro-time"), 0.2);
+    m_iShow = seconds(item.attribute(kTicker, "show-time"), 2.0);
+    m_iExit = seconds(item.attribute(kTicker, "exit-time"), 0.2);
+
+    const QString content = QStringLiteral("ticker::content::content-item");
+    m_sPath = resolvedPath(item.attribute(content, "path"));
+    m_bTrackFile = CgItemKeys::isYes(item.attribute(content, "track-file"));
+    m_colors.title = CgColor::parse(
+        item.attribute(QStringLiteral("ticker::rss::rss-item::block::title"), "color"));
+    m_colors.description = CgColor::parse(
+        item.attribute(QStringLiteral("ticker::rss::rss-item::block::description"), "color"));
+
+    m_stamp = CgTickerContent::stamp(m_sPath);
+    m_segments = CgTickerContent::read(m_sPath, m_colors);
+    m_iLastCheck = tStart;
+    m_iOrigin = tStart;
+    resetTrack();
+}
+
+void CgTickerMotion::restart(qint64 t)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pending) {
+        m_segments = std::move(*m_pending);
+        m_pending.reset();
+    }
+    m_iOrigin = t;
+    resetTrack();
+}
+
+void CgTickerMotion::resetTrack()
+{
+    m_placed.clear();
+    m_dNextStart = 0;
+    m_iNext = 0;
+    m_iCurrent = 0;
+    m_iCycleStart = m_iOrigin + m_iStartDelay;
+    m_iCurrentDrawn = -1;
+    m_currentImage = QImage();
+}
+
+void CgTickerMotion::checkFile(qint64 t)
+{
+    if (!m_bTrackFile || (t >= m_iLastCheck && t - m_iLastCheck < kFileCheckMs))
+        return;
+    m_iLastCheck = t;
+    const CgTickerContent::Stamp now = CgTickerContent::stamp(m_sPath);
+    if (now == m_stamp)
+        return;
+    m_stamp = now;
+    QList<CgTickerSegment> segments = CgTickerContent::read(m_sPath, m_colors);
+    if (m_segments.isEmpty()) {
+        // Nothing is running (a placeholder, or no file yet): the new content starts at once.
+        m_segments = std::move(segments);
+        m_pending.reset();
+        m_iNext = 0;
+        m_bEnterNow = true;
+        m_iCurrent = 0;
+        m_iCurrentDrawn = -1;
+        m_iCycleStart = std::max(m_iCycleStart, t);
+    } else {
+        m_pending = std::move(segments);
+    }
+}
+
+QImage CgTickerMotion::drawSegment(const CgTickerSegment& segment) const
+{
+    const QFontMetricsF metrics(m_font);
+    QStringList texts;
+    double width = 0;
+    const QString separator = QStringLiteral("  ");
+    for (qsizetype i = 0; i < segment.size(); ++i) {
+        QString text = segment.at(i).text;
+        if (m_bUppercase)
+            text = text.toUpper();
+        if (i > 0)
+            text.prepend(separator);
+        width += metrics.horizontalAdvance(text);
+        texts.append(text);
+    }
+    const QSize size(std::clamp(int(std::ceil(width)), 0, kMaxSegmentWidth),
+                     int(std::ceil(metrics.height())));
+    if (size.isEmpty() || m_color.alpha() == 0)
+        return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(m_font);
+    double x = 0;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QColor color = segment.at(i).color.isValid() ? segment.at(i).color : m_color;
+        painter.setPen(color);
+        painter.drawText(QPointF(x, metrics.ascent()), texts.at(i));
+        x += metrics.horizontalAdvance(texts.at(i));
+    }
+    return image;
+}
+
+void CgTickerMotion::fillTrack(double dTravelled)
+{
+    const double length = m_type == Type::Crawl ? m_box.width() : m_box.height();
+    if (m_bEnterNow) {
+        m_dNextStart = std::max(m_dNextStart, dTravelled);
+        m_bEnterNow = false;
+    }
+    // After a long pause of the frames, segments that would have passed unseen are skipped.
+    const double stale = dTravelled - length - kMaxSegmentWidth - m_dGap;
+    if (m_dNextStart < stale)
+        m_dNextStart = dTravelled - length;
+    for (int placements = 0; placements < kMaxPlacementsPerFrame; ++placements) {
+        if (m_dNextStart > dTravelled)
+            break;
+        if (m_pending) {
+            // The segment before has run out: the rewritten content takes over from here.
+            m_segments = std::move(*m_pending);
+            m_pending.reset();
+            m_iNext = 0;
+        }
+        if (m_segments.isEmpty()) {
+            m_dNextStart = dTravelled; // content that comes later enters at once
+            break;
+        }
+        if (m_iNext >= m_segments.size())
+            m_iNext = 0;
+        QImage image = drawSegment(m_segments.at(m_iNext));
+        const double extent = m_type == Type::Crawl ? image.width() : image.height();
+        m_placed.push_back({std::move(image), m_dNextStart});
+        m_dNextStart += std::max(1.0, extent + m_dGap);
+        if (++m_iNext >= m_segments.size()) {
+            m_iNext = 0;
+            if (!m_bGapless)
+                m_dNextStart += std::max(0.0, length - m_dGap);
+        }
+    }
+    // Segments that have left the box go.
+    while (!m_placed.empty()) {
+        const Placed& first = m_placed.front();
+        const double extent = m_type == Type::Crawl ? first.image.width() : first.image.height();
+        if (dTravelled - first.dStart <= length + extent)
+            break;
+        m_placed.pop_front();
+    }
+}
+
+void CgTickerMotion::drawTrack(QPainter& painter, double dTravelled)
+{
+    const bool backwards = m_dSpeed > 0; // left to right, or down
+    for (const Placed& placed : m_placed) {
+        if (placed.image.isNull())
+            continue;
+        const double run = dTravelled - placed.dStart;
+        if (m_type == Type::Crawl) {
+            const double x = backwards ? run - placed.image.width() : m_box.width() - run;
+            const int y = (m_box.height() - placed.image.height()) / 2;
+            painter.drawImage(QPoint(int(std::lround(x)), y), placed.image);
+        } else {
+            const double y = backwards ? run - placed.image.height() : m_box.height() - run;
+            painter.drawImage(QPoint(0, int(std::lround(y))), placed.image);
+        }
+    }
+}
+
+void CgTickerMotion::drawVertical(QPainter& painter, qint64 t)
+{
+    if (t < m_iCycleStart || (m_segments.isEmpty() && !m_pending))
+        return;
+    const qint64 period = std::max<qint64>(1, m_iIntro + m_iShow + m_iExit);
+    if (t >= m_iCycleStart + period) {
+        // The segment shown has left: the next one, from new content when there is any.
+        m_iCycleStart += period;
+        ++m_iCurrent;
+        if (m_pending) {
+            m_segments = std::move(*m_pending);
+            m_pending.reset();
+            m_iCurrent = 0;
+            m_iCurrentDrawn = -1;
+        }
+        if (t >= m_iCycleStart + period && !m_segments.isEmpty()) {
+            const qint64 skipped = (t - m_iCycleStart) / period;
+            m_iCycleStart += skipped * period;
+            m_iCurrent += skipped;
+        }
+    }
+    if (m_segments.isEmpty())
+        return;
+    m_iCurrent %= m_segments.size();
+    if (m_iCurrentDrawn != m_iCurrent) {
+        QImage image = drawSegment(m_segments.at(m_iCurrent));
+        // Too wide a segment is made to fit the box.
+        if (!image.isNull() && image.width() > m_box.width() && m_box.width() > 0)
+            image = image.scaled(m_box.width(), image.height(), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
+        m_currentImage = image;
+        m_iCurrentDrawn = m_iCurrent;
+    }
+    if (m_currentImage.isNull())
+        return;
+    const int h = m_currentImage.height();
+    const double centre = (m_box.height() - h) / 2.0;
+    const qint64 p = t - m_iCycleStart;
+    const int maxBlur = std::max(1, h / 4);
+    double y = centre;
+    int blur = 0;
+    if (p < m_iIntro) {
+        const double f = double(p) / double(m_iIntro);
+        y = m_box.height() + (centre - m_box.height()) * f;
+        blur = int(std::lround(maxBlur * (1.0 - f)));
+    } else if (p >= m_iIntro + m_iShow) {
+        const double f = m_iExit > 0 ? double(p - m_iIntro - m_iShow) / double(m_iExit) : 1.0;
+        y = centre + (-h - centre) * f;
+        blur = int(std::lround(maxBlur * f));
+    }
+    painter.drawImage(QPoint(0, int(std::lround(y))), blurredVertically(m_currentImage, blur));
+}
+
+std::shared_ptr<const CgLayer> CgTickerMotion::frameLayer(qint64 t, bool* pEndOfClip)
+{
+    Q_UNUSED(pEndOfClip);
+    auto layer = std::make_shared<CgLayer>();
+    layer->size = m_box;
+    if (m_box.isEmpty() || m_box.width() > kMaxSegmentWidth || m_box.height() > kMaxSegmentWidth)
+        return layer;
+    std::lock_guard lock(m_mutex);
+    checkFile(t);
+    QImage image(m_box, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return layer;
+    image.fill(m_background.isValid() ? m_background : QColor(Qt::transparent));
+    QPainter painter(&image);
+    if (m_type == Type::Vertical) {
+        drawVertical(painter, t);
+    } else {
+        const double travelled =
+            std::abs(m_dSpeed) * double(std::max<qint64>(0, t - m_iOrigin)) / 1000.0;
+        fillTrack(travelled);
+        drawTrack(painter, travelled);
+    }
+    painter.end();
+    layer->image = std::move(image);
+    return layer;
+}
