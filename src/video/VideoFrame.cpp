@@ -75,6 +75,13 @@ uchar* IVideoFrame::buffer(int* size)
     return m_data;
 }
 
+void IVideoFrame::setAudio(const QByteArray& pcm, int sampleRate, int channels)
+{
+    m_audio = pcm;
+    m_audioRate = sampleRate;
+    m_audioChannels = channels;
+}
+
 QImage IVideoFrame::image()
 {
     if (!m_data)
@@ -122,6 +129,7 @@ std::shared_ptr<IVideoFrame> IVideoFrame::clone(int mode) const
     auto copy = createUninitialized(m_props, m_time);
     if (m_size > 0)
         std::memcpy(copy->m_data, m_data, size_t(m_size));
+    copy->setAudio(m_audio, m_audioRate, m_audioChannels);
     return copy;
 }
 
@@ -178,5 +186,6 @@ std::shared_ptr<IVideoFrame> IVideoFrame::scaled(int newWidth, int newHeight) co
     props.rowBytes = frame->m_props.rowBytes;
     frame->m_props = props;
     frame->m_time = m_time;
+    frame->setAudio(m_audio, m_audioRate, m_audioChannels);
     return frame;
 }

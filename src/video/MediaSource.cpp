@@ -1,0 +1,611 @@
+#include "video/MediaSource.h"
+
+#include "video/AudioFifo.h"
+#include "video/FfmpegCommon.h"
+#include "video/VideoFormats.h"
+
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <deque>
+#include <limits>
+
+using namespace Ffmpeg;
+
+namespace {
+
+constexpr qint64 NoPts = AV_NOPTS_VALUE;
+
+struct CacheEntry
+{
+    qint64 pts;
+    FramePtr picture;
+    qsizetype bytes;
+};
+
+} // namespace
+
+struct MediaSource::Impl
+{
+    Settings settings;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVStream* stream = nullptr;
+    int videoIndex = -1;
+    AVRational timeBase{1, 1};
+    qint64 frameStep = 1; // one frame's duration in stream units
+    double frameRate = 25.0;
+    double durationSeconds = 0.0;
+    qint64 firstPts = 0;    // pts of the first frame; the time origin
+    qint64 lastPts = NoPts; // pts of the last frame, once decoding has reached the end
+
+    // Demuxing and decoding.
+    std::deque<PacketPtr> videoPackets; // demuxed ahead of the decoder
+    bool demuxEnded = false;
+    bool drainSent = false;
+    qint64 runLastPts = NoPts; // pts of the decoder's latest picture since the last seek
+
+    // Decoded pictures of one contiguous run, ascending pts.
+    std::deque<CacheEntry> cache;
+    qsizetype cacheBytes = 0;
+
+    // What the last request delivered.
+    FramePtr current;
+    qint64 currentPts = NoPts;
+    bool started = false; // a frame has been delivered since the open
+    std::shared_ptr<IVideoFrame> lastOutput;
+    VideoProps lastRequestProps;
+
+    // Sound.
+    int audioIndex = -1;
+    AVCodecContext* audio = nullptr;
+    SwrContext* resampler = nullptr;
+    AudioFifo audioFifo;
+    qint64 audioSliceEnd = -1; // where the last frame's sound ended, for seamless slices
+
+    Converter converter;
+
+    explicit Impl(const Settings& s)
+        : settings(s), converter(s.threads > 0 ? s.threads : qMax(1, QThread::idealThreadCount()))
+    {
+    }
+
+    ~Impl()
+    {
+        cache.clear();
+        current.reset();
+        videoPackets.clear();
+        swr_free(&resampler);
+        avcodec_free_context(&audio);
+        avcodec_free_context(&video);
+        avformat_close_input(&format);
+    }
+
+    bool open(const QString& fileName);
+    void openAudio();
+
+    // --- demuxing and decoding
+    bool readPacket();
+    void decodeAudio(const AVPacket* packet);
+    FramePtr decodeNext();
+    void seekKeyframe(qint64 target);
+
+    // --- the cache
+    void clearCache();
+    void pushBack(const FramePtr& picture);
+    void trimFront();
+    void trimBack();
+    qsizetype indexOf(qint64 pts) const;
+
+    // --- positioning; each leaves `current` on a frame or returns false
+    bool seekTo(qint64 target);
+    bool stepForward();
+    bool stepBackward();
+    bool hasNext();
+
+    // --- delivery
+    std::shared_ptr<IVideoFrame> deliver(const FrameRequest& request, bool endOfStream,
+                                         bool withSound);
+    QByteArray soundFor(qint64 pts);
+
+    qint64 toPts(double seconds) const
+    {
+        return firstPts + qint64(std::llround(seconds / av_q2d(timeBase)));
+    }
+    qint64 toTime100ns(qint64 pts) const
+    {
+        return av_rescale_q(pts - firstPts, timeBase, AVRational{1, 10000000});
+    }
+};
+
+bool MediaSource::Impl::open(const QString& fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    if (avformat_open_input(&format, path.constData(), nullptr, nullptr) < 0)
+        return false;
+    if (avformat_find_stream_info(format, nullptr) < 0)
+        return false;
+    const AVCodec* decoder = nullptr;
+    videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (videoIndex < 0 || !decoder)
+        return false;
+    stream = format->streams[videoIndex];
+    timeBase = stream->time_base;
+    video = avcodec_alloc_context3(decoder);
+    if (!video || avcodec_parameters_to_context(video, stream->codecpar) < 0)
+        return false;
+    video->thread_count = settings.threads; // 0: FFmpeg picks one per processor
+    video->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    video->pkt_timebase = timeBase;
+    if (avcodec_open2(video, decoder, nullptr) < 0)
+        return false;
+
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = AVRational{25, 1};
+    frameRate = av_q2d(rate);
+    frameStep = qMax<qint64>(1, av_rescale_q(1, av_inv_q(rate), timeBase));
+
+    openAudio();
+
+    // The first picture proves the file decodes and fixes the time origin.
+    const FramePtr first = decodeNext();
+    if (!first)
+        return false;
+    firstPts = first->best_effort_timestamp;
+    if (stream->duration > 0)
+        durationSeconds = double(stream->duration) * av_q2d(timeBase);
+    else if (format->duration > 0)
+        durationSeconds = double(format->duration) / AV_TIME_BASE;
+    if (stream->start_time != NoPts && stream->duration > 0)
+        durationSeconds -= double(firstPts - stream->start_time) * av_q2d(timeBase);
+    durationSeconds = qMax(0.0, durationSeconds);
+    pushBack(first);
+    currentPts = firstPts;
+    current = ref(first.get());
+    return current != nullptr;
+}
+
+void MediaSource::Impl::openAudio()
+{
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoIndex, &decoder, 0);
+    if (index < 0 || !decoder)
+        return;
+    audio = avcodec_alloc_context3(decoder);
+    if (!audio || avcodec_parameters_to_context(audio, format->streams[index]->codecpar) < 0 ||
+        avcodec_open2(audio, decoder, nullptr) < 0) {
+        avcodec_free_context(&audio);
+        return;
+    }
+    audio->pkt_timebase = format->streams[index]->time_base;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, AudioFifo::SampleRate,
+                            &audio->ch_layout, audio->sample_fmt, audio->sample_rate, 0,
+                            nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        avcodec_free_context(&audio);
+        return;
+    }
+    audioIndex = index;
+}
+
+bool MediaSource::Impl::readPacket()
+{
+    if (demuxEnded)
+        return false;
+    PacketPtr packet(av_packet_alloc());
+    if (!packet || av_read_frame(format, packet.get()) < 0) {
+        demuxEnded = true;
+        return false;
+    }
+    if (packet->stream_index == videoIndex)
+        videoPackets.push_back(std::move(packet));
+    else if (packet->stream_index == audioIndex)
+        decodeAudio(packet.get());
+    return true;
+}
+
+void MediaSource::Impl::decodeAudio(const AVPacket* packet)
+{
+    if (avcodec_send_packet(audio, packet) < 0)
+        return;
+    FramePtr samples(av_frame_alloc());
+    const AVRational audioBase = format->streams[audioIndex]->time_base;
+    while (avcodec_receive_frame(audio, samples.get()) == 0) {
+        const int outCount = swr_get_out_samples(resampler, samples->nb_samples);
+        QByteArray pcm(qsizetype(outCount) * AudioFifo::BytesPerSample, Qt::Uninitialized);
+        uint8_t* out = reinterpret_cast<uint8_t*>(pcm.data());
+        const int made =
+            swr_convert(resampler, &out, outCount,
+                        const_cast<const uint8_t**>(samples->extended_data), samples->nb_samples);
+        qint64 ts = samples->best_effort_timestamp;
+        if (made > 0 && ts != NoPts) {
+            // Position in samples from the video's time origin.
+            const double seconds =
+                double(ts) * av_q2d(audioBase) - double(firstPts) * av_q2d(timeBase);
+            audioFifo.append(qint64(std::llround(seconds * AudioFifo::SampleRate)), pcm.constData(),
+                             qsizetype(made) * AudioFifo::BytesPerSample);
+            audioFifo.limit(AudioFifo::SampleRate * 5); // never more than 5 s ahead
+        }
+        av_frame_unref(samples.get());
+    }
+}
+
+FramePtr MediaSource::Impl::decodeNext()
+{
+    FramePtr picture(av_frame_alloc());
+    for (;;) {
+        const int received = avcodec_receive_frame(video, picture.get());
+        if (received == 0) {
+            qint64 pts = picture->best_effort_timestamp;
+            if (pts == NoPts)
+                pts = runLastPts != NoPts ? runLastPts + frameStep : firstPts;
+            picture->best_effort_timestamp = pts;
+            runLastPts = pts;
+            return picture;
+        }
+        if (received != AVERROR(EAGAIN)) {
+            // End of the stream (or a decoder that cannot go on): the last picture is known.
+            if (runLastPts != NoPts && demuxEnded)
+                lastPts = runLastPts;
+            return nullptr;
+        }
+        while (videoPackets.empty() && readPacket()) {
+        }
+        if (!videoPackets.empty()) {
+            const int sent = avcodec_send_packet(video, videoPackets.front().get());
+            if (sent != AVERROR(EAGAIN))
+                videoPackets.pop_front(); // sent, or damaged and skipped
+        } else if (!drainSent) {
+            avcodec_send_packet(video, nullptr);
+            drainSent = true;
+        } else {
+            if (runLastPts != NoPts)
+                lastPts = runLastPts;
+            return nullptr;
+        }
+    }
+}
+
+void MediaSource::Impl::seekKeyframe(qint64 target)
+{
+    if (av_seek_frame(format, videoIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format, videoIndex, stream->start_time != NoPts ? stream->start_time : 0,
+                      AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(video);
+    if (audio)
+        avcodec_flush_buffers(audio);
+    videoPackets.clear();
+    demuxEnded = false;
+    drainSent = false;
+    runLastPts = NoPts;
+    audioFifo.clear();
+    audioSliceEnd = -1;
+}
+
+void MediaSource::Impl::clearCache()
+{
+    cache.clear();
+    cacheBytes = 0;
+}
+
+void MediaSource::Impl::pushBack(const FramePtr& picture)
+{
+    FramePtr copy = ref(picture.get());
+    if (!copy)
+        return;
+    const qsizetype bytes = pictureBytes(copy.get());
+    cache.push_back({copy->best_effort_timestamp, std::move(copy), bytes});
+    cacheBytes += bytes;
+    trimFront();
+}
+
+void MediaSource::Impl::trimFront()
+{
+    while (cache.size() > 1 && cacheBytes > settings.cacheLimitBytes) {
+        cacheBytes -= cache.front().bytes;
+        cache.pop_front();
+    }
+}
+
+void MediaSource::Impl::trimBack()
+{
+    while (cache.size() > 1 && cacheBytes > settings.cacheLimitBytes) {
+        cacheBytes -= cache.back().bytes;
+        cache.pop_back();
+    }
+}
+
+qsizetype MediaSource::Impl::indexOf(qint64 pts) const
+{
+    const auto it = std::lower_bound(cache.begin(), cache.end(), pts,
+                                     [](const CacheEntry& e, qint64 p) { return e.pts < p; });
+    if (it == cache.end() || it->pts != pts)
+        return -1;
+    return qsizetype(it - cache.begin());
+}
+
+bool MediaSource::Impl::seekTo(qint64 target)
+{
+    const qint64 tolerance = qMax<qint64>(1, frameStep / 8);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        clearCache();
+        // A second attempt starts from the very beginning: the demuxer's keyframe seek landed
+        // after the target.
+        seekKeyframe(attempt == 0 ? target : std::numeric_limits<qint64>::min() / 2);
+        FramePtr chosen;
+        bool landedLate = false;
+        while (FramePtr picture = decodeNext()) {
+            pushBack(picture);
+            if (picture->best_effort_timestamp <= target + tolerance) {
+                chosen = std::move(picture);
+                continue;
+            }
+            if (!chosen) {
+                if (attempt == 0 && target > firstPts) {
+                    landedLate = true;
+                    break;
+                }
+                chosen = std::move(picture); // target before the first frame
+            }
+            break;
+        }
+        if (landedLate)
+            continue;
+        if (!chosen)
+            return false;
+        currentPts = chosen->best_effort_timestamp;
+        current = std::move(chosen);
+        return true;
+    }
+    return false;
+}
+
+bool MediaSource::Impl::stepForward()
+{
+    if (!current)
+        return seekTo(firstPts);
+    if (lastPts != NoPts && currentPts >= lastPts)
+        return false;
+    const qsizetype index = indexOf(currentPts);
+    if (index >= 0 && index + 1 < qsizetype(cache.size())) {
+        current = ref(cache[size_t(index + 1)].picture.get());
+        currentPts = cache[size_t(index + 1)].pts;
+        return true;
+    }
+    if (runLastPts != currentPts) {
+        // The decoder is elsewhere (after backward play): decode up to here again.
+        const qint64 here = currentPts;
+        if (!seekTo(here) || currentPts != here)
+            return false;
+        return stepForward();
+    }
+    FramePtr picture = decodeNext();
+    if (!picture) {
+        lastPts = currentPts;
+        return false;
+    }
+    if (index < 0)
+        clearCache();
+    pushBack(picture);
+    currentPts = picture->best_effort_timestamp;
+    current = std::move(picture);
+    return true;
+}
+
+bool MediaSource::Impl::hasNext()
+{
+    if (!current)
+        return true;
+    if (lastPts != NoPts && currentPts >= lastPts)
+        return false;
+    const qsizetype index = indexOf(currentPts);
+    if (index >= 0 && index + 1 < qsizetype(cache.size()))
+        return true;
+    if (runLastPts != currentPts) {
+        const qint64 here = currentPts;
+        if (!seekTo(here) || currentPts != here)
+            return false;
+        return hasNext();
+    }
+    // Decode one ahead; it waits in the cache for the next step.
+    FramePtr picture = decodeNext();
+    if (!picture) {
+        lastPts = currentPts;
+        return false;
+    }
+    if (index < 0) {
+        clearCache();
+        pushBack(current);
+    }
+    pushBack(picture);
+    return true;
+}
+
+bool MediaSource::Impl::stepBackward()
+{
+    if (!current)
+        return seekTo(std::numeric_limits<qint64>::max() / 2);
+    if (currentPts <= firstPts)
+        return false;
+    const qsizetype index = indexOf(currentPts);
+    if (index > 0) {
+        current = ref(cache[size_t(index - 1)].picture.get());
+        currentPts = cache[size_t(index - 1)].pts;
+        return true;
+    }
+    // Decode the stretch that ends just before the current frame, from the keyframe before it.
+    const qint64 limit = currentPts;
+    const double secondInUnits = 1.0 / av_q2d(timeBase);
+    qint64 backoff = 1;
+    std::deque<CacheEntry> stretch;
+    qsizetype stretchBytes = 0;
+    FramePtr following; // the first picture at or after `limit`
+    for (;;) {
+        seekKeyframe(limit - backoff);
+        stretch.clear();
+        stretchBytes = 0;
+        following.reset();
+        while (FramePtr picture = decodeNext()) {
+            if (picture->best_effort_timestamp >= limit) {
+                following = std::move(picture);
+                break;
+            }
+            const qsizetype bytes = pictureBytes(picture.get());
+            const qint64 pts = picture->best_effort_timestamp;
+            stretch.push_back({pts, std::move(picture), bytes});
+            stretchBytes += bytes;
+            // Keep only the part nearest the limit; earlier parts are decoded again later.
+            while (stretch.size() > 1 && stretchBytes > settings.cacheLimitBytes) {
+                stretchBytes -= stretch.front().bytes;
+                stretch.pop_front();
+            }
+        }
+        if (!stretch.empty())
+            break;
+        if (limit - backoff <= firstPts) {
+            firstPts = qMin(firstPts, limit); // nothing lies before this frame
+            return false;
+        }
+        backoff = qMax<qint64>(backoff * 2, qint64(secondInUnits));
+    }
+    const qint64 previousPts = stretch.back().pts;
+    if (index == 0) {
+        // The stretch joins the cached run in front.
+        for (auto it = stretch.rbegin(); it != stretch.rend(); ++it) {
+            cacheBytes += it->bytes;
+            cache.push_front(std::move(*it));
+        }
+        trimBack();
+    } else {
+        clearCache();
+        for (auto& entry : stretch) {
+            cacheBytes += entry.bytes;
+            cache.push_back(std::move(entry));
+        }
+        if (following)
+            pushBack(following);
+    }
+    const qsizetype at = indexOf(previousPts);
+    if (at < 0)
+        return false;
+    current = ref(cache[size_t(at)].picture.get());
+    currentPts = previousPts;
+    return true;
+}
+
+QByteArray MediaSource::Impl::soundFor(qint64 pts)
+{
+    if (audioIndex < 0)
+        return {};
+    const double start = double(pts - firstPts) * av_q2d(timeBase);
+    qint64 from = qint64(std::llround(start * AudioFifo::SampleRate));
+    const qint64 to = qint64(std::llround((start + 1.0 / frameRate) * AudioFifo::SampleRate));
+    if (audioSliceEnd >= 0 && qAbs(from - audioSliceEnd) <= 2)
+        from = audioSliceEnd;
+    // Demux ahead until the sound of this span has been decoded (bounded: about 2 s of video).
+    while ((audioFifo.isEmpty() || audioFifo.end() < to) && !demuxEnded &&
+           videoPackets.size() < size_t(frameRate * 2 + 8))
+        readPacket();
+    audioSliceEnd = to;
+    return audioFifo.take(from, to);
+}
+
+std::shared_ptr<IVideoFrame> MediaSource::Impl::deliver(const FrameRequest& request,
+                                                        bool endOfStream, bool withSound)
+{
+    VideoProps props =
+        VideoFormats::resolve(request.props, current->width, current->height, frameRate);
+    const double aspect = pictureAspect(current.get(), stream->sample_aspect_ratio);
+    if (request.props.format == 0 && (request.props.width == 0 || request.props.height == 0)) {
+        // The source's own size: its display aspect goes into the record.
+        int num = 0, den = 0;
+        av_reduce(&num, &den, qint64(std::llround(aspect * 10000)), 10000, 32767);
+        props.aspectX = qint16(num);
+        props.aspectY = qint16(den);
+    }
+    FrameTime time{toTime100ns(currentPts), endOfStream ? FrameTime::EndOfStream : 0};
+    auto frame = converter.convert(current.get(), aspect, props, time);
+    if (withSound)
+        frame->setAudio(soundFor(currentPts), AudioFifo::SampleRate, AudioFifo::Channels);
+    else
+        audioSliceEnd = -1;
+    lastOutput = frame;
+    lastRequestProps = request.props;
+    return frame;
+}
+
+MediaSource::MediaSource(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+MediaSource::~MediaSource() = default;
+
+std::unique_ptr<MediaSource> MediaSource::open(const QString& fileName, const Settings& settings)
+{
+    initialise();
+    if (fileName.isEmpty() || !QFile::exists(fileName))
+        return nullptr;
+    auto impl = std::make_unique<Impl>(settings);
+    if (!impl->open(fileName))
+        return nullptr;
+    return std::unique_ptr<MediaSource>(new MediaSource(std::move(impl)));
+}
+
+double MediaSource::duration() const
+{
+    return d->durationSeconds;
+}
+
+qsizetype MediaSource::cachedBytes() const
+{
+    return d->cacheBytes;
+}
+
+std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
+{
+    Impl& m = *d;
+    const bool seek = request.time >= 0.0;
+    if (!seek && !m.started) {
+        // Nothing shown yet: the first frame in playing order (the last one backward).
+        m.started = true;
+        if (request.reverse && !request.pause && !m.seekTo(std::numeric_limits<qint64>::max() / 2))
+            return nullptr;
+        const bool end = request.reverse ? m.currentPts <= m.firstPts : !m.hasNext();
+        const bool sound = !request.reverse && !request.pause && request.time == -1.0;
+        return m.deliver(request, end, sound);
+    }
+    m.started = true;
+    if (request.pause && !seek && m.current) {
+        // The same picture again, as a frame of its own (callers draw on frames).
+        if (m.lastOutput && m.lastRequestProps == request.props) {
+            auto again = m.lastOutput->clone();
+            again->setAudio({}, 0, 0);
+            return again;
+        }
+        return m.deliver(request, false, false);
+    }
+    bool moved = false;
+    if (seek) {
+        const qint64 target =
+            request.time > 1e9 ? std::numeric_limits<qint64>::max() / 2 : m.toPts(request.time);
+        if (!m.seekTo(target))
+            return nullptr;
+        moved = true;
+    } else {
+        const double steps = request.time < 0.0 ? -request.time : 1.0;
+        const int count = steps < 1.0 ? 1 : int(qMin(steps, 1e6));
+        for (int i = 0; i < count; ++i) {
+            if (!(request.reverse ? m.stepBackward() : m.stepForward()))
+                break;
+            moved = true;
+        }
+    }
+    if (!m.current)
+        return nullptr;
+    const bool end = request.reverse ? m.currentPts <= m.firstPts : !m.hasNext();
+    const bool sound = !seek && !request.reverse && !request.pause && request.time == -1.0 && moved;
+    return m.deliver(request, end, sound);
+}
