@@ -102,7 +102,7 @@ SwsContext* Converter::context(const AVFrame* source, int width, int height)
     av_opt_set_int(m_context, "dstw", width, 0);
     av_opt_set_int(m_context, "dsth", height, 0);
     av_opt_set_int(m_context, "dst_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(m_context, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND, 0);
+    av_opt_set_int(m_context, "sws_flags", SWS_BICUBIC, 0);
     av_opt_set_int(m_context, "threads", m_threads, 0);
     if (sws_init_context(m_context, nullptr, nullptr) < 0) {
         sws_freeContext(m_context);

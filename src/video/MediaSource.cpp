@@ -92,9 +92,8 @@ struct MediaSource::Impl
 
     // --- the cache
     void clearCache();
-    void pushBack(const FramePtr& picture);
-    void trimFront();
-    void trimBack();
+    void pushBack(const FramePtr& picture, qsizetype limit);
+    void trimFront(qsizetype limit);
     qsizetype indexOf(qint64 pts) const;
 
     // --- positioning; each leaves `current` on a frame or returns false
@@ -107,6 +106,12 @@ struct MediaSource::Impl
     std::shared_ptr<IVideoFrame> deliver(const FrameRequest& request, bool endOfStream,
                                          bool withSound);
     QByteArray soundFor(qint64 pts);
+
+    // Forward play keeps only a short tail for steps back; backward play fills the cache.
+    qsizetype forwardKeepBytes() const
+    {
+        return qMin(settings.cacheLimitBytes, settings.forwardKeepBytes);
+    }
 
     qint64 toPts(double seconds) const
     {
@@ -162,7 +167,7 @@ bool MediaSource::Impl::open(const QString& fileName)
     if (stream->start_time != NoPts && stream->duration > 0)
         durationSeconds -= double(firstPts - stream->start_time) * av_q2d(timeBase);
     durationSeconds = qMax(0.0, durationSeconds);
-    pushBack(first);
+    pushBack(first, settings.cacheLimitBytes);
     currentPts = firstPts;
     current = ref(first.get());
     return current != nullptr;
@@ -293,7 +298,7 @@ void MediaSource::Impl::clearCache()
     cacheBytes = 0;
 }
 
-void MediaSource::Impl::pushBack(const FramePtr& picture)
+void MediaSource::Impl::pushBack(const FramePtr& picture, qsizetype limit)
 {
     FramePtr copy = ref(picture.get());
     if (!copy)
@@ -301,22 +306,14 @@ void MediaSource::Impl::pushBack(const FramePtr& picture)
     const qsizetype bytes = pictureBytes(copy.get());
     cache.push_back({copy->best_effort_timestamp, std::move(copy), bytes});
     cacheBytes += bytes;
-    trimFront();
+    trimFront(limit);
 }
 
-void MediaSource::Impl::trimFront()
+void MediaSource::Impl::trimFront(qsizetype limit)
 {
-    while (cache.size() > 1 && cacheBytes > settings.cacheLimitBytes) {
+    while (cache.size() > 1 && cacheBytes > limit) {
         cacheBytes -= cache.front().bytes;
         cache.pop_front();
-    }
-}
-
-void MediaSource::Impl::trimBack()
-{
-    while (cache.size() > 1 && cacheBytes > settings.cacheLimitBytes) {
-        cacheBytes -= cache.back().bytes;
-        cache.pop_back();
     }
 }
 
@@ -340,7 +337,7 @@ bool MediaSource::Impl::seekTo(qint64 target)
         FramePtr chosen;
         bool landedLate = false;
         while (FramePtr picture = decodeNext()) {
-            pushBack(picture);
+            pushBack(picture, settings.cacheLimitBytes);
             if (picture->best_effort_timestamp <= target + tolerance) {
                 chosen = std::move(picture);
                 continue;
@@ -391,7 +388,7 @@ bool MediaSource::Impl::stepForward()
     }
     if (index < 0)
         clearCache();
-    pushBack(picture);
+    pushBack(picture, forwardKeepBytes());
     currentPts = picture->best_effort_timestamp;
     current = std::move(picture);
     return true;
@@ -420,9 +417,9 @@ bool MediaSource::Impl::hasNext()
     }
     if (index < 0) {
         clearCache();
-        pushBack(current);
+        pushBack(current, forwardKeepBytes());
     }
-    pushBack(picture);
+    pushBack(picture, forwardKeepBytes());
     return true;
 }
 
@@ -439,6 +436,8 @@ bool MediaSource::Impl::stepBackward()
         return true;
     }
     // Decode the stretch that ends just before the current frame, from the keyframe before it.
+    // The pictures after it are let go first, so that memory stays within the cache's bound.
+    clearCache();
     const qint64 limit = currentPts;
     const double secondInUnits = 1.0 / av_q2d(timeBase);
     qint64 backoff = 1;
@@ -474,22 +473,12 @@ bool MediaSource::Impl::stepBackward()
         backoff = qMax<qint64>(backoff * 2, qint64(secondInUnits));
     }
     const qint64 previousPts = stretch.back().pts;
-    if (index == 0) {
-        // The stretch joins the cached run in front.
-        for (auto it = stretch.rbegin(); it != stretch.rend(); ++it) {
-            cacheBytes += it->bytes;
-            cache.push_front(std::move(*it));
-        }
-        trimBack();
-    } else {
-        clearCache();
-        for (auto& entry : stretch) {
-            cacheBytes += entry.bytes;
-            cache.push_back(std::move(entry));
-        }
-        if (following)
-            pushBack(following);
+    for (auto& entry : stretch) {
+        cacheBytes += entry.bytes;
+        cache.push_back(std::move(entry));
     }
+    if (following)
+        pushBack(following, settings.cacheLimitBytes);
     const qsizetype at = indexOf(previousPts);
     if (at < 0)
         return false;

@@ -14,7 +14,8 @@ public:
     struct Settings
     {
         int threads = 0; // decoder and converter threads; 0 = one per processor
-        qsizetype cacheLimitBytes = 192 * 1024 * 1024;
+        qsizetype cacheLimitBytes = 128 * 1024 * 1024;
+        qsizetype forwardKeepBytes = 32 * 1024 * 1024; // what forward play keeps for steps back
     };
 
     // The opened file, or null when it cannot be opened or holds no decodable video.

@@ -239,8 +239,8 @@ private slots:
             QCOMPARE(signature(frame), expected[index]);
             frame = reader.frame(small(), -1, " reverse=true");
         }
-        // The cache stays bounded: at most one group of 2 s of decoded 1080p pictures.
-        QVERIFY(reader.cachedBytes() <= 192 * 1024 * 1024);
+        // The cache stays bounded: at most its bound of decoded pictures.
+        QVERIFY(reader.cachedBytes() <= 128 * 1024 * 1024);
         QVERIFY(reader.cachedBytes() > 0);
     }
 
