@@ -1,8 +1,8 @@
 // Measures the reader against the ffmpeg command on the same file:
 //   forward: frames per second decoding the whole file to BGRA at its own size, with the same
 //            decoder thread count as `ffmpeg -threads N -i f -pix_fmt bgra -f null -`;
-//   reverse: frames per second playing the whole file backward, and the peak memory of a
-//            process that does only that.
+//   reverse: frames per second playing the whole file backward;
+//   and the peak memory of a process that plays the file in one direction only.
 // Usage: bench_videoreader [file] [threads] [runs]. Without a file, a 1080p H.264 clip of 20 s
 // with a keyframe every 2 s is made with the ffmpeg command in the temporary folder.
 #include "video/VideoReader.h"
@@ -181,21 +181,25 @@ int main(int argc, char** argv)
     std::printf("forward ratio reader / command: %.2f\n",
                 bestCommand.fps() > 0 ? best.fps() / bestCommand.fps() : 0.0);
 
-    // Backward play in a process of its own, so that its peak memory is its own.
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--reverse-only"), file, QString::number(threads)});
-    child.waitForFinished(600000);
-    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() == 4) {
+    // Each direction once more in a process of its own, so that its peak memory is its own.
+    for (const QString mode :
+         {QStringLiteral("--forward-only"), QStringLiteral("--reverse-only")}) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {mode, file, QString::number(threads)});
+        child.waitForFinished(600000);
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        const char* name = mode.startsWith(QLatin1String("--forward")) ? "forward" : "reverse";
+        if (fields.size() != 4) {
+            std::printf("%s run failed\n", name);
+            continue;
+        }
         const int frames = fields[0].toInt();
         const double seconds = fields[1].toDouble();
-        std::printf("reverse, reader:         %d frames in %.3f s = %.1f frames/s\n", frames,
-                    seconds, seconds > 0 ? frames / seconds : 0.0);
-        std::printf("reverse peak memory:     %.1f MiB resident, %.1f MiB decoded-picture cache\n",
+        std::printf("%s alone:  %d frames in %.3f s = %.1f frames/s; peak %.1f MiB resident, "
+                    "%.1f MiB decoded-picture cache\n",
+                    name, frames, seconds, seconds > 0 ? frames / seconds : 0.0,
                     fields[2].toDouble() / 1024.0, fields[3].toDouble() / 1024.0);
-    } else {
-        std::printf("reverse run failed\n");
     }
     return 0;
 }

@@ -25,6 +25,17 @@ qint64 FrameTime::fromSeconds(double seconds)
     return qint64(std::llround(seconds * 1e7));
 }
 
+namespace {
+
+// Rounded x / 255 for 0 <= x <= 255 * 255, without a division.
+inline uchar div255(int x)
+{
+    x += 128;
+    return uchar((x + (x >> 8)) >> 8);
+}
+
+} // namespace
+
 IVideoFrame::IVideoFrame(Token, const VideoProps& props, FrameTime time)
     : m_props(props), m_time(time)
 {
@@ -157,7 +168,7 @@ void IVideoFrame::overlay(const IVideoFrame& source, int x, int y, double alpha)
             const int da = d[3];
             if (da == 255) {
                 for (int c = 0; c < 3; ++c)
-                    d[c] = uchar((s[c] * a + d[c] * inv + 127) / 255);
+                    d[c] = div255(s[c] * a + d[c] * inv);
                 continue;
             }
             // General straight-alpha composition over a partly transparent destination.

@@ -40,9 +40,13 @@ bool VideoReader::open(const QString& name, const QString& options)
         settings.threads = threadsOption(options);
         source = MediaSource::open(name, settings);
     }
-    QMutexLocker lock(&m_mutex);
-    m_source = std::move(source);
-    return m_source != nullptr;
+    const bool opened = source != nullptr;
+    {
+        // The old source is let go after the lock: closing it can take a while.
+        QMutexLocker lock(&m_mutex);
+        m_source.swap(source);
+    }
+    return opened;
 }
 
 double VideoReader::duration() const
@@ -63,8 +67,10 @@ std::shared_ptr<IVideoFrame> VideoReader::frame(const VideoProps& props, double 
 void VideoReader::close()
 {
     std::unique_ptr<FrameSource> old;
-    QMutexLocker lock(&m_mutex);
-    old = std::move(m_source);
+    {
+        QMutexLocker lock(&m_mutex);
+        old.swap(m_source);
+    }
 }
 
 bool VideoReader::isOpen() const

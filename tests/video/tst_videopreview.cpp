@@ -109,9 +109,24 @@ private slots:
             QVERIFY(near(at(shown, 160, barTop - 3), Qt::black));
     }
 
+    void transparentPixelsShowOverBlack_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("downscale");
+        QTest::newRow("own size") << 64 << 36 << "1";
+        QTest::newRow("reduced by 2") << 1920 << 1080 << "2";
+        QTest::newRow("reduced by 3") << 1920 << 1080 << "3";
+    }
+
     void transparentPixelsShowOverBlack()
     {
-        QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, QColor(255, 0, 0, 128)), 0));
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, downscale);
+        QVERIFY(m_preview->setPreviewProperty("preview.downscale", downscale));
+        QVERIFY(m_preview->receiveFrame(solidFrame(width, height, QColor(255, 0, 0, 128)), 0));
+        QVERIFY(near(m_preview->shownImage().pixelColor(10, 10), QColor(128, 0, 0), 1));
         QVERIFY(near(at(painted(), 160, 90), QColor(128, 0, 0), 2));
     }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -576,6 +577,37 @@ private slots:
         QVERIFY(!reader.frame(named(11), 1.0));
         QVERIFY(!reader.frame(named(11), -1, " pause=true"));
         QVERIFY(!FrameFactory::picture(name));
+    }
+
+    void requestsWhileAnotherThreadReopens()
+    {
+        // A playback thread keeps asking while the UI thread opens other sources and closes:
+        // each request sees one whole source or none.
+        VideoReader reader;
+        QVERIFY(reader.open(media("mpeg4_720.mp4")));
+        std::atomic<bool> stop{false};
+        std::atomic<int> frames{0};
+        QThread* playback = QThread::create([&] {
+            while (!stop) {
+                if (const auto frame = reader.frame(small(), -1)) {
+                    if (frame->width() == 320 && frame->height() == 180)
+                        ++frames;
+                }
+            }
+        });
+        playback->start();
+        const char* sources[] = {"still.png", "mpeg4_720.mp4", "h264_1080.mp4", "still.tga"};
+        for (int i = 0; i < 12; ++i) {
+            if (i % 5 == 4)
+                reader.close();
+            else
+                QVERIFY(reader.open(media(sources[i % 4])));
+            QThread::msleep(20);
+        }
+        stop = true;
+        playback->wait();
+        delete playback;
+        QVERIFY(frames > 0);
     }
 
     void reopenAndClose()

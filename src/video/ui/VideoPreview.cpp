@@ -35,9 +35,47 @@ QImage flatten(const IVideoFrame& frame, int factor, bool blendLines)
     const uchar* src = frame.constBuffer();
     const int stride = frame.rowBytes();
     const int area = factor * factor;
+    // sum / (255 * area), rounded, as a multiplication by a 32-bit fixed-point reciprocal.
+    const quint64 divisor = 255u * quint64(area);
+    const quint64 reciprocal = ((quint64(1) << 32) + divisor - 1) / divisor;
+    const auto scale = [&](quint64 sum) {
+        return quint32(((sum + divisor / 2) * reciprocal) >> 32);
+    };
     for (int y = 0; y < h; ++y) {
         quint32* dst = reinterpret_cast<quint32*>(out.scanLine(y));
         const uchar* rows = src + qsizetype(y) * factor * stride;
+        if (factor == 1) {
+            const uchar* p = rows;
+            for (int x = 0; x < w; ++x, p += 4) {
+                const quint32 a = p[3];
+                if (a == 255) {
+                    dst[x] = 0xFF000000u | quint32(p[2]) << 16 | quint32(p[1]) << 8 | p[0];
+                } else {
+                    dst[x] = 0xFF000000u | scale(p[2] * a) << 16 | scale(p[1] * a) << 8 |
+                             scale(p[0] * a);
+                }
+            }
+            continue;
+        }
+        if (factor == 2) {
+            // The usual case: 2 x 2 blocks, opaque ones averaged with shifts.
+            const uchar* p = rows;
+            const uchar* q = rows + stride;
+            for (int x = 0; x < w; ++x, p += 8, q += 8) {
+                if ((p[3] & p[7] & q[3] & q[7]) == 255) {
+                    const quint32 b = (p[0] + p[4] + q[0] + q[4] + 2) >> 2;
+                    const quint32 g = (p[1] + p[5] + q[1] + q[5] + 2) >> 2;
+                    const quint32 r = (p[2] + p[6] + q[2] + q[6] + 2) >> 2;
+                    dst[x] = 0xFF000000u | r << 16 | g << 8 | b;
+                    continue;
+                }
+                const quint32 b = p[0] * p[3] + p[4] * p[7] + q[0] * q[3] + q[4] * q[7];
+                const quint32 g = p[1] * p[3] + p[5] * p[7] + q[1] * q[3] + q[5] * q[7];
+                const quint32 r = p[2] * p[3] + p[6] * p[7] + q[2] * q[3] + q[6] * q[7];
+                dst[x] = 0xFF000000u | scale(r) << 16 | scale(g) << 8 | scale(b);
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             quint32 b = 0, g = 0, r = 0;
             for (int dy = 0; dy < factor; ++dy) {
@@ -49,9 +87,7 @@ QImage flatten(const IVideoFrame& frame, int factor, bool blendLines)
                     r += p[2] * a;
                 }
             }
-            const quint32 d = 255u * quint32(area);
-            dst[x] =
-                0xFF000000u | ((r + d / 2) / d) << 16 | ((g + d / 2) / d) << 8 | ((b + d / 2) / d);
+            dst[x] = 0xFF000000u | scale(r) << 16 | scale(g) << 8 | scale(b);
         }
     }
     if (blendLines) {
