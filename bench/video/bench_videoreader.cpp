@@ -82,6 +82,24 @@ Run reverse(const QString& file, int threads, qsizetype* peakCache)
     return run;
 }
 
+// Mean time of a seek to a random time (fixed sequence), the frame converted.
+double meanSeekMs(const QString& file, int threads)
+{
+    VideoReader reader;
+    if (!reader.open(file, QStringLiteral(" threads=%1").arg(threads)))
+        return 0;
+    const double duration = reader.duration();
+    quint32 state = 12345;
+    QElapsedTimer timer;
+    timer.start();
+    const int seeks = 40;
+    for (int i = 0; i < seeks; ++i) {
+        state = state * 1664525u + 1013904223u;
+        reader.frame(ownSize(), duration * (state >> 8) / double(1 << 24));
+    }
+    return timer.nsecsElapsed() / 1e6 / seeks;
+}
+
 Run ffmpegCommand(const QString& file, int threads, int frames)
 {
     QElapsedTimer timer;
@@ -181,8 +199,10 @@ int main(int argc, char** argv)
     std::printf("forward ratio reader / command: %.2f\n",
                 bestCommand.fps() > 0 ? best.fps() / bestCommand.fps() : 0.0);
 
+    std::printf("random seek (frame-accurate): %.1f ms mean\n", meanSeekMs(file, threads));
+
     // Each direction once more in a process of its own, so that its peak memory is its own.
-    for (const QString mode :
+    for (const QString& mode :
          {QStringLiteral("--forward-only"), QStringLiteral("--reverse-only")}) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),

@@ -98,14 +98,24 @@ struct MediaSource::Impl
 
     // --- positioning; each leaves `current` on a frame or returns false
     bool seekTo(qint64 target);
+    bool seekFromCache(qint64 target);
     bool stepForward();
     bool stepBackward();
     bool hasNext();
 
     // --- delivery
-    std::shared_ptr<IVideoFrame> deliver(const FrameRequest& request, bool endOfStream,
-                                         bool withSound);
-    QByteArray soundFor(qint64 pts);
+    std::shared_ptr<IVideoFrame> deliver(const FrameRequest& request, const VideoProps& target,
+                                         bool endOfStream, bool withSound);
+    QByteArray soundFor(double start, double length);
+
+    // --- the output clock (seconds from the first frame)
+    double outputTime = 0.0;
+    double currentSeconds() const { return double(currentPts - firstPts) * av_q2d(timeBase); }
+    double frameSeconds() const { return double(frameStep) * av_q2d(timeBase); }
+    double tolerance() const { return frameSeconds() / 8.0; }
+    void moveForward(double seconds, double step);
+    void moveBackward(double seconds);
+    bool atEnd(double step);
 
     // Forward play keeps only a short tail for steps back; backward play fills the cache.
     qsizetype forwardKeepBytes() const
@@ -326,8 +336,40 @@ qsizetype MediaSource::Impl::indexOf(qint64 pts) const
     return qsizetype(it - cache.begin());
 }
 
+bool MediaSource::Impl::seekFromCache(qint64 target)
+{
+    if (cache.empty())
+        return false;
+    const qint64 limit = target + qMax<qint64>(1, frameStep / 8);
+    if (limit < cache.front().pts)
+        return false;
+    if (limit >= cache.back().pts) {
+        // Shortly after the cached run, with the decoder right behind it: decode on to it.
+        const qint64 second = qint64(1.0 / av_q2d(timeBase));
+        if (runLastPts != cache.back().pts || target - cache.back().pts > second)
+            return false;
+        while (FramePtr picture = decodeNext()) {
+            const qint64 pts = picture->best_effort_timestamp;
+            pushBack(picture, settings.cacheLimitBytes);
+            if (pts > limit)
+                break;
+        }
+    }
+    // The last cached frame at or before the target (the cache is contiguous and ascending).
+    auto it = std::upper_bound(cache.begin(), cache.end(), limit,
+                               [](qint64 p, const CacheEntry& e) { return p < e.pts; });
+    if (it == cache.begin())
+        return false;
+    --it;
+    current = ref(it->picture.get());
+    currentPts = it->pts;
+    return current != nullptr;
+}
+
 bool MediaSource::Impl::seekTo(qint64 target)
 {
+    if (seekFromCache(target))
+        return true;
     const qint64 tolerance = qMax<qint64>(1, frameStep / 8);
     for (int attempt = 0; attempt < 2; ++attempt) {
         clearCache();
@@ -487,13 +529,49 @@ bool MediaSource::Impl::stepBackward()
     return true;
 }
 
-QByteArray MediaSource::Impl::soundFor(qint64 pts)
+void MediaSource::Impl::moveForward(double seconds, double step)
+{
+    outputTime += seconds;
+    for (;;) {
+        if (!hasNext()) {
+            // At the last frame the clock stops where that frame's last output moment is.
+            const double last = currentSeconds() + frameSeconds() - step;
+            outputTime = qMin(outputTime, qMax(currentSeconds(), last));
+            return;
+        }
+        const qsizetype index = indexOf(currentPts);
+        const qint64 nextPts = cache[size_t(index + 1)].pts;
+        if (double(nextPts - firstPts) * av_q2d(timeBase) > outputTime + tolerance())
+            return;
+        if (!stepForward())
+            return;
+    }
+}
+
+void MediaSource::Impl::moveBackward(double seconds)
+{
+    outputTime = qMax(0.0, outputTime - seconds);
+    while (currentSeconds() > outputTime + tolerance()) {
+        if (!stepBackward())
+            break;
+    }
+    if (currentPts <= firstPts)
+        outputTime = qMax(outputTime, 0.0);
+}
+
+bool MediaSource::Impl::atEnd(double step)
+{
+    // The last output frame: nothing follows the current frame and the next output moment would
+    // fall after its span.
+    return !hasNext() && outputTime + step >= currentSeconds() + frameSeconds() - tolerance();
+}
+
+QByteArray MediaSource::Impl::soundFor(double start, double length)
 {
     if (audioIndex < 0)
         return {};
-    const double start = double(pts - firstPts) * av_q2d(timeBase);
     qint64 from = qint64(std::llround(start * AudioFifo::SampleRate));
-    const qint64 to = qint64(std::llround((start + 1.0 / frameRate) * AudioFifo::SampleRate));
+    const qint64 to = qint64(std::llround((start + length) * AudioFifo::SampleRate));
     if (audioSliceEnd >= 0 && qAbs(from - audioSliceEnd) <= 2)
         from = audioSliceEnd;
     // Demux ahead until the sound of this span has been decoded (bounded: about 2 s of video).
@@ -505,10 +583,10 @@ QByteArray MediaSource::Impl::soundFor(qint64 pts)
 }
 
 std::shared_ptr<IVideoFrame> MediaSource::Impl::deliver(const FrameRequest& request,
+                                                        const VideoProps& target,
                                                         bool endOfStream, bool withSound)
 {
-    VideoProps props =
-        VideoFormats::resolve(request.props, current->width, current->height, frameRate);
+    VideoProps props = target;
     const double aspect = pictureAspect(current.get(), stream->sample_aspect_ratio);
     if (request.props.format == 0 && (request.props.width == 0 || request.props.height == 0)) {
         // The source's own size: its display aspect goes into the record.
@@ -520,7 +598,8 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::deliver(const FrameRequest& requ
     FrameTime time{toTime100ns(currentPts), endOfStream ? FrameTime::EndOfStream : 0};
     auto frame = converter.convert(current.get(), aspect, props, time);
     if (withSound)
-        frame->setAudio(soundFor(currentPts), AudioFifo::SampleRate, AudioFifo::Channels);
+        frame->setAudio(soundFor(outputTime, 1.0 / props.frameRate), AudioFifo::SampleRate,
+                        AudioFifo::Channels);
     else
         audioSliceEnd = -1;
     lastOutput = frame;
@@ -556,45 +635,54 @@ qsizetype MediaSource::cachedBytes() const
 std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
 {
     Impl& m = *d;
+    if (!m.current)
+        return nullptr;
+    // The output runs at the requested format's rate: each step moves the output clock by one
+    // output frame and shows the source frame of that moment (source frames are repeated or
+    // skipped when the rates differ, so the file plays at its real speed).
+    const VideoProps target =
+        VideoFormats::resolve(request.props, m.current->width, m.current->height, m.frameRate);
+    const double step = 1.0 / (target.frameRate > 0.0 ? target.frameRate : m.frameRate);
     const bool seek = request.time >= 0.0;
-    if (!seek && !m.started) {
-        // Nothing shown yet: the first frame in playing order (the last one backward).
-        m.started = true;
-        if (request.reverse && !request.pause && !m.seekTo(std::numeric_limits<qint64>::max() / 2))
-            return nullptr;
-        const bool end = request.reverse ? m.currentPts <= m.firstPts : !m.hasNext();
-        const bool sound = !request.reverse && !request.pause && request.time == -1.0;
-        return m.deliver(request, end, sound);
-    }
-    m.started = true;
-    if (request.pause && !seek && m.current) {
+
+    if (request.pause && !seek && m.started) {
         // The same picture again, as a frame of its own (callers draw on frames).
         if (m.lastOutput && m.lastRequestProps == request.props) {
             auto again = m.lastOutput->clone();
             again->setAudio({}, 0, 0);
             return again;
         }
-        return m.deliver(request, false, false);
+        return m.deliver(request, target, false, false);
     }
-    bool moved = false;
+
+    bool sound = false;
     if (seek) {
-        const qint64 target =
+        const qint64 pts =
             request.time > 1e9 ? std::numeric_limits<qint64>::max() / 2 : m.toPts(request.time);
-        if (!m.seekTo(target))
+        if (!m.seekTo(pts))
             return nullptr;
-        moved = true;
-    } else {
-        const double steps = request.time < 0.0 ? -request.time : 1.0;
-        const int count = steps < 1.0 ? 1 : int(qMin(steps, 1e6));
-        for (int i = 0; i < count; ++i) {
-            if (!(request.reverse ? m.stepBackward() : m.stepForward()))
-                break;
-            moved = true;
+        // Past the end the clock stops at the last frame.
+        const double shown = m.currentSeconds();
+        m.outputTime = request.time < shown + m.frameSeconds() ? request.time : shown;
+    } else if (!m.started) {
+        // Nothing shown yet: the first frame in playing order (the last one backward).
+        if (request.reverse && !request.pause) {
+            if (!m.seekTo(std::numeric_limits<qint64>::max() / 2))
+                return nullptr;
         }
+        m.outputTime = m.currentSeconds();
+        sound = !request.reverse && !request.pause && request.time == -1.0;
+    } else {
+        const double count = request.time < -1.0 ? std::floor(-request.time) : 1.0;
+        if (request.reverse)
+            m.moveBackward(count * step);
+        else
+            m.moveForward(count * step, step);
+        sound = !request.reverse && !request.pause && request.time == -1.0;
     }
-    if (!m.current)
-        return nullptr;
-    const bool end = request.reverse ? m.currentPts <= m.firstPts : !m.hasNext();
-    const bool sound = !seek && !request.reverse && !request.pause && request.time == -1.0 && moved;
-    return m.deliver(request, end, sound);
+    m.started = true;
+    const bool end = request.reverse ? m.outputTime - step < -m.tolerance() &&
+                                           m.currentPts <= m.firstPts
+                                     : m.atEnd(step);
+    return m.deliver(request, target, end, sound);
 }

@@ -140,6 +140,7 @@ private slots:
         const QString mpeg4 = media("mpeg4_720.mp4");
         QTest::newRow("h264 start") << h264 << 0.0 << 0;
         QTest::newRow("h264 5.0") << h264 << 5.0 << 125;
+        QTest::newRow("h264 shortly ahead") << h264 << 0.6 << 15;
         QTest::newRow("h264 keyframe 2.0") << h264 << 2.0 << 50;
         QTest::newRow("h264 before keyframe") << h264 << 3.96 << 99;
         QTest::newRow("h264 between frames") << h264 << 1.23 << 30;
@@ -267,6 +268,53 @@ private slots:
         QCOMPARE(frame->time().time, 0);
         QVERIFY(!frame->time().endOfStream());
         QCOMPARE(reader.frame(small(), -1)->time().time, frameTicks(1));
+    }
+
+    void playsAtTheFormatsRate()
+    {
+        // A 25 frames/s file in a 50 frames/s format shows each frame twice, in a 12.5 frames/s
+        // format every other frame: it plays at its real speed either way.
+        const QString file = media("mpeg4_720.mp4");
+        const auto& expected = signatures(file);
+        VideoReader reader;
+        QVERIFY(reader.open(file));
+        VideoProps fast = small();
+        fast.frameRate = 50.0;
+        VideoProps slow = small();
+        slow.frameRate = 12.5;
+        const struct
+        {
+            const VideoProps& props;
+            double time;
+            const char* options;
+            int index;
+            bool end;
+            int samples;
+        } steps[] = {
+            {fast, 1.0, "", 25, false, 0},
+            {fast, -1, "", 25, false, 960},
+            {fast, -1, "", 26, false, 960},
+            {fast, -1, "", 26, false, 960},
+            {slow, -1, "", 28, false, 3840},
+            {slow, -1, "", 30, false, 3840},
+            {fast, -1, " reverse=true", 30, false, 0},
+            {fast, 3.96, "", 99, false, 0},
+            {fast, -1, "", 99, true, 960},
+            {fast, -1, "", 99, true, 960},
+            {fast, 0.04, "", 1, false, 0},
+            {fast, -1, " reverse=true", 0, false, 0},
+            {fast, -1, " reverse=true", 0, true, 0},
+        };
+        for (const auto& step : steps) {
+            const auto frame =
+                reader.frame(step.props, step.time, QString::fromLatin1(step.options));
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(step.index));
+            QCOMPARE(signature(frame), expected[step.index]);
+            QCOMPARE(frame->time().endOfStream(), step.end);
+            QCOMPARE(frame->audio().size() / 4, step.samples);
+            QCOMPARE(frame->videoProps().frameRate, step.props.frameRate);
+        }
     }
 
     void pauseGivesTheSameFrame()
