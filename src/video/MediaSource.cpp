@@ -110,6 +110,12 @@ struct MediaSource::Impl
 
     // --- the output clock (seconds from the first frame)
     double outputTime = 0.0;
+    // Where the last frame is: at the duration, or anywhere when the duration is unknown.
+    qint64 endTarget() const
+    {
+        return durationSeconds > 0.0 ? toPts(durationSeconds)
+                                     : std::numeric_limits<qint64>::max() / 2;
+    }
     double currentSeconds() const { return double(currentPts - firstPts) * av_q2d(timeBase); }
     double frameSeconds() const { return double(frameStep) * av_q2d(timeBase); }
     double tolerance() const { return frameSeconds() / 8.0; }
@@ -368,16 +374,21 @@ bool MediaSource::Impl::seekFromCache(qint64 target)
 
 bool MediaSource::Impl::seekTo(qint64 target)
 {
+    if (lastPts != NoPts && target > lastPts)
+        target = lastPts; // nothing decodes after the known end
     if (seekFromCache(target))
         return true;
     const qint64 tolerance = qMax<qint64>(1, frameStep / 8);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    const qint64 second = qMax<qint64>(1, qint64(1.0 / av_q2d(timeBase)));
+    // The demuxer's keyframe seek may land after the target, or where nothing decodes (a cut
+    // file): then start earlier, twice as far back each time, finally from the very beginning.
+    qint64 backoff = 0;
+    for (;;) {
+        const bool fromStart = backoff > 0 && target - backoff <= firstPts;
         clearCache();
-        // A second attempt starts from the very beginning: the demuxer's keyframe seek landed
-        // after the target.
-        seekKeyframe(attempt == 0 ? target : std::numeric_limits<qint64>::min() / 2);
+        seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2 : target - backoff);
         FramePtr chosen;
-        bool landedLate = false;
+        bool tooLate = false;
         while (FramePtr picture = decodeNext()) {
             pushBack(picture, settings.cacheLimitBytes);
             if (picture->best_effort_timestamp <= target + tolerance) {
@@ -385,23 +396,26 @@ bool MediaSource::Impl::seekTo(qint64 target)
                 continue;
             }
             if (!chosen) {
-                if (attempt == 0 && target > firstPts) {
-                    landedLate = true;
+                if (!fromStart && target > firstPts) {
+                    tooLate = true;
                     break;
                 }
                 chosen = std::move(picture); // target before the first frame
             }
             break;
         }
-        if (landedLate)
+        if (!chosen && !fromStart)
+            tooLate = true;
+        if (tooLate) {
+            backoff = backoff == 0 ? second : backoff * 2;
             continue;
+        }
         if (!chosen)
             return false;
         currentPts = chosen->best_effort_timestamp;
         current = std::move(chosen);
         return true;
     }
-    return false;
 }
 
 bool MediaSource::Impl::stepForward()
@@ -583,8 +597,8 @@ QByteArray MediaSource::Impl::soundFor(double start, double length)
 }
 
 std::shared_ptr<IVideoFrame> MediaSource::Impl::deliver(const FrameRequest& request,
-                                                        const VideoProps& target,
-                                                        bool endOfStream, bool withSound)
+                                                        const VideoProps& target, bool endOfStream,
+                                                        bool withSound)
 {
     VideoProps props = target;
     const double aspect = pictureAspect(current.get(), stream->sample_aspect_ratio);
@@ -658,7 +672,7 @@ std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
     bool sound = false;
     if (seek) {
         const qint64 pts =
-            request.time > 1e9 ? std::numeric_limits<qint64>::max() / 2 : m.toPts(request.time);
+            request.time >= m.durationSeconds ? m.endTarget() : m.toPts(request.time);
         if (!m.seekTo(pts))
             return nullptr;
         // Past the end the clock stops at the last frame.
@@ -667,7 +681,7 @@ std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
     } else if (!m.started) {
         // Nothing shown yet: the first frame in playing order (the last one backward).
         if (request.reverse && !request.pause) {
-            if (!m.seekTo(std::numeric_limits<qint64>::max() / 2))
+            if (!m.seekTo(m.endTarget()))
                 return nullptr;
         }
         m.outputTime = m.currentSeconds();
@@ -681,8 +695,8 @@ std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
         sound = !request.reverse && !request.pause && request.time == -1.0;
     }
     m.started = true;
-    const bool end = request.reverse ? m.outputTime - step < -m.tolerance() &&
-                                           m.currentPts <= m.firstPts
-                                     : m.atEnd(step);
+    const bool end = request.reverse
+                         ? m.outputTime - step < -m.tolerance() && m.currentPts <= m.firstPts
+                         : m.atEnd(step);
     return m.deliver(request, target, end, sound);
 }

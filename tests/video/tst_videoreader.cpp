@@ -658,6 +658,47 @@ private slots:
         QVERIFY(frames > 0);
     }
 
+    void fileCutShortPlaysWhatItHolds()
+    {
+        // A file whose index survives but whose data ends early: it plays up to the cut, the
+        // last frame there is flagged, seeks past the cut give that frame, and backward play
+        // from there reaches the start.
+        QTemporaryDir dir;
+        QFile whole(media("mpeg4_faststart.mp4"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile cut(dir.filePath("cut.mp4"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.read(whole.size() * 6 / 10));
+        cut.close();
+        VideoReader reader;
+        QVERIFY(reader.open(cut.fileName()));
+        int frames = 0;
+        std::shared_ptr<IVideoFrame> frame;
+        do {
+            frame = reader.frame(small(), -1);
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(frames));
+            ++frames;
+        } while (!frame->time().endOfStream() && frames < 200);
+        QVERIFY(frames > 10 && frames < 100);
+        const qint64 last = frameTicks(frames - 1);
+        for (double past : {3.9, 3.0, 10.0}) {
+            frame = reader.frame(small(), past);
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, last);
+            QVERIFY(frame->time().endOfStream());
+        }
+        frame = reader.frame(small(), 3.9, " reverse=true");
+        int back = 1;
+        while (!frame->time().endOfStream() && back < 200) {
+            frame = reader.frame(small(), -1, " reverse=true");
+            QVERIFY(frame);
+            ++back;
+        }
+        QCOMPARE(back, frames);
+        QCOMPARE(frame->time().time, 0);
+    }
+
     void reopenAndClose()
     {
         VideoReader reader;
