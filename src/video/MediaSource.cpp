@@ -37,6 +37,7 @@ struct MediaSource::Impl
     double frameRate = 25.0;
     double durationSeconds = 0.0;
     qint64 firstPts = 0;    // pts of the first frame; the time origin
+    qint64 earliestPts = 0; // the first frame backward play can reach (firstPts unless damaged)
     qint64 lastPts = NoPts; // pts of the last frame, once decoding has reached the end
 
     // Demuxing and decoding.
@@ -176,6 +177,7 @@ bool MediaSource::Impl::open(const QString& fileName)
     if (!first)
         return false;
     firstPts = first->best_effort_timestamp;
+    earliestPts = firstPts;
     if (stream->duration > 0)
         durationSeconds = double(stream->duration) * av_q2d(timeBase);
     else if (format->duration > 0)
@@ -483,7 +485,7 @@ bool MediaSource::Impl::stepBackward()
 {
     if (!current)
         return seekTo(std::numeric_limits<qint64>::max() / 2);
-    if (currentPts <= firstPts)
+    if (currentPts <= earliestPts)
         return false;
     const qsizetype index = indexOf(currentPts);
     if (index > 0) {
@@ -523,7 +525,7 @@ bool MediaSource::Impl::stepBackward()
         if (!stretch.empty())
             break;
         if (limit - backoff <= firstPts) {
-            firstPts = qMin(firstPts, limit); // nothing lies before this frame
+            earliestPts = limit; // nothing decodable lies before this frame
             return false;
         }
         backoff = qMax<qint64>(backoff * 2, qint64(secondInUnits));
@@ -566,11 +568,11 @@ void MediaSource::Impl::moveBackward(double seconds)
 {
     outputTime = qMax(0.0, outputTime - seconds);
     while (currentSeconds() > outputTime + tolerance()) {
-        if (!stepBackward())
+        if (!stepBackward()) {
+            outputTime = currentSeconds(); // nothing earlier can be reached
             break;
+        }
     }
-    if (currentPts <= firstPts)
-        outputTime = qMax(outputTime, 0.0);
 }
 
 bool MediaSource::Impl::atEnd(double step)
@@ -695,8 +697,8 @@ std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
         sound = !request.reverse && !request.pause && request.time == -1.0;
     }
     m.started = true;
-    const bool end = request.reverse
-                         ? m.outputTime - step < -m.tolerance() && m.currentPts <= m.firstPts
-                         : m.atEnd(step);
+    const bool end = request.reverse ? m.currentPts <= m.earliestPts &&
+                                           m.outputTime - step < m.currentSeconds() - m.tolerance()
+                                     : m.atEnd(step);
     return m.deliver(request, target, end, sound);
 }
