@@ -2,6 +2,16 @@
 
 #include "video/VideoFormats.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
 #include <QFile>
 #include <cstring>
 #include <mutex>
@@ -14,6 +24,16 @@ void initialise()
     std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
+void FrameDeleter::operator()(AVFrame* frame) const
+{
+    av_frame_free(&frame);
+}
+
+void PacketDeleter::operator()(AVPacket* packet) const
+{
+    av_packet_free(&packet);
+}
+
 FramePtr ref(const AVFrame* frame)
 {
     FramePtr copy(av_frame_alloc());
@@ -22,8 +42,9 @@ FramePtr ref(const AVFrame* frame)
     return copy;
 }
 
-double pictureAspect(const AVFrame* frame, AVRational streamSampleAspect)
+double pictureAspect(const AVFrame* frame, int streamAspectNum, int streamAspectDen)
 {
+    const AVRational streamSampleAspect{streamAspectNum, streamAspectDen};
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return 0.0;
     AVRational sar = frame->sample_aspect_ratio;

@@ -1,23 +1,17 @@
 #pragma once
 
-// Private to the video library: FFmpeg types and helpers shared by its sources. Never include
-// this from a header that other layers see.
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+// Private to the video library: helpers over FFmpeg shared by its sources. FFmpeg's own headers
+// are included by the .cpp files only; here its types are merely declared.
 
 #include "video/VideoFrame.h"
 
 #include <QRect>
 #include <QString>
 #include <memory>
+
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
 
 namespace Ffmpeg {
 
@@ -26,11 +20,11 @@ void initialise();
 
 struct FrameDeleter
 {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* frame) const;
 };
 struct PacketDeleter
 {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* packet) const;
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
@@ -38,8 +32,9 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 // A new reference to the same decoded picture.
 FramePtr ref(const AVFrame* frame);
 
-// Display aspect (width / height) of a decoded picture, honouring its sample aspect ratio.
-double pictureAspect(const AVFrame* frame, AVRational streamSampleAspect);
+// Display aspect (width / height) of a decoded picture, honouring its sample aspect ratio (or the
+// stream's, num / den, when the picture has none).
+double pictureAspect(const AVFrame* frame, int streamAspectNum, int streamAspectDen);
 
 // Bytes a decoded picture holds (for bounding caches).
 qsizetype pictureBytes(const AVFrame* frame);

@@ -4,6 +4,16 @@
 #include "video/FfmpegCommon.h"
 #include "video/VideoFormats.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
 #include <QFile>
 #include <QThread>
 #include <algorithm>
@@ -603,7 +613,8 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::deliver(const FrameRequest& requ
                                                         bool withSound)
 {
     VideoProps props = target;
-    const double aspect = pictureAspect(current.get(), stream->sample_aspect_ratio);
+    const double aspect = pictureAspect(current.get(), stream->sample_aspect_ratio.num,
+                                        stream->sample_aspect_ratio.den);
     if (request.props.format == 0 && (request.props.width == 0 || request.props.height == 0)) {
         // The source's own size: its display aspect goes into the record.
         int num = 0, den = 0;
