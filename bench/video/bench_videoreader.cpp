@@ -5,6 +5,7 @@
 //   and the peak memory of a process that plays the file in one direction only.
 // Usage: bench_videoreader [file] [threads] [runs]. Without a file, a 1080p H.264 clip of 20 s
 // with a keyframe every 2 s is made with the ffmpeg command in the temporary folder.
+#include "video/MediaSource.h"
 #include "video/VideoReader.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,31 @@ Run reverse(const QString& file, int threads, qsizetype* peakCache)
     }
     run.seconds = timer.nsecsElapsed() / 1e9;
     return run;
+}
+
+// Forward play where the caller works `workMs` on each frame (drawing, the preview): the mean
+// time a frame request keeps it waiting, with and without reading ahead.
+double meanWaitMs(const QString& file, int threads, bool readAhead, int workMs)
+{
+    MediaSource::Settings settings;
+    settings.threads = threads;
+    settings.readAhead = readAhead;
+    auto source = MediaSource::open(file, settings);
+    if (!source)
+        return 0;
+    const FrameRequest request = FrameRequest::parse(ownSize(), -1, {});
+    qint64 waited = 0;
+    int frames = 0;
+    QElapsedTimer timer;
+    for (; frames < 150; ++frames) {
+        timer.start();
+        const auto frame = source->frame(request);
+        waited += timer.nsecsElapsed();
+        if (!frame || frame->time().endOfStream())
+            break;
+        QThread::msleep(workMs);
+    }
+    return waited / 1e6 / qMax(1, frames);
 }
 
 // Mean time of a seek to a random time (fixed sequence), the frame converted.
@@ -200,6 +226,9 @@ int main(int argc, char** argv)
                 bestCommand.fps() > 0 ? best.fps() / bestCommand.fps() : 0.0);
 
     std::printf("random seek (frame-accurate): %.1f ms mean\n", meanSeekMs(file, threads));
+    std::printf("caller waits per frame, 8 ms of work per frame: %.2f ms reading ahead, "
+                "%.2f ms without\n",
+                meanWaitMs(file, threads, true, 8), meanWaitMs(file, threads, false, 8));
 
     // Each direction once more in a process of its own, so that its peak memory is its own.
     for (const QString& mode :

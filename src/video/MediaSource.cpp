@@ -1,5 +1,6 @@
 #include "video/MediaSource.h"
 
+#include "video/AheadWorker.h"
 #include "video/AudioFifo.h"
 #include "video/FfmpegCommon.h"
 #include "video/VideoFormats.h"
@@ -76,13 +77,35 @@ struct MediaSource::Impl
 
     Converter converter;
 
+    // Reading ahead in forward play: the next frame is made on a worker while the caller works
+    // on the last one. Only one of them touches this object at a time: the caller waits for the
+    // worker before anything else.
+    AheadWorker ahead;
+    std::shared_ptr<IVideoFrame> aheadResult;
+    FrameRequest aheadRequest;
+    struct Shown
+    {
+        FramePtr current;
+        qint64 currentPts = 0;
+        double outputTime = 0.0;
+        std::shared_ptr<IVideoFrame> lastOutput;
+        VideoProps lastRequestProps;
+    } shown; // what the caller was given, to go back to when the next request is another one
+    void startAhead(const FrameRequest& request);
+    bool sameAsAhead(const FrameRequest& request) const;
+    void restoreShown();
+    std::shared_ptr<IVideoFrame> serve(const FrameRequest& request);
+
     explicit Impl(const Settings& s)
-        : settings(s), converter(s.threads > 0 ? s.threads : qMax(1, QThread::idealThreadCount()))
+        // The conversion always uses every processor, as the ffmpeg command's scaler does; the
+        // thread setting is the decoder's.
+        : settings(s), converter(qMax(1, QThread::idealThreadCount()))
     {
     }
 
     ~Impl()
     {
+        ahead.wait();
         cache.clear();
         current.reset();
         videoPackets.clear();
@@ -656,12 +679,58 @@ double MediaSource::duration() const
 
 qsizetype MediaSource::cachedBytes() const
 {
+    d->ahead.wait();
     return d->cacheBytes;
+}
+
+void MediaSource::Impl::startAhead(const FrameRequest& request)
+{
+    shown = {ref(current.get()), currentPts, outputTime, lastOutput, lastRequestProps};
+    aheadRequest = request;
+    ahead.start([this, request] { aheadResult = serve(request); });
+}
+
+bool MediaSource::Impl::sameAsAhead(const FrameRequest& request) const
+{
+    return request.time == aheadRequest.time && request.pause == aheadRequest.pause &&
+           request.reverse == aheadRequest.reverse && request.props == aheadRequest.props;
+}
+
+void MediaSource::Impl::restoreShown()
+{
+    if (!shown.current)
+        return;
+    current = std::move(shown.current);
+    currentPts = shown.currentPts;
+    outputTime = shown.outputTime;
+    lastOutput = std::move(shown.lastOutput);
+    lastRequestProps = shown.lastRequestProps;
+    audioSliceEnd = -1; // the sound made ahead is gone; the next slice starts afresh
 }
 
 std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
 {
     Impl& m = *d;
+    if (m.ahead.finish()) {
+        // The next frame of forward play was made while the caller worked on the last one.
+        std::shared_ptr<IVideoFrame> next = std::move(m.aheadResult);
+        if (next && m.sameAsAhead(request)) {
+            if (!next->time().endOfStream())
+                m.startAhead(request);
+            return next;
+        }
+        m.restoreShown(); // another request: as if the frame made ahead never was
+    }
+    std::shared_ptr<IVideoFrame> result = m.serve(request);
+    if (result && m.settings.readAhead && request.time < 0.0 && !request.pause &&
+        !request.reverse && !result->time().endOfStream())
+        m.startAhead(request);
+    return result;
+}
+
+std::shared_ptr<IVideoFrame> MediaSource::Impl::serve(const FrameRequest& request)
+{
+    Impl& m = *this;
     if (!m.current)
         return nullptr;
     // The output runs at the requested format's rate: each step moves the output clock by one

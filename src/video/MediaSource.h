@@ -7,7 +7,8 @@
 // A media file decoded with FFmpeg: frame-accurate seeks (keyframe seek, then decoding forward),
 // steps both ways, and backward play served from a cache of decoded pictures that holds at most
 // cacheLimitBytes (a group of pictures longer than that is decoded in parts). Sound of the file
-// rides on the frames of forward play at normal speed. Used by one thread at a time.
+// rides on the frames of forward play at normal speed. In forward play the next frame is made
+// ahead on a worker thread. Used by one thread at a time.
 class MediaSource : public FrameSource
 {
 public:
@@ -16,6 +17,7 @@ public:
         int threads = 0; // decoder and converter threads; 0 = one per processor
         qsizetype cacheLimitBytes = 128 * 1024 * 1024;
         qsizetype forwardKeepBytes = 32 * 1024 * 1024; // what forward play keeps for steps back
+        bool readAhead = true; // make the next forward frame while the caller works
     };
 
     // The opened file, or null when it cannot be opened or holds no decodable video.

@@ -356,6 +356,9 @@ private slots:
             }
         }
         // Two seconds of frames carry two seconds of sound.
+        QVERIFY(reader.cachedBytes() > 0); // looking in between changes nothing
+        QCOMPARE(reader.frame(small(), -1)->time().time, frameTicks(50));
+        QCOMPARE(reader.frame(small(), -1, " pause=true")->time().time, frameTicks(50));
         QVERIFY(qAbs(samples - 96000) <= 4);
         // Seeks, steps of two and backward play carry none.
         QVERIFY(reader.frame(small(), 1.0)->audio().isEmpty());
