@@ -1,5 +1,6 @@
 #include "video/ui/FramePacer.h"
 
+#include <algorithm>
 #include <cmath>
 
 FramePacer::Decision FramePacer::next(double frameRate, bool dropLate, Clock::time_point now,
@@ -16,18 +17,23 @@ FramePacer::Decision FramePacer::next(double frameRate, bool dropLate, Clock::ti
         m_due = now;
         m_dropsInRow = 0;
     }
-    // Late by more than a frame: drop to catch up, but never for more than half a second in a
-    // row (a source that cannot keep up is shown at its own pace instead).
-    if (now - m_due > period) {
-        if (dropLate && m_dropsInRow < int(rate / 2)) {
+    const auto late = now - m_due;
+    if (late > 4 * period) {
+        // Far behind (a seek, a stall): carry on from now rather than race to catch up.
+        m_due = now;
+    } else if (late > period) {
+        // Late by more than a frame: skip it to catch up, but never two in a row, so that the
+        // picture never freezes; without dropping, carry on from now.
+        if (dropLate && m_dropsInRow == 0) {
             ++m_dropsInRow;
             m_due += period;
             return Decision::Drop;
         }
-        m_due = now;
+        if (!dropLate)
+            m_due = now;
     }
     m_dropsInRow = 0;
-    *until = m_due;
+    *until = std::max(now, m_due);
     m_due += period;
     return Decision::Show;
 }

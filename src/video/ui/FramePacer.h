@@ -17,7 +17,9 @@ public:
     };
 
     // Decides for a frame that arrives now at `frameRate` (<= 0: 25). `until` receives the time
-    // to wait for before showing. With dropLate off, late frames are shown at once.
+    // to wait for before showing. A frame more than a period late is dropped when dropLate is on
+    // (never two in a row); more than four periods late, or late with dropLate off, the timing
+    // starts afresh from now.
     Decision next(double frameRate, bool dropLate, Clock::time_point now, Clock::time_point* until);
     // Forgets the timing: the next frame is shown at once.
     void reset() { m_valid = false; }
