@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     preview.show();
 
     std::printf("file: %s, preview 960x540, downscale 2, drop_frames on\n", qPrintable(file));
-    for (int format : {11, 17, 9}) {
+    for (int format : {11, 17, 9, 29}) {
         VideoReader reader;
         reader.open(file);
         VideoProps props;
