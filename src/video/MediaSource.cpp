@@ -56,6 +56,7 @@ struct MediaSource::Impl
     bool demuxEnded = false;
     bool drainSent = false;
     qint64 runLastPts = NoPts; // pts of the decoder's latest picture since the last seek
+    int seeks = 0;             // keyframe seeks made
 
     // Decoded pictures of one contiguous run, ascending pts.
     std::deque<CacheEntry> cache;
@@ -126,16 +127,17 @@ struct MediaSource::Impl
 
     // --- the cache
     void clearCache();
-    void pushBack(const FramePtr& picture, qsizetype limit);
-    void trimFront(qsizetype limit);
+    // Adds a picture at the end; pictures before `keepFrom` go from the front while the cache
+    // holds more than `limit` bytes (the frame shown and what follows it always stay).
+    void pushBack(const FramePtr& picture, qsizetype limit, qint64 keepFrom);
     qsizetype indexOf(qint64 pts) const;
 
     // --- positioning; each leaves `current` on a frame or returns false
     bool seekTo(qint64 target);
     bool seekFromCache(qint64 target);
-    bool stepForward();
+    bool stepForward(bool repositioned = false);
     bool stepBackward();
-    bool hasNext();
+    bool hasNext(bool repositioned = false);
 
     // --- delivery
     std::shared_ptr<IVideoFrame> deliver(const FrameRequest& request, const VideoProps& target,
@@ -218,7 +220,7 @@ bool MediaSource::Impl::open(const QString& fileName)
     if (stream->start_time != NoPts && stream->duration > 0)
         durationSeconds -= double(firstPts - stream->start_time) * av_q2d(timeBase);
     durationSeconds = qMax(0.0, durationSeconds);
-    pushBack(first, settings.cacheLimitBytes);
+    pushBack(first, settings.cacheLimitBytes, firstPts);
     currentPts = firstPts;
     current = ref(first.get());
     return current != nullptr;
@@ -329,6 +331,7 @@ FramePtr MediaSource::Impl::decodeNext()
 
 void MediaSource::Impl::seekKeyframe(qint64 target)
 {
+    ++seeks;
     if (av_seek_frame(format, videoIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format, videoIndex, stream->start_time != NoPts ? stream->start_time : 0,
                       AVSEEK_FLAG_BACKWARD);
@@ -349,7 +352,7 @@ void MediaSource::Impl::clearCache()
     cacheBytes = 0;
 }
 
-void MediaSource::Impl::pushBack(const FramePtr& picture, qsizetype limit)
+void MediaSource::Impl::pushBack(const FramePtr& picture, qsizetype limit, qint64 keepFrom)
 {
     FramePtr copy = ref(picture.get());
     if (!copy)
@@ -357,12 +360,7 @@ void MediaSource::Impl::pushBack(const FramePtr& picture, qsizetype limit)
     const qsizetype bytes = pictureBytes(copy.get());
     cache.push_back({copy->best_effort_timestamp, std::move(copy), bytes});
     cacheBytes += bytes;
-    trimFront(limit);
-}
-
-void MediaSource::Impl::trimFront(qsizetype limit)
-{
-    while (cache.size() > 1 && cacheBytes > limit) {
+    while (cache.size() > 1 && cacheBytes > limit && cache.front().pts < keepFrom) {
         cacheBytes -= cache.front().bytes;
         cache.pop_front();
     }
@@ -389,9 +387,12 @@ bool MediaSource::Impl::seekFromCache(qint64 target)
         const qint64 second = qint64(1.0 / av_q2d(timeBase));
         if (runLastPts != cache.back().pts || target - cache.back().pts > second)
             return false;
+        qint64 keep = cache.back().pts;
         while (FramePtr picture = decodeNext()) {
             const qint64 pts = picture->best_effort_timestamp;
-            pushBack(picture, settings.cacheLimitBytes);
+            if (pts <= limit)
+                keep = pts;
+            pushBack(picture, settings.cacheLimitBytes, keep);
             if (pts > limit)
                 break;
         }
@@ -425,8 +426,11 @@ bool MediaSource::Impl::seekTo(qint64 target)
         FramePtr chosen;
         bool tooLate = false;
         while (FramePtr picture = decodeNext()) {
-            pushBack(picture, settings.cacheLimitBytes);
-            if (picture->best_effort_timestamp <= target + tolerance) {
+            const qint64 pts = picture->best_effort_timestamp;
+            const bool candidate = pts <= target + tolerance;
+            pushBack(picture, settings.cacheLimitBytes,
+                     candidate || !chosen ? pts : chosen->best_effort_timestamp);
+            if (candidate) {
                 chosen = std::move(picture);
                 continue;
             }
@@ -453,7 +457,7 @@ bool MediaSource::Impl::seekTo(qint64 target)
     }
 }
 
-bool MediaSource::Impl::stepForward()
+bool MediaSource::Impl::stepForward(bool repositioned)
 {
     if (!current)
         return seekTo(firstPts);
@@ -468,9 +472,9 @@ bool MediaSource::Impl::stepForward()
     if (runLastPts != currentPts) {
         // The decoder is elsewhere (after backward play): decode up to here again.
         const qint64 here = currentPts;
-        if (!seekTo(here) || currentPts != here)
+        if (repositioned || !seekTo(here) || currentPts != here)
             return false;
-        return stepForward();
+        return stepForward(true);
     }
     FramePtr picture = decodeNext();
     if (!picture) {
@@ -479,13 +483,13 @@ bool MediaSource::Impl::stepForward()
     }
     if (index < 0)
         clearCache();
-    pushBack(picture, forwardKeepBytes());
+    pushBack(picture, forwardKeepBytes(), picture->best_effort_timestamp);
     currentPts = picture->best_effort_timestamp;
     current = std::move(picture);
     return true;
 }
 
-bool MediaSource::Impl::hasNext()
+bool MediaSource::Impl::hasNext(bool repositioned)
 {
     if (!current)
         return true;
@@ -496,9 +500,9 @@ bool MediaSource::Impl::hasNext()
         return true;
     if (runLastPts != currentPts) {
         const qint64 here = currentPts;
-        if (!seekTo(here) || currentPts != here)
+        if (repositioned || !seekTo(here) || currentPts != here)
             return false;
-        return hasNext();
+        return hasNext(true);
     }
     // Decode one ahead; it waits in the cache for the next step.
     FramePtr picture = decodeNext();
@@ -508,9 +512,9 @@ bool MediaSource::Impl::hasNext()
     }
     if (index < 0) {
         clearCache();
-        pushBack(current, forwardKeepBytes());
+        pushBack(current, forwardKeepBytes(), currentPts);
     }
-    pushBack(picture, forwardKeepBytes());
+    pushBack(picture, forwardKeepBytes(), currentPts);
     return true;
 }
 
@@ -569,7 +573,7 @@ bool MediaSource::Impl::stepBackward()
         cache.push_back(std::move(entry));
     }
     if (following)
-        pushBack(following, settings.cacheLimitBytes);
+        pushBack(following, settings.cacheLimitBytes, previousPts);
     const qsizetype at = indexOf(previousPts);
     if (at < 0)
         return false;
@@ -681,6 +685,12 @@ qsizetype MediaSource::cachedBytes() const
 {
     d->ahead.wait();
     return d->cacheBytes;
+}
+
+int MediaSource::keyframeSeeks() const
+{
+    d->ahead.wait();
+    return d->seeks;
 }
 
 void MediaSource::Impl::startAhead(const FrameRequest& request)

@@ -27,8 +27,10 @@ public:
     double duration() const override;
     std::shared_ptr<IVideoFrame> frame(const FrameRequest& request) override;
 
-    // Bytes of decoded pictures currently cached (for measurements).
+    // Bytes of decoded pictures currently cached, and keyframe seeks made since the open (for
+    // measurements).
     qsizetype cachedBytes() const;
+    int keyframeSeeks() const;
 
 private:
     struct Impl;

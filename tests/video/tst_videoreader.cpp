@@ -1,5 +1,6 @@
 #include "video/FrameFactory.h"
 #include "video/LiveSource.h"
+#include "video/MediaSource.h"
 #include "video/VideoReader.h"
 
 #include <QCryptographicHash>
@@ -244,6 +245,36 @@ private slots:
         // The cache stays bounded: at most its bound of decoded pictures.
         QVERIFY(reader.cachedBytes() <= 128 * 1024 * 1024);
         QVERIFY(reader.cachedBytes() > 0);
+    }
+
+    void cacheSmallerThanAFrame()
+    {
+        // Bounds below one decoded picture: the frame shown and the next one still stay, so
+        // forward play needs no seek and every way of moving still gives the right frames.
+        const QString file = media("h264_1080.mp4");
+        const auto& expected = signatures(file);
+        MediaSource::Settings settings;
+        settings.cacheLimitBytes = 1;
+        settings.forwardKeepBytes = 1;
+        auto source = MediaSource::open(file, settings);
+        QVERIFY(source);
+        const auto ask = [&](double time, const char* options) {
+            return source->frame(FrameRequest::parse(small(), time, QString::fromLatin1(options)));
+        };
+        for (int index = 0; index < 60; ++index) {
+            const auto frame = ask(-1, "");
+            QCOMPARE(frame->time().time, frameTicks(index));
+            QCOMPARE(signature(frame), expected[index]);
+        }
+        QCOMPARE(source->keyframeSeeks(), 0);
+        for (int index = 58; index >= 45; --index) {
+            const auto frame = ask(-1, " reverse=true");
+            QCOMPARE(frame->time().time, frameTicks(index));
+            QCOMPARE(signature(frame), expected[index]);
+        }
+        QCOMPARE(signature(ask(3.0, "")), expected[75]);
+        QCOMPARE(signature(ask(-1, "")), expected[76]);
+        QCOMPARE(signature(ask(-1, " pause=true")), expected[76]);
     }
 
     void endOfStreamForward()
