@@ -16,6 +16,8 @@ constexpr int BytesPerSecond = Rate * Channels * 2;
 
 // The queue the audio sink pulls from: appended by the frames' thread, read by the sink's.
 // It gives only real samples (never pads with silence), so what is queued is all the latency.
+// After running dry it waits until a little sound has gathered again (StartBytes), so that sound
+// arriving frame by frame plays on without a click at every frame.
 class PcmQueue : public QIODevice
 {
 public:
@@ -40,6 +42,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_data.clear();
+        m_dry = true;
     }
     qsizetype queued() const
     {
@@ -53,18 +56,26 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         QMutexLocker lock(&m_mutex);
+        if (m_dry && m_data.size() < StartBytes)
+            return 0;
+        m_dry = false;
         const qint64 n = qMin<qint64>(maxSize, m_data.size()) / 4 * 4;
         if (n > 0) {
             std::memcpy(data, m_data.constData(), size_t(n));
             m_data.remove(0, n);
         }
+        if (m_data.isEmpty())
+            m_dry = true;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    static constexpr qsizetype StartBytes = BytesPerSecond / 10; // 100 ms
+
     mutable QMutex m_mutex;
     QByteArray m_data;
+    bool m_dry = true;
     qsizetype m_capacity = 4 * BytesPerSecond;
 };
 
