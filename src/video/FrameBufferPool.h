@@ -18,7 +18,7 @@ public:
     void give(uchar* data, qsizetype size);
 
     // Upper bound of the bytes kept for reuse.
-    static constexpr qsizetype MaxKeptBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype MaxKeptBytes = 128 * 1024 * 1024;
 
 private:
     struct Entry

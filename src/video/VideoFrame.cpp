@@ -25,6 +25,17 @@ qint64 FrameTime::fromSeconds(double seconds)
     return qint64(std::llround(seconds * 1e7));
 }
 
+namespace {
+
+// Rounded x / 255 for 0 <= x <= 255 * 255, without a division.
+inline uchar div255(int x)
+{
+    x += 128;
+    return uchar((x + (x >> 8)) >> 8);
+}
+
+} // namespace
+
 IVideoFrame::IVideoFrame(Token, const VideoProps& props, FrameTime time)
     : m_props(props), m_time(time)
 {
@@ -75,6 +86,13 @@ uchar* IVideoFrame::buffer(int* size)
     return m_data;
 }
 
+void IVideoFrame::setAudio(const QByteArray& pcm, int sampleRate, int channels)
+{
+    m_audio = pcm;
+    m_audioRate = sampleRate;
+    m_audioChannels = channels;
+}
+
 QImage IVideoFrame::image()
 {
     if (!m_data)
@@ -122,6 +140,7 @@ std::shared_ptr<IVideoFrame> IVideoFrame::clone(int mode) const
     auto copy = createUninitialized(m_props, m_time);
     if (m_size > 0)
         std::memcpy(copy->m_data, m_data, size_t(m_size));
+    copy->setAudio(m_audio, m_audioRate, m_audioChannels);
     return copy;
 }
 
@@ -149,7 +168,7 @@ void IVideoFrame::overlay(const IVideoFrame& source, int x, int y, double alpha)
             const int da = d[3];
             if (da == 255) {
                 for (int c = 0; c < 3; ++c)
-                    d[c] = uchar((s[c] * a + d[c] * inv + 127) / 255);
+                    d[c] = div255(s[c] * a + d[c] * inv);
                 continue;
             }
             // General straight-alpha composition over a partly transparent destination.
@@ -178,5 +197,6 @@ std::shared_ptr<IVideoFrame> IVideoFrame::scaled(int newWidth, int newHeight) co
     props.rowBytes = frame->m_props.rowBytes;
     frame->m_props = props;
     frame->m_time = m_time;
+    frame->setAudio(m_audio, m_audioRate, m_audioChannels);
     return frame;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
@@ -95,6 +96,13 @@ public:
     // A copy smoothly scaled (stretched) to width x height; null for an empty size.
     std::shared_ptr<IVideoFrame> scaled(int width, int height) const;
 
+    // The sound of this frame's time span as interleaved signed 16-bit samples (empty for none).
+    // Copies (clone, scaled) keep it.
+    void setAudio(const QByteArray& pcm, int sampleRate, int channels);
+    QByteArray audio() const { return m_audio; }
+    int audioSampleRate() const { return m_audioRate; }
+    int audioChannels() const { return m_audioChannels; }
+
     // The pixels seen as a Format_ARGB32 picture without a copy: drawing on it with QPainter
     // changes this frame. The picture must not outlive the frame.
     QImage image();
@@ -113,6 +121,9 @@ private:
     FrameTime m_time;
     uchar* m_data = nullptr;
     qsizetype m_size = 0;
+    QByteArray m_audio;
+    int m_audioRate = 0;
+    int m_audioChannels = 0;
 };
 
 using VideoFramePtr = std::shared_ptr<IVideoFrame>;

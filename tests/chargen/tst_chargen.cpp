@@ -809,8 +809,14 @@ private slots:
         CharGen cg(clock());
         load(cg, rect("R", "FF0000(255)", 0, 0, 20, 20));
         const auto in = background();
+        // The file's sound rides on the frame: the drawn frame must carry it on to the preview.
+        const QByteArray pcm(1920 * 2 * 2, '\x11');
+        in->setAudio(pcm, 48000, 2);
         const auto out = cg.processFrame(in);
         QVERIFY(out != in);
+        QCOMPARE(out->audio(), pcm);
+        QCOMPARE(out->audioSampleRate(), 48000);
+        QCOMPARE(out->audioChannels(), 2);
         QCOMPARE_PIXEL(in->constImage().pixel(5, 5), kBackground);
         QCOMPARE_PIXEL(out->constImage().pixel(5, 5), QColor(255, 0, 0));
         QVERIFY(!cg.processFrame(nullptr));

@@ -132,10 +132,13 @@ private slots:
         props.format = 12;
         auto frame = IVideoFrame::create(props, {50'000'000, FrameTime::EndOfStream});
         fill(*frame, {1, 2, 3, 4});
+        frame->setAudio(QByteArray(64, '\x7f'), 48000, 2);
         const auto copy = frame->clone(mode);
         QVERIFY(copy);
         QCOMPARE(copy->videoProps(), frame->videoProps());
         QCOMPARE(copy->time(), frame->time());
+        QCOMPARE(copy->audio(), QByteArray(64, '\x7f')); // the sound goes with the picture
+        QCOMPARE(copy->audioSampleRate(), 48000);
         QVERIFY(copy->constBuffer() != frame->constBuffer());
         QCOMPARE(pixelAt(*copy, 4, 3), (Bgra{1, 2, 3, 4}));
         fill(*frame, {9, 9, 9, 9});

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "video/VideoFrame.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+
+class FramePacer;
+class PreviewAudio;
+
+// Shows frames: paints the newest one scaled into itself (aspect kept unless "maintain_ar" is
+// "false") on black, and plays the sound the frames carry while audio output is on.
+// receiveFrame(), enableOutput(), setVolume(), setCursorId() and setPreviewProperty() may be
+// called from any thread (the playback thread feeds frames); painting happens on the UI thread.
+// A thread that feeds frames must stop before the widget is destroyed.
+class VideoPreview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VideoPreview(QWidget* parent = nullptr);
+    ~VideoPreview() override;
+
+    // Output on or off for sound and picture; with video off the preview shows black.
+    void enableOutput(bool audio, bool video);
+    // Sound level in decibels, -30 to 0 (clamped).
+    void setVolume(double decibels);
+    // The mouse cursor by Windows cursor id (32512 arrow, 32644 left-right, 32645 up-down,
+    // 32646 four-way, ...); an unknown id gives the arrow.
+    void setCursorId(int cursorId);
+    // "preview.downscale" (n: paint from a copy reduced up to n times, never below the widget's
+    // size), "preview.drop_frames" (true: a late frame is skipped), "audio.buffer_size_msec"
+    // (sound queued ahead at most), "deinterlace" (true: lines of both fields blended),
+    // "maintain_ar" (true: aspect kept). False for an unknown name or a bad value.
+    bool setPreviewProperty(const QString& name, const QString& value);
+    QString previewProperty(const QString& name) const;
+
+    // Takes a frame to show. waitMs -1: returns when the frame is due by its frame rate, one
+    // period after the previous one, so that a loop feeding frames plays in real time; a frame
+    // more than a period late is dropped when "preview.drop_frames" is on. waitMs >= 0: shows at
+    // once. True when the frame is shown, false when dropped or null.
+    bool receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs);
+
+    // The picture that is painted (the newest frame shown), for inspection.
+    QImage shownImage() const;
+    bool audioEnabled() const { return m_audio; }
+    bool videoEnabled() const { return m_video; }
+    double volume() const { return m_volumeDb; }
+    qsizetype queuedAudioBytes() const;
+
+    static Qt::CursorShape cursorShapeOf(int cursorId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QImage preparePicture(const IVideoFrame& frame) const;
+    void applyAudioOutput();
+
+    PreviewAudio* m_sound = nullptr;
+    std::unique_ptr<FramePacer> m_pacer;
+    QMutex m_pacerMutex;
+
+    mutable QMutex m_mutex; // guards the picture and the properties below
+    QImage m_picture;
+    double m_pictureAspect = 0; // display aspect of the shown frame
+    int m_downscale = 1;
+    bool m_dropFrames = false;
+    int m_audioBufferMs = 4000;
+    bool m_deinterlace = false;
+    bool m_maintainAspect = true;
+
+    std::atomic<bool> m_audio{false};
+    std::atomic<bool> m_video{true};
+    std::atomic<double> m_volumeDb{0.0};
+    std::atomic<int> m_widgetWidth{0};
+    std::atomic<int> m_widgetHeight{0};
+};

@@ -1,0 +1,376 @@
+#include "video/ui/PreviewAudio.h"
+#include "video/ui/VideoPreview.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+std::shared_ptr<IVideoFrame> solidFrame(int w, int h, QColor colour, int aspectX = 0,
+                                        int aspectY = 0, double rate = 25.0)
+{
+    VideoProps props = VideoProps::ofSize(w, h, rate);
+    props.aspectX = qint16(aspectX);
+    props.aspectY = qint16(aspectY);
+    auto frame = IVideoFrame::create(props);
+    frame->image().fill(colour);
+    return frame;
+}
+
+QColor at(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 6)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestVideoPreview : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VideoPreview> m_preview;
+
+    QImage painted()
+    {
+        QCoreApplication::processEvents();
+        return m_preview->grab().toImage();
+    }
+
+private slots:
+    void init()
+    {
+        m_preview = std::make_unique<VideoPreview>();
+        m_preview->resize(320, 180);
+        m_preview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_preview.get()));
+    }
+
+    void cleanup() { m_preview.reset(); }
+
+    void paintsTheReceivedFrame()
+    {
+        QVERIFY(near(at(painted(), 160, 90), Qt::black)); // nothing received yet
+        QVERIFY(m_preview->receiveFrame(solidFrame(1920, 1080, QColor(200, 30, 40), 16, 9), 0));
+        QImage shown = painted();
+        QVERIFY(near(at(shown, 160, 90), QColor(200, 30, 40)));
+        QVERIFY(near(at(shown, 1, 1), QColor(200, 30, 40)));
+        QVERIFY(near(at(shown, 318, 178), QColor(200, 30, 40)));
+        // The newest frame replaces the previous one.
+        QVERIFY(m_preview->receiveFrame(solidFrame(1920, 1080, QColor(20, 200, 40), 16, 9), 0));
+        QVERIFY(near(at(painted(), 160, 90), QColor(20, 200, 40)));
+        QVERIFY(!m_preview->receiveFrame(nullptr, 0));
+    }
+
+    void keepsTheAspect_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("aspectX");
+        QTest::addColumn<int>("aspectY");
+        QTest::addColumn<QString>("maintain");
+        QTest::addColumn<int>("barLeft");
+        QTest::addColumn<int>("barTop");
+        QTest::newRow("4:3 pillarbox") << 640 << 480 << 0 << 0 << "true" << 40 << 0;
+        QTest::newRow("4:3 stretched") << 640 << 480 << 0 << 0 << "false" << 0 << 0;
+        QTest::newRow("anamorphic 16:9") << 720 << 576 << 16 << 9 << "true" << 0 << 0;
+        QTest::newRow("portrait") << 720 << 1280 << 9 << 16 << "true" << 109 << 0;
+        QTest::newRow("wide letterbox") << 2048 << 858 << 0 << 0 << "true" << 0 << 23;
+    }
+
+    void keepsTheAspect()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, aspectX);
+        QFETCH(int, aspectY);
+        QFETCH(QString, maintain);
+        QFETCH(int, barLeft);
+        QFETCH(int, barTop);
+        QVERIFY(m_preview->setPreviewProperty("maintain_ar", maintain));
+        const QColor colour(40, 90, 220);
+        QVERIFY(m_preview->receiveFrame(solidFrame(width, height, colour, aspectX, aspectY), 0));
+        const QImage shown = painted();
+        QVERIFY(near(at(shown, 160, 90), colour));
+        QVERIFY(near(at(shown, barLeft + 2, 90), colour));
+        QVERIFY(near(at(shown, 160, barTop + 2), colour));
+        if (barLeft > 0) {
+            QVERIFY(near(at(shown, barLeft - 3, 90), Qt::black));
+            QVERIFY(near(at(shown, 320 - barLeft + 2, 90), Qt::black));
+        }
+        if (barTop > 0)
+            QVERIFY(near(at(shown, 160, barTop - 3), Qt::black));
+    }
+
+    void transparentPixelsShowOverBlack_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("downscale");
+        QTest::newRow("own size") << 64 << 36 << "1";
+        QTest::newRow("reduced by 2") << 1920 << 1080 << "2";
+        QTest::newRow("reduced by 3") << 1920 << 1080 << "3";
+    }
+
+    void transparentPixelsShowOverBlack()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, downscale);
+        QVERIFY(m_preview->setPreviewProperty("preview.downscale", downscale));
+        QVERIFY(m_preview->receiveFrame(solidFrame(width, height, QColor(255, 0, 0, 128)), 0));
+        QVERIFY(near(m_preview->shownImage().pixelColor(10, 10), QColor(128, 0, 0), 1));
+        QVERIFY(near(at(painted(), 160, 90), QColor(128, 0, 0), 2));
+    }
+
+    void videoOutputOffShowsBlack()
+    {
+        QVERIFY(m_preview->receiveFrame(solidFrame(320, 180, Qt::white), 0));
+        m_preview->enableOutput(false, false);
+        QVERIFY(!m_preview->videoEnabled());
+        QVERIFY(near(at(painted(), 160, 90), Qt::black));
+        m_preview->receiveFrame(solidFrame(320, 180, Qt::yellow), 0);
+        QVERIFY(near(at(painted(), 160, 90), Qt::black));
+        // On again: the last frame shown before is painted until a new one comes.
+        m_preview->enableOutput(false, true);
+        QVERIFY(near(at(painted(), 160, 90), Qt::white));
+        m_preview->receiveFrame(solidFrame(320, 180, Qt::yellow), 0);
+        QVERIFY(near(at(painted(), 160, 90), Qt::yellow));
+    }
+
+    void waitPacesToTheFrameRate_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::newRow("25") << 25.0;
+        QTest::newRow("50") << 50.0;
+    }
+
+    void waitPacesToTheFrameRate()
+    {
+        QFETCH(double, rate);
+        const auto frame = solidFrame(64, 36, Qt::blue, 0, 0, rate);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i <= 10; ++i)
+            QVERIFY(m_preview->receiveFrame(frame, -1));
+        const double expected = 10 * 1000.0 / rate;
+        QVERIFY2(timer.elapsed() >= expected - 5 && timer.elapsed() < expected + 150,
+                 qPrintable(QString::number(timer.elapsed())));
+        // A wait of 0 shows at once.
+        timer.restart();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(m_preview->receiveFrame(frame, 0));
+        QVERIFY(timer.elapsed() < 30);
+    }
+
+    void lateFrames_data()
+    {
+        QTest::addColumn<QString>("dropFrames");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("dropped") << "true" << false;
+        QTest::newRow("kept") << "false" << true;
+    }
+
+    void lateFrames()
+    {
+        QFETCH(QString, dropFrames);
+        QFETCH(bool, shown);
+        QVERIFY(m_preview->setPreviewProperty("preview.drop_frames", dropFrames));
+        QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, Qt::red), -1));
+        QThread::msleep(150); // the next frame was due 40 ms after the first
+        QCOMPARE(m_preview->receiveFrame(solidFrame(64, 36, Qt::green), -1), shown);
+        QVERIFY(near(at(painted(), 160, 90), shown ? QColor(Qt::green) : QColor(Qt::red)));
+        // A source that stays late is still shown, at its own pace, after half a second.
+        if (!shown) {
+            bool any = false;
+            for (int i = 0; i < 20 && !any; ++i) {
+                QThread::msleep(60);
+                any = m_preview->receiveFrame(solidFrame(64, 36, Qt::green), -1);
+            }
+            QVERIFY(any);
+        }
+    }
+
+    void properties_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("downscale") << "preview.downscale"
+                                   << "2" << true << "2";
+        QTest::newRow("downscale zero") << "preview.downscale"
+                                        << "0" << false << "1";
+        QTest::newRow("drop frames") << "preview.drop_frames"
+                                     << "true" << true << "true";
+        QTest::newRow("drop frames bad") << "preview.drop_frames"
+                                         << "maybe" << false << "false";
+        QTest::newRow("audio buffer") << "audio.buffer_size_msec"
+                                      << "4000" << true << "4000";
+        QTest::newRow("audio buffer text") << "audio.buffer_size_msec"
+                                           << "x" << false << "4000";
+        QTest::newRow("deinterlace") << "deinterlace"
+                                     << "false" << true << "false";
+        QTest::newRow("maintain ar") << "maintain_ar"
+                                     << "true" << true << "true";
+        QTest::newRow("maintain ar off") << "maintain_ar"
+                                         << "0" << true << "false";
+        QTest::newRow("unknown") << "preview.sharpen"
+                                 << "1" << false << "";
+    }
+
+    void properties()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(bool, accepted);
+        QFETCH(QString, stored);
+        QCOMPARE(m_preview->setPreviewProperty(name, value), accepted);
+        QCOMPARE(m_preview->previewProperty(name), stored);
+    }
+
+    void downscaleNeverBelowTheWidget_data()
+    {
+        QTest::addColumn<int>("factor");
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("half") << 2 << QSize(320, 180) << QSize(960, 540);
+        QTest::newRow("quarter") << 4 << QSize(320, 180) << QSize(480, 270);
+        QTest::newRow("large widget") << 2 << QSize(1280, 720) << QSize(1920, 1080);
+        QTest::newRow("off") << 1 << QSize(320, 180) << QSize(1920, 1080);
+    }
+
+    void downscaleNeverBelowTheWidget()
+    {
+        QFETCH(int, factor);
+        QFETCH(QSize, widget);
+        QFETCH(QSize, picture);
+        m_preview->resize(widget);
+        QCoreApplication::processEvents();
+        QVERIFY(m_preview->setPreviewProperty("preview.downscale", QString::number(factor)));
+        // Quarters of four colours: the reduced copy keeps them in place.
+        auto frame = solidFrame(1920, 1080, Qt::red);
+        {
+            QImage view = frame->image();
+            QPainter p(&view);
+            p.fillRect(960, 0, 960, 540, Qt::green);
+            p.fillRect(0, 540, 960, 540, Qt::blue);
+        }
+        QVERIFY(m_preview->receiveFrame(frame, 0));
+        const QImage shown = m_preview->shownImage();
+        QCOMPARE(shown.size(), picture);
+        QVERIFY(near(at(shown, picture.width() / 4, picture.height() / 4), Qt::red));
+        QVERIFY(near(at(shown, picture.width() * 3 / 4, picture.height() / 4), Qt::green));
+        QVERIFY(near(at(shown, picture.width() / 4, picture.height() * 3 / 4), Qt::blue));
+    }
+
+    void deinterlaceBlendsFields_data()
+    {
+        QTest::addColumn<QString>("deinterlace");
+        QTest::addColumn<bool>("blended");
+        QTest::newRow("on") << "true" << true;
+        QTest::newRow("off") << "false" << false;
+    }
+
+    void deinterlaceBlendsFields()
+    {
+        QFETCH(QString, deinterlace);
+        QFETCH(bool, blended);
+        QVERIFY(m_preview->setPreviewProperty("deinterlace", deinterlace));
+        auto frame = solidFrame(64, 36, Qt::black);
+        {
+            QImage view = frame->image();
+            QPainter p(&view);
+            for (int y = 0; y < 36; y += 2)
+                p.fillRect(0, y, 64, 1, Qt::white);
+        }
+        QVERIFY(m_preview->receiveFrame(frame, 0));
+        const QImage shown = m_preview->shownImage();
+        if (blended) {
+            QVERIFY(near(at(shown, 10, 10), QColor(128, 128, 128), 2));
+            QVERIFY(near(at(shown, 10, 11), QColor(128, 128, 128), 2));
+        } else {
+            QVERIFY(near(at(shown, 10, 10), Qt::white, 0));
+            QVERIFY(near(at(shown, 10, 11), Qt::black, 0));
+        }
+    }
+
+    void cursorById_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("arrow") << 32512 << int(Qt::ArrowCursor);
+        QTest::newRow("left-right") << 32644 << int(Qt::SizeHorCursor);
+        QTest::newRow("up-down") << 32645 << int(Qt::SizeVerCursor);
+        QTest::newRow("four-way") << 32646 << int(Qt::SizeAllCursor);
+        QTest::newRow("cross") << 32515 << int(Qt::CrossCursor);
+        QTest::newRow("unknown") << 12345 << int(Qt::ArrowCursor);
+    }
+
+    void cursorById()
+    {
+        QFETCH(int, id);
+        QFETCH(int, shape);
+        m_preview->setCursorId(32646);
+        m_preview->setCursorId(id);
+        QCOMPARE(int(m_preview->cursor().shape()), shape);
+    }
+
+    void volumeInDecibels_data()
+    {
+        QTest::addColumn<double>("decibels");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("gain");
+        QTest::newRow("full") << 0.0 << 0.0 << 1.0;
+        QTest::newRow("-20 dB") << -20.0 << -20.0 << 0.1;
+        QTest::newRow("quietest") << -30.0 << -30.0 << 0.0316228;
+        QTest::newRow("below range") << -45.0 << -30.0 << 0.0316228;
+        QTest::newRow("above range") << 6.0 << 0.0 << 1.0;
+    }
+
+    void volumeInDecibels()
+    {
+        QFETCH(double, decibels);
+        QFETCH(double, stored);
+        QFETCH(double, gain);
+        m_preview->setVolume(decibels);
+        QCOMPARE(m_preview->volume(), stored);
+        QVERIFY(qAbs(PreviewAudio::gainOf(decibels) - gain) < 1e-6);
+    }
+
+    void soundOnCarriesOnWithOrWithoutDevice()
+    {
+        m_preview->enableOutput(true, true);
+        QVERIFY(m_preview->audioEnabled());
+        auto frame = solidFrame(64, 36, Qt::cyan);
+        frame->setAudio(QByteArray(1920 * 4, '\x10'), 48000, 2);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(m_preview->receiveFrame(frame, 0));
+        QVERIFY(near(at(painted(), 160, 90), Qt::cyan));
+        // Sound off: nothing stays queued.
+        m_preview->enableOutput(false, true);
+        QCOMPARE(m_preview->queuedAudioBytes(), 0);
+    }
+
+    void framesFromAnotherThread()
+    {
+        QThread* feeder = QThread::create([this] {
+            for (int i = 0; i < 10; ++i)
+                m_preview->receiveFrame(solidFrame(320, 180, i < 9 ? Qt::red : Qt::magenta), -1);
+        });
+        feeder->start();
+        QTRY_VERIFY(feeder->isFinished());
+        delete feeder;
+        QTRY_VERIFY(near(at(painted(), 160, 90), Qt::magenta));
+    }
+};
+
+QTEST_MAIN(TestVideoPreview)
+#include "tst_videopreview.moc"
