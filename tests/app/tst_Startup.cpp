@@ -531,8 +531,6 @@ void tst_Startup::itemGeometryAndAlphaReachTheGenerator()
 void tst_Startup::checkerboardFramesReachThePreview()
 {
     auto pWindow = start();
-    if (!pWindow->Preview())
-        QSKIP("the video component is not part of this build");
     // Counted on the playback thread, which emits the signal.
     std::atomic<int> iFrames{0};
     connect(
