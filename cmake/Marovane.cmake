@@ -48,6 +48,7 @@ function(marovane_bench name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${name}.cpp ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${MAROVANE_ROOT}/bench)
   marovane_warnings(${name})
 endfunction()
 

@@ -1,6 +1,7 @@
 // Times the generation of the character generator's item XML (tickers with text content write
 // their files), the normalisation of a 5 MB feed and the reading of a full 100 x 100 CSV table.
 // Prints the median of several runs, in milliseconds.
+#include "common/BenchTiming.h"
 #include "composition/untGDICGRenderer.h"
 
 #include <QCoreApplication>
@@ -48,19 +49,6 @@ std::shared_ptr<TItemGC> makeItem(int i)
     }
 }
 
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -81,7 +69,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i)
             store.AddToQueue(makeItem(i));
         qsizetype size = 0;
-        const double ms = medianMs(9, [&] { size = store.GenerateXMLChargen(true, false).size(); });
+        const double ms = BenchTiming::medianMs(9, [&] { size = store.GenerateXMLChargen(true, false).size(); });
         std::printf("GenerateXMLChargen, %d items (%d text tickers): %.2f ms, %lld characters\n",
                     count, count / 6, ms, static_cast<long long>(size));
     }
@@ -95,7 +83,7 @@ int main(int argc, char** argv)
     }
     feed += "</channel></rss>\n";
     const QString feedFile = home.filePath("big.RSS");
-    const double feedMs = medianMs(5, [&] {
+    const double feedMs = BenchTiming::medianMs(5, [&] {
         writeBytes(feedFile, feed);
         TGDICGRendererTestAccess::normalize(feedFile, false);
     });
@@ -120,7 +108,7 @@ int main(int argc, char** argv)
     }
     TGDICGRenderer store;
     int minute = 0;
-    const double csvMs = medianMs(9, [&] {
+    const double csvMs = BenchTiming::medianMs(9, [&] {
         // A newer stamp each run, so the table is read every time.
         QFile f(csvFile);
         f.open(QIODevice::ReadWrite);

@@ -1,5 +1,6 @@
 // Times saving, loading and snapshotting compositions of mixed items, beside a plain
 // QXmlStreamReader pass over the same file. Prints the median of several runs, in milliseconds.
+#include "common/BenchTiming.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Codec1252.h"
 
@@ -40,19 +41,6 @@ std::shared_ptr<TItemGC> makeItem(int i)
     }
 }
 
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,11 +59,11 @@ int main(int argc, char** argv)
         const QString path = home.filePath(QStringLiteral("bench_%1.xml").arg(count));
         const int runs = count >= 10000 ? 5 : 21;
 
-        const double save = medianMs(runs, [&] { store.SalvarComposicao(path); });
-        const double snapshot = medianMs(runs, [&] { (void)store.GetXMLCode(); });
+        const double save = BenchTiming::medianMs(runs, [&] { store.SalvarComposicao(path); });
+        const double snapshot = BenchTiming::medianMs(runs, [&] { (void)store.GetXMLCode(); });
         TGDICGRenderer loaded;
-        const double load = medianMs(runs, [&] { loaded.LoadComposicaoByFile(path); });
-        const double plain = medianMs(runs, [&] {
+        const double load = BenchTiming::medianMs(runs, [&] { loaded.LoadComposicaoByFile(path); });
+        const double plain = BenchTiming::medianMs(runs, [&] {
             QFile f(path);
             f.open(QIODevice::ReadOnly);
             QXmlStreamReader r(Codec1252::decode(f.readAll()));

@@ -15,6 +15,7 @@ namespace {
 struct ClassTable
 {
     QList<QMetaProperty> properties;
+    QStringList names;
     QHash<QString, int> byUpperName; // upper-cased name -> meta-object index (first one wins)
 };
 
@@ -34,7 +35,8 @@ const ClassTable& tableFor(const QMetaObject* pMeta)
     for (int i = QObject::staticMetaObject.propertyCount(); i < pMeta->propertyCount(); ++i) {
         const QMetaProperty p = pMeta->property(i);
         t->properties.append(p);
-        const QString upper = QString::fromLatin1(p.name()).toUpper();
+        t->names.append(QString::fromLatin1(p.name()));
+        const QString upper = t->names.last().toUpper();
         if (!t->byUpperName.contains(upper))
             t->byUpperName.insert(upper, i);
     }
@@ -106,6 +108,11 @@ qint64 toOrdinal(const QVariant& value)
 QList<QMetaProperty> list(const QMetaObject* pMeta)
 {
     return tableFor(pMeta).properties;
+}
+
+QStringList names(const QMetaObject* pMeta)
+{
+    return tableFor(pMeta).names;
 }
 
 int indexOf(const QMetaObject* pMeta, const QString& sName)

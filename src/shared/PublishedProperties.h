@@ -24,6 +24,9 @@ enum TypeCode
 // The published properties of the object's class, in declared order.
 QList<QMetaProperty> list(const QMetaObject* pMeta);
 
+// The names of those properties, in the same order (shared, not copied per call).
+QStringList names(const QMetaObject* pMeta);
+
 // The index (in the meta-object) of the published property named sName, ignoring case; -1 if none.
 int indexOf(const QMetaObject* pMeta, const QString& sName);
 

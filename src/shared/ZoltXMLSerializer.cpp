@@ -214,11 +214,16 @@ TZoltXMLSerializer::TZoltXMLSerializer(QObject* AOwner)
 
 QString TZoltXMLSerializer::GetVarTypeName(int iCode)
 {
-    for (const VarTypeName& e : kVarTypeNames) {
-        if (e.code == iCode)
-            return QString::fromLatin1(e.name);
-    }
-    return QString();
+    // Built once and shared, so that a save does not allocate a type name per value.
+    static const QHash<int, QString> names = [] {
+        QHash<int, QString> h;
+        for (const VarTypeName& e : kVarTypeNames) {
+            if (!h.contains(e.code))
+                h.insert(e.code, QString::fromLatin1(e.name));
+        }
+        return h;
+    }();
+    return names.value(iCode);
 }
 
 int TZoltXMLSerializer::GetVarTypeByName(const QString& sName)
@@ -268,11 +273,12 @@ void TZoltXMLSerializer::SaveObject(const QObject* Instance, const QString& Name
     node.tag = Name;
     node.classname = sClass;
     const QList<QMetaProperty> props = PublishedProperties::list(Instance->metaObject());
+    const QStringList names = PublishedProperties::names(Instance->metaObject());
     node.children.reserve(props.size());
-    for (const QMetaProperty& p : props) {
-        const QVariant v = PublishedProperties::read(Instance, p);
+    for (qsizetype i = 0; i < props.size(); ++i) {
+        const QVariant v = PublishedProperties::read(Instance, props[i]);
         DataNode d;
-        d.name = QString::fromLatin1(p.name());
+        d.name = names[i];
         d.type = GetVarTypeName(PublishedProperties::typeCode(v));
         d.text = variantText(v);
         node.children.append(std::move(d));
