@@ -41,6 +41,11 @@ function(marovane_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+  if(MAROVANE_TSAN)
+    # Qt, FFmpeg and glib are not built with the sanitizer: their inner races are suppressed.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${MAROVANE_ROOT}/tests/tsan.supp")
+  endif()
 endfunction()
 
 # marovane_bench(<name> LIBS <targets...>): a benchmark executable; not a test.
