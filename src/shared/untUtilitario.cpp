@@ -35,6 +35,22 @@ bool openForReading(QFile& file, const QString& sFileName)
     return file.open(QIODevice::ReadOnly);
 }
 
+// Runs one format's reader on the opened file: the size starts as 0 by 0, a file that cannot be
+// opened or that ends early (EReadError) leaves it so, and the reader writes it only when found.
+template <typename Reader>
+void probe(const QString& sFileName, quint16& wWidth, quint16& wHeight, Reader read)
+{
+    wWidth = 0;
+    wHeight = 0;
+    QFile file;
+    if (!openForReading(file, sFileName))
+        return;
+    try {
+        read(file, wWidth, wHeight);
+    } catch (const EReadError&) {
+    }
+}
+
 } // namespace
 
 quint16 ReadBigEndianWord(QIODevice& oStream)
@@ -47,12 +63,7 @@ quint16 ReadBigEndianWord(QIODevice& oStream)
 
 void GetPNGSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
 {
-    wWidth = 0;
-    wHeight = 0;
-    QFile file;
-    if (!openForReading(file, sFileName))
-        return;
-    try {
+    probe(sFileName, wWidth, wHeight, [](QFile& file, quint16& wWidth, quint16& wHeight) {
         if (file.read(8) != QByteArray("\x89PNG\r\n\x1A\n", 8))
             return;
         // The low halves of the IHDR chunk's 32-bit width (offset 16) and height (offset 20).
@@ -64,18 +75,12 @@ void GetPNGSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
         const quint16 height = ReadBigEndianWord(file);
         wWidth = width;
         wHeight = height;
-    } catch (const EReadError&) {
-    }
+    });
 }
 
 void GetJPEGSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
 {
-    wWidth = 0;
-    wHeight = 0;
-    QFile file;
-    if (!openForReading(file, sFileName))
-        return;
-    try {
+    probe(sFileName, wWidth, wHeight, [](QFile& file, quint16& wWidth, quint16& wHeight) {
         if (file.read(2) != QByteArray("\xFF\xD8", 2))
             return;
         char c = 0;
@@ -108,60 +113,53 @@ void GetJPEGSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
                 return;
             got = file.getChar(&c); // the FF of the next marker
         }
-    } catch (const EReadError&) {
-    }
+    });
 }
 
 void GetGIFSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
 {
-    wWidth = 0;
-    wHeight = 0;
-    QFile file;
-    if (!openForReading(file, sFileName))
-        return;
-    const QByteArray header = file.read(13);
-    if (header.size() < 13 || !header.startsWith("GIF"))
-        return;
-    const quint8 flags = quint8(header[10]);
-    qint64 pos = 13;
-    if (flags & 0x80)
-        pos += 3 * (qint64(1) << ((flags & 0x07) + 1)); // the global colour table
-    // Every byte up to, not including, the file's last is examined for the image separator.
-    const qint64 end = file.size() - 1;
-    constexpr qint64 kChunk = 64 * 1024;
-    while (pos < end && file.seek(pos)) {
-        const QByteArray chunk = file.read(qMin(kChunk, end - pos));
-        if (chunk.isEmpty())
+    probe(sFileName, wWidth, wHeight, [](QFile& file, quint16& wWidth, quint16& wHeight) {
+        const QByteArray header = file.read(13);
+        if (header.size() < 13 || !header.startsWith("GIF"))
             return;
-        const qsizetype at = chunk.indexOf('\x2C');
-        if (at >= 0) {
-            if (!file.seek(pos + at + 1))
+        const quint8 flags = quint8(header[10]);
+        qint64 pos = 13;
+        if (flags & 0x80)
+            pos += 3 * (qint64(1) << ((flags & 0x07) + 1)); // the global colour table
+        // Every byte up to, not including, the file's last is examined for the image separator.
+        const qint64 end = file.size() - 1;
+        constexpr qint64 kChunk = 64 * 1024;
+        while (pos < end && file.seek(pos)) {
+            const QByteArray chunk = file.read(qMin(kChunk, end - pos));
+            if (chunk.isEmpty())
                 return;
-            const QByteArray descriptor = file.read(10);
-            if (descriptor.size() < 10)
+            const qsizetype at = chunk.indexOf('\x2C');
+            if (at >= 0) {
+                if (!file.seek(pos + at + 1))
+                    return;
+                const QByteArray descriptor = file.read(10);
+                if (descriptor.size() < 10)
+                    return;
+                wWidth = littleEndianWord(descriptor, 4);
+                wHeight = littleEndianWord(descriptor, 6);
                 return;
-            wWidth = littleEndianWord(descriptor, 4);
-            wHeight = littleEndianWord(descriptor, 6);
-            return;
+            }
+            pos += chunk.size();
         }
-        pos += chunk.size();
-    }
+    });
 }
 
 void GetTGASize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
 {
-    wWidth = 0;
-    wHeight = 0;
-    QFile file;
-    if (!openForReading(file, sFileName))
-        return;
-    const QByteArray header = file.read(18);
-    if (header.size() < 18)
-        return;
-    if (header[0] == 0 && header[1] == 0 && header[2] == 2) {
-        wWidth = littleEndianWord(header, 12);
-        wHeight = littleEndianWord(header, 14);
-    }
+    probe(sFileName, wWidth, wHeight, [](QFile& file, quint16& wWidth, quint16& wHeight) {
+        const QByteArray header = file.read(18);
+        if (header.size() < 18)
+            return;
+        if (header[0] == 0 && header[1] == 0 && header[2] == 2) {
+            wWidth = littleEndianWord(header, 12);
+            wHeight = littleEndianWord(header, 14);
+        }
+    });
 }
 
 void GetImageSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
