@@ -15,8 +15,13 @@ function(marovane_library name)
   marovane_warnings(marovane_${name})
 endfunction()
 
+# Warnings are errors in our own code; Qt's and FFmpeg's headers come in as system headers and
+# are not checked.
 function(marovane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(MAROVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(MAROVANE_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -g)
     target_link_options(${target} PRIVATE -fsanitize=thread)
