@@ -6,6 +6,7 @@
 #include "platform/Codec1252.h"
 #include "platform/Errors.h"
 #include "platform/FloatFormat.h"
+#include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 #include "shared/untAuxiliarXE.h"
 
@@ -14,15 +15,17 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 #include <thread>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcFeeds, "marovane.composition", QtWarningMsg)
 
 // A transfer that makes no progress for this long is given up.
 constexpr int kTransferTimeoutMs = 30000;
@@ -83,7 +86,8 @@ template <typename Fn> void RunOffMainThread(Fn fn)
 // One GET with a local event loop in the calling thread. bStream: the body goes straight into
 // the file (first attempt); otherwise it is gathered in memory and saved once complete (second
 // attempt, over HTTP/1.1 with a plain agent). True when the whole body arrived with a success
-// status and was saved byte for byte; a failed transfer never replaces the file.
+// status and was saved byte for byte (every chunk written, flushed to the disk, renamed into
+// place); a failed transfer or write never replaces the file.
 bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
 {
     const QUrl url(sURL);
@@ -99,9 +103,8 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
         request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/5.0"));
     }
 
-    QSaveFile out(sFile);
-    bool writeOk = true;
-    if (bStream && !out.open(QIODevice::WriteOnly))
+    SafeFile out(sFile);
+    if (bStream && !out.open())
         return false;
 
     QEventLoop loop;
@@ -111,11 +114,8 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, reply, &QNetworkReply::abort);
     if (bStream) {
-        QObject::connect(reply, &QIODevice::readyRead, reply, [&] {
-            const QByteArray chunk = reply->readAll();
-            if (writeOk && out.write(chunk) != chunk.size())
-                writeOk = false;
-        });
+        // After a failed write every later one fails too, and so does the commit.
+        QObject::connect(reply, &QIODevice::readyRead, reply, [&] { out.write(reply->readAll()); });
     }
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -127,18 +127,11 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
     delete reply;
     if (!ok) {
         if (bStream)
-            out.cancelWriting();
+            out.cancel();
         return false;
     }
-    if (bStream) {
-        if (writeOk && out.write(rest) != rest.size())
-            writeOk = false;
-        if (!writeOk) {
-            out.cancelWriting();
-            return false;
-        }
-        return out.commit();
-    }
+    if (bStream)
+        return out.write(rest) && out.commit();
     if (rest.isEmpty())
         return false;
     return TextFile::writeAtomically(sFile, rest);
@@ -218,7 +211,11 @@ QString TGDICGRenderer::GenerateContentPath(const QString& sText, const QString&
         if (bAddress)
             return DownloadRSS(sText, bIgnoreDescricao);
         return SaveTextToTempFile(sName, sText);
+    } catch (const EMarovaneError& e) {
+        qCWarning(lcFeeds).noquote() << "No content for" << sName << "-" << e.message();
+        return QString();
     } catch (...) {
+        qCWarning(lcFeeds).noquote() << "No content for" << sName;
         return QString();
     }
 }
@@ -262,7 +259,10 @@ QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescric
         try {
             DownloadFile(sAddress, sArq);
             NormalizeFeedFile(sArq, bIgnoreDescricao);
+        } catch (const EMarovaneError& e) {
+            qCWarning(lcFeeds).noquote() << "Feed" << sAddress << "not stored -" << e.message();
         } catch (...) {
+            qCWarning(lcFeeds).noquote() << "Feed" << sAddress << "not stored";
         }
     });
     return sArq;

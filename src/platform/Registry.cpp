@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <cstring>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcRegistry, "marovane.platform", QtWarningMsg)
 
 const QLatin1String kDword("dword:");
 const QLatin1String kBinary("hex:");
@@ -111,7 +114,8 @@ bool Registry::openKey(const QString& sKey, bool bCanCreate)
                 const QStringList parts = pathParts(path);
                 for (qsizetype i = 1; i <= parts.size(); ++i)
                     hive.addSection(parts.mid(0, i).join(QLatin1Char('\\')));
-            } catch (const EIniFileException&) {
+            } catch (const EIniFileException& e) {
+                qCWarning(lcRegistry).noquote() << "Key" << path << "not made -" << e.message();
                 return false;
             }
             if (!hive.sectionExists(path))

@@ -1,9 +1,9 @@
 #include "platform/TextFile.h"
 
 #include "platform/Codec1252.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -102,14 +102,7 @@ QString joinCrLf(const QStringList& lines)
 
 bool writeAtomically(const QString& sPath, const QByteArray& bytes)
 {
-    QSaveFile f(sPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return SafeFile::writeFile(sPath, bytes);
 }
 
 bool writeLines(const QString& sPath, const QStringList& lines)

@@ -7,7 +7,13 @@
 // Reading and writing the system's text files. Thread-safe; no state.
 namespace TextFile {
 
-enum class Encoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+enum class Encoding
+{
+    Ansi,
+    Utf8Bom,
+    Utf16LeBom,
+    Utf16BeBom
+};
 
 // Decodes file bytes: UTF-8 or UTF-16 when they begin with the matching byte-order mark (the mark
 // is dropped), Windows-1252 otherwise. *pEncoding, when given, receives what was found.
@@ -25,8 +31,9 @@ QStringList splitLines(const QString& text);
 // Every line followed by CR LF, the last included.
 QString joinCrLf(const QStringList& lines);
 
-// Writes bytes to a temporary file beside sPath and renames it into place, so that a failed or
-// interrupted write never leaves a half-written file. False on any failure; the old file stays.
+// Writes bytes to a temporary file beside sPath, flushes it to the disk and renames it into
+// place (SafeFile), so that a failed or interrupted write, a full disk or a power cut never
+// leaves a half-written file. False on any failure; the old file stays byte for byte.
 bool writeAtomically(const QString& sPath, const QByteArray& bytes);
 
 // Writes the lines in Windows-1252, each ended by CR LF, atomically.

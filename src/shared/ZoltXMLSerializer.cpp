@@ -9,10 +9,13 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QXmlStreamReader>
 #include <limits>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSerializer, "marovane.shared", QtWarningMsg)
 
 struct VarTypeName
 {
@@ -502,7 +505,11 @@ bool TZoltXMLSerializer::SaveFile()
 {
     try {
         return TextFile::writeAtomically(FFilename, Codec1252::encode(Text()));
+    } catch (const std::exception& e) {
+        qCWarning(lcSerializer) << "Cannot save" << FFilename << e.what();
+        return false;
     } catch (...) {
+        qCWarning(lcSerializer) << "Cannot save" << FFilename;
         return false;
     }
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
 #include <cmath>
@@ -70,6 +71,8 @@ double TimeToSeconds(double dTime)
 // Diagnostic log and start-up switches.
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAuxiliar, "marovane.shared", QtWarningMsg)
 
 QMutex g_showerMutex;
 TErrorWindowShower g_fnShower;
@@ -193,12 +196,15 @@ void WriteLog(const QString& sMessage, const QString& sExtension, bool bOnlyWhen
             lines.erase(lines.begin() + iMaxLines, lines.end());
         if (ready && !lines.isEmpty()) {
             const QByteArray bytes = TextFile::encode(TextFile::joinCrLf(lines), encoding);
-            for (int attempt = 0; attempt < 10; ++attempt) {
-                if (TextFile::writeAtomically(path, bytes))
-                    break;
-            }
+            bool written = false;
+            for (int attempt = 0; attempt < 10 && !written; ++attempt)
+                written = TextFile::writeAtomically(path, bytes);
+            // The log as it was stays in place; the entry is lost.
+            if (!written)
+                qCWarning(lcAuxiliar).noquote() << "Log entry not written to" << path;
         }
     } catch (...) {
+        qCWarning(lcAuxiliar) << "Log entry not written";
     }
 
     if (HasParam(QStringLiteral("SHOWLOG"))) {

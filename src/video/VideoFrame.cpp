@@ -1,10 +1,11 @@
 #include "video/VideoFrame.h"
 
+#include "platform/SafeFile.h"
 #include "video/FrameBufferPool.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 
@@ -123,15 +124,16 @@ bool IVideoFrame::saveToFile(const QString& fileName) const
     }
     if (!format || !m_data)
         return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QImage picture = constImage();
     if (qstrcmp(format, "PNG") != 0)
         picture = picture.convertToFormat(QImage::Format_RGB32); // no alpha in BMP or JPEG
-    if (!picture.save(&file, format, quality))
+    // Encoded in memory first: the file is then written, checked and replaced in one step.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, format, quality))
         return false;
-    return file.commit();
+    buffer.close();
+    return SafeFile::writeFile(fileName, encoded);
 }
 
 std::shared_ptr<IVideoFrame> IVideoFrame::clone(int mode) const

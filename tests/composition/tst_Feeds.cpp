@@ -1,3 +1,4 @@
+#include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
@@ -125,8 +126,6 @@ private:
     QSemaphore m_ready;
     std::atomic<quint16> m_port{0};
 };
-
-
 
 struct FeedItem
 {
@@ -393,6 +392,60 @@ private slots:
         QVERIFY(!feed.isEmpty());
         QVERIFY(readBytes(feed).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"));
         QVERIFY(readBytes(feed).endsWith("</channel>\r\n</rss>\r\n"));
+    }
+
+    // A disk that fills up while a content file is written: the writer fails as it does for any
+    // other failed write, and the file written before stays byte for byte, with no temporary
+    // file beside it.
+    void fullDiskKeepsContentFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("limit");
+        for (const char* kind : {"download small", "download large", "text", "normalise"}) {
+            QTest::addRow("%s, nothing fits", kind) << QString::fromLatin1(kind) << qint64(0);
+            QTest::addRow("%s, some fits", kind) << QString::fromLatin1(kind) << qint64(16);
+        }
+    }
+
+    void fullDiskKeepsContentFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, limit);
+        // Background downloads of earlier cases write no file while the limit holds.
+        QThreadPool::globalInstance()->waitForDone();
+        const bool bText = kind == QLatin1String("text");
+        const QString file =
+            bText ? TGDICGRenderer::ContentFolder() + "Kept.txt" : m_dir.filePath("kept.rss");
+        const QByteArray before = bText ? QByteArray("velho\r\n") : kRss;
+        QDir().mkpath(QFileInfo(file).path());
+        writeBytes(file, before);
+        const QStringList folder = FullDisk::entries(QFileInfo(file).path());
+
+        bool bFailed = false;
+        {
+            FullDisk::FileSizeLimit fileLimit(limit);
+            QVERIFY(fileLimit.isActive());
+            if (kind == QLatin1String("download small")) {
+                bFailed = Access::downloadFile(m_server.url("/atom"), file).isEmpty();
+            } else if (kind == QLatin1String("download large")) {
+                bFailed = Access::downloadFile(m_server.url("/noise"), file).isEmpty();
+            } else if (bText) {
+                TGDICGRenderer store;
+                bFailed = store
+                              .GenerateContentPath("novo texto|segunda linha|terceira linha",
+                                                   "Kept", true, false)
+                              .isEmpty();
+            } else {
+                try {
+                    Access::normalize(file, false);
+                } catch (const EMarovaneError&) {
+                    bFailed = true;
+                }
+            }
+        }
+        QVERIFY(bFailed);
+        QCOMPARE(readBytes(file), before);
+        QCOMPARE(FullDisk::entries(QFileInfo(file).path()), folder);
     }
 
     void largeFeed()

@@ -1,3 +1,4 @@
+#include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Codec1252.h"
@@ -15,8 +16,6 @@ using ItemPtr = TGDICGRenderer::ItemPtr;
 using namespace TestFiles;
 
 namespace {
-
-
 
 // A composition file with the given item elements (already laid out, CR LF ended).
 QByteArray compositionFile(const QByteArray& elements)
@@ -301,6 +300,60 @@ private slots:
         QVERIFY(!store.SalvarComposicao(m_dir.filePath("no/such/folder/c.xml")));
         // No temporary file is left beside the composition.
         QCOMPARE(QDir(m_dir.path()).entryList({"atomic*"}, QDir::Files), QStringList{"atomic.xml"});
+    }
+
+    // A disk that fills up while a composition is saved: the save fails and the composition
+    // saved before stays byte for byte, with no temporary file beside it.
+    void fullDiskKeepsTheComposition_data()
+    {
+        QTest::addColumn<bool>("bNothingFits");
+        QTest::newRow("nothing fits") << true;
+        QTest::newRow("half fits") << false;
+    }
+
+    void fullDiskKeepsTheComposition()
+    {
+        QFETCH(bool, bNothingFits);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.xml");
+        TGDICGRenderer old;
+        old.AddToQueue(fileItem("a", "x.png"));
+        QVERIFY(old.SalvarComposicao(path));
+        const QByteArray before = readBytes(path);
+        TGDICGRenderer store;
+        for (int i = 0; i < 5; ++i)
+            store.AddToQueue(fileItem(QStringLiteral("item%1").arg(i), "y.png"));
+        bool bSaved = true;
+        {
+            FullDisk::FileSizeLimit limit(bNothingFits ? 0 : before.size() / 2);
+            QVERIFY(limit.isActive());
+            bSaved = store.SalvarComposicao(path);
+        }
+        QVERIFY(!bSaved);
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(FullDisk::entries(dir.path()), QStringList{"kept.xml"});
+        QVERIFY(store.SalvarComposicao(path)); // with room again
+        QCOMPARE(readBytes(path).count("<Item"), 5);
+    }
+
+    // The same on a real file system with no room left (as root only).
+    void fullTmpfsKeepsTheComposition()
+    {
+        FullDisk::Tmpfs fs;
+        if (!fs.isMounted())
+            QSKIP(qPrintable(fs.skipReason()));
+        const QString path = fs.path() + "/kept.xml";
+        TGDICGRenderer old;
+        old.AddToQueue(fileItem("a", "x.png"));
+        QVERIFY(old.SalvarComposicao(path));
+        const QByteArray before = readBytes(path);
+        QVERIFY(fs.fill());
+        TGDICGRenderer store;
+        for (int i = 0; i < 5; ++i)
+            store.AddToQueue(fileItem(QStringLiteral("item%1").arg(i), "y.png"));
+        QVERIFY(!store.SalvarComposicao(path));
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(FullDisk::entries(fs.path()), (QStringList{"filler", "kept.xml"}));
     }
 
     void listOperations()

@@ -1,3 +1,4 @@
+#include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "platform/Codec1252.h"
 #include "platform/IniFile.h"
@@ -15,8 +16,6 @@ using namespace TestFiles;
 
 namespace {
 
-
-
 // The store as the editor sets it up: INI style in the per-user folder, section "marovane".
 std::unique_ptr<TSaveDesktop> iniStore()
 {
@@ -26,6 +25,28 @@ std::unique_ptr<TSaveDesktop> iniStore()
     store->SetStyle(TSaveDesktop::toIniFile);
     store->SetStoreIni(TSaveDesktop::toUserSettingsFolder);
     return store;
+}
+
+// The store in registry style under a key of its own.
+std::unique_ptr<TSaveDesktop> registryStore()
+{
+    auto store = std::make_unique<TSaveDesktop>();
+    store->SetRegDiretorio(QStringLiteral("\\SOFTWARE\\Pellandor\\Teste"));
+    return store;
+}
+
+// Writes the store's variables and tells whether the error of its style came out: the INI
+// style raises EIniFileException naming the file, the registry style ERegistryException.
+bool exportFailsAsItShould(TSaveDesktop& store, bool bIni, const QString& sFile)
+{
+    try {
+        store.ExportaControles();
+    } catch (const EIniFileException& e) {
+        return bIni && e.message().contains(sFile);
+    } catch (const ERegistryException&) {
+        return !bIni;
+    }
+    return false;
 }
 
 } // namespace
@@ -410,6 +431,77 @@ private slots:
         } catch (const EIniFileException& e) {
             QVERIFY(e.message().contains(m_sSettings));
         }
+    }
+
+    // A disk that fills up while the settings are written: the write raises its error and the
+    // settings file stays byte for byte, with no temporary file beside it.
+    void fullDiskKeepsTheSettings_data()
+    {
+        QTest::addColumn<bool>("bIni");
+        QTest::addColumn<bool>("bNothingFits");
+        QTest::newRow("ini, nothing fits") << true << true;
+        QTest::newRow("ini, half fits") << true << false;
+        QTest::newRow("registry, nothing fits") << false << true;
+        QTest::newRow("registry, half fits") << false << false;
+    }
+
+    void fullDiskKeepsTheSettings()
+    {
+        QFETCH(bool, bIni);
+        QFETCH(bool, bNothingFits);
+        auto store = bIni ? iniStore() : registryStore();
+        const QString file =
+            bIni ? m_sSettings : Registry::hiveFileName(Registry::Hive::CurrentUser);
+        int i = 1;
+        QString s = QStringLiteral("curto");
+        store->AdicionarVariavel(QStringLiteral("iValor"), &i, 0);
+        store->AdicionarVariavel(QStringLiteral("sTexto"), &s, QString());
+        store->ExportaControles();
+        const QByteArray before = readBytes(file);
+        QVERIFY(before.contains("curto"));
+        const QStringList folder = FullDisk::entries(QFileInfo(file).path());
+
+        i = 123456;
+        s = QString(300, QLatin1Char('x'));
+        bool bFailed = false;
+        {
+            FullDisk::FileSizeLimit limit(bNothingFits ? 0 : before.size() / 2);
+            QVERIFY(limit.isActive());
+            bFailed = exportFailsAsItShould(*store, bIni, file);
+        }
+        QVERIFY(bFailed);
+        QCOMPARE(readBytes(file), before);
+        QCOMPARE(FullDisk::entries(QFileInfo(file).path()), folder);
+
+        auto reread = bIni ? iniStore() : registryStore();
+        int iBack = 0;
+        QCOMPARE(reread->AdicionarVariavel(QStringLiteral("iValor"), &iBack, 0), 1);
+    }
+
+    // The same on a real file system with no room left (as root only).
+    void fullTmpfsKeepsTheSettings()
+    {
+        FullDisk::Tmpfs fs;
+        if (!fs.isMounted())
+            QSKIP(qPrintable(fs.skipReason()));
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", fs.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", dataHome); });
+        auto store = iniStore();
+        const QString file = store->iniFileName();
+        QVERIFY(file.startsWith(fs.path()));
+        int i = 1;
+        QString s = QStringLiteral("curto");
+        store->AdicionarVariavel(QStringLiteral("iValor"), &i, 0);
+        store->AdicionarVariavel(QStringLiteral("sTexto"), &s, QString());
+        store->ExportaControles();
+        const QByteArray before = readBytes(file);
+        const QStringList folder = FullDisk::entries(QFileInfo(file).path());
+        QVERIFY(fs.fill());
+        s = QString(300, QLatin1Char('x'));
+        QVERIFY(exportFailsAsItShould(*store, true, file));
+        QCOMPARE(readBytes(file), before);
+        QCOMPARE(FullDisk::entries(QFileInfo(file).path()), folder);
     }
 
     void registryStyleAllKinds()

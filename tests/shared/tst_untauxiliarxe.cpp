@@ -1,3 +1,4 @@
+#include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "platform/AppFolders.h"
 #include "shared/untAuxiliarXE.h"
@@ -35,8 +36,6 @@ using namespace TestFiles;
 namespace {
 
 const QByteArray kHyphens(65, '-');
-
-
 
 // An entry line as written today, for sMessage.
 QRegularExpression entryLine(const QString& sMessage)
@@ -172,6 +171,31 @@ private slots:
         QCOMPARE(lines[3].toLatin1(), kHyphens);
         QVERIFY(entryLine(QStringLiteral("primeiro erro")).match(lines[4]).hasMatch());
         QCOMPARE(lines[5], QString());
+    }
+
+    // A disk that fills up while an entry is written: the log stays byte for byte, with no
+    // temporary file beside it.
+    void fullDiskKeepsTheLog_data()
+    {
+        QTest::addColumn<bool>("bNothingFits");
+        QTest::newRow("nothing fits") << true;
+        QTest::newRow("half fits") << false;
+    }
+
+    void fullDiskKeepsTheLog()
+    {
+        QFETCH(bool, bNothingFits);
+        WriteLog(QStringLiteral("primeiro"), QStringLiteral(".LOG"), false, 0, QString());
+        WriteLog(QStringLiteral("segundo"), QStringLiteral(".LOG"), false, 0, QString());
+        const QByteArray before = readBytes(m_sLog);
+        QVERIFY(before.contains("segundo"));
+        {
+            FullDisk::FileSizeLimit limit(bNothingFits ? 0 : before.size() / 2);
+            QVERIFY(limit.isActive());
+            WriteLog(QStringLiteral("terceiro"), QStringLiteral(".LOG"), false, 0, QString());
+        }
+        QCOMPARE(readBytes(m_sLog), before);
+        QCOMPARE(FullDisk::entries(QFileInfo(m_sLog).path()), QStringList{"marovane.LOG"});
     }
 
     void maxLines_data()

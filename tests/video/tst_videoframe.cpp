@@ -1,5 +1,8 @@
 #include "video/VideoFrame.h"
 
+#include "common/FullDisk.h"
+#include "common/TestFiles.h"
+
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
@@ -294,6 +297,40 @@ private slots:
         const auto frame = IVideoFrame::create(VideoProps::ofSize(4, 4));
         QVERIFY(!frame->saveToFile(dir.filePath(name)));
         QVERIFY(!QFile::exists(dir.filePath(name)));
+    }
+
+    // A disk that fills up while a picture is saved: the save fails and the picture saved
+    // before stays byte for byte, with no temporary file beside it.
+    void fullDiskKeepsThePicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("bNothingFits");
+        for (const char* name : {"thumb.png", "thumb.bmp", "thumb.jpg"}) {
+            QTest::addRow("%s, nothing fits", name) << QString::fromLatin1(name) << true;
+            QTest::addRow("%s, half fits", name) << QString::fromLatin1(name) << false;
+        }
+    }
+
+    void fullDiskKeepsThePicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, bNothingFits);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        auto frame = IVideoFrame::create(VideoProps::ofSize(64, 48));
+        fill(*frame, {40, 80, 160, 255});
+        QVERIFY(frame->saveToFile(path));
+        const QByteArray before = TestFiles::readBytes(path);
+        fill(*frame, {200, 10, 10, 255});
+        bool bSaved = true;
+        {
+            FullDisk::FileSizeLimit limit(bNothingFits ? 0 : before.size() / 2);
+            QVERIFY(limit.isActive());
+            bSaved = frame->saveToFile(path);
+        }
+        QVERIFY(!bSaved);
+        QCOMPARE(TestFiles::readBytes(path), before);
+        QCOMPARE(FullDisk::entries(dir.path()), QStringList{name});
     }
 
     void frameTimeSeconds()

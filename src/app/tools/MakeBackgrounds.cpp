@@ -3,11 +3,33 @@
 //                     behind an empty composition;
 //   back_transp.png:  a fully transparent picture of 1920 x 1080, the base of the safe-area frame.
 // Usage: MakeBackgrounds <output folder>
+// A picture that cannot be written whole (a full disk, a missing folder) fails the build.
+#include "platform/SafeFile.h"
+
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
+
+// Encodes the picture as PNG and writes it, every write and the flush checked. False, with the
+// reason on the standard error, when the file could not be written whole.
+static bool savePng(const QImage& picture, const QString& sPath)
+{
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+        std::fprintf(stderr, "cannot encode %s\n", qPrintable(sPath));
+        return false;
+    }
+    QString error;
+    if (!SafeFile::writeFile(sPath, encoded, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
 
 int main(int argc, char* argv[])
 {
@@ -34,11 +56,7 @@ int main(int argc, char* argv[])
     QImage transparent(kWidth, kHeight, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
 
-    const bool bOk = checker.save(dir.filePath(QStringLiteral("checkerboard.png")), "PNG") &&
-                     transparent.save(dir.filePath(QStringLiteral("back_transp.png")), "PNG");
-    if (!bOk) {
-        std::fprintf(stderr, "cannot write the pictures into %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    const bool bOk = savePng(checker, dir.filePath(QStringLiteral("checkerboard.png"))) &&
+                     savePng(transparent, dir.filePath(QStringLiteral("back_transp.png")));
+    return bOk ? 0 : 1;
 }

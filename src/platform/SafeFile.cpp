@@ -1,0 +1,206 @@
+#include "platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSafeFile, "marovane.platform", QtWarningMsg)
+
+// Symbolic links followed this deep at most, as the kernel does.
+constexpr int kMaxLinkDepth = 40;
+// Attempts at a free temporary name before giving up.
+constexpr int kMaxNameAttempts = 100;
+// One write() call asks for at most this much; the loop writes the rest.
+constexpr qsizetype kMaxChunk = qsizetype(1) << 30;
+
+// The file a path names once symbolic links are followed; the path itself when it is no link
+// (or the chain is too long, which the rename then reports).
+QString resolveLinks(const QString& sPath)
+{
+    QFileInfo info(sPath);
+    for (int depth = 0; depth < kMaxLinkDepth && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? sPath : info.absoluteFilePath();
+}
+
+// "<folder>/.<name>.<six letters or digits>": hidden, in the target's own folder so that the
+// rename never crosses file systems, and hardly longer than the target's name.
+QByteArray temporaryName(const QString& sTarget)
+{
+    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray suffix(6, '0');
+    for (char& c : suffix)
+        c = kDigits[QRandomGenerator::global()->bounded(int(sizeof kDigits - 1))];
+    const QFileInfo info(sTarget);
+    return QFile::encodeName(info.path() + QLatin1String("/.") + info.fileName() +
+                             QLatin1Char('.') + QLatin1String(suffix));
+}
+
+int closeChecked(int fd)
+{
+    // On Linux the descriptor is released even when close() is interrupted; the data has been
+    // flushed before, so an interruption loses nothing.
+    if (::close(fd) == 0 || errno == EINTR)
+        return 0;
+    return errno;
+}
+
+} // namespace
+
+SafeFile::SafeFile(const QString& sPath) : m_sPath(sPath) {}
+
+SafeFile::~SafeFile()
+{
+    discard();
+}
+
+bool SafeFile::writeFile(const QString& sPath, QByteArrayView bytes, QString* pError)
+{
+    SafeFile file(sPath);
+    const bool ok = file.open() && file.write(bytes) && file.commit();
+    if (pError)
+        *pError = file.errorString();
+    return ok;
+}
+
+bool SafeFile::fail(const char* sWhat, int iErrno)
+{
+    m_bFailed = true;
+    m_sError = QStringLiteral("Cannot %1 \"%2\": %3")
+                   .arg(QLatin1String(sWhat), m_sPath, qt_error_string(iErrno));
+    qCWarning(lcSafeFile).noquote() << m_sError;
+    discard();
+    return false;
+}
+
+void SafeFile::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        if (::unlink(m_temp.constData()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            qCWarning(lcSafeFile) << "Cannot remove the temporary file" << m_temp
+                                  << qt_error_string(error);
+        }
+        m_temp.clear();
+    }
+}
+
+bool SafeFile::open()
+{
+    if (m_fd >= 0) {
+        m_sError = QStringLiteral("\"%1\" is open already").arg(m_sPath);
+        return false;
+    }
+    m_bFailed = false;
+    m_sError.clear();
+    if (m_sPath.isEmpty())
+        return fail("write", ENOENT);
+
+    const QString sTarget = resolveLinks(m_sPath);
+    m_target = QFile::encodeName(sTarget);
+    struct stat st = {};
+    bool bExists = false;
+    if (::stat(m_target.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return fail("write", EISDIR);
+        // Like a direct write, never replace a file that may not be written.
+        if (::access(m_target.constData(), W_OK) != 0)
+            return fail("write", errno);
+        bExists = true;
+    } else if (errno != ENOENT) {
+        return fail("write", errno);
+    }
+
+    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+        const QByteArray temp = temporaryName(sTarget);
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_temp = temp;
+            break;
+        }
+        if (errno != EEXIST && errno != EINTR)
+            return fail("create a temporary file for", errno);
+    }
+    if (m_fd < 0)
+        return fail("create a temporary file for", EEXIST);
+
+    if (bExists && ::fchmod(m_fd, st.st_mode & 07777) != 0) {
+        // A file system without permission bits: the replacement gets its defaults.
+        const int error = errno;
+        qCWarning(lcSafeFile) << "Cannot keep the permissions of" << m_sPath
+                              << qt_error_string(error);
+    }
+    return true;
+}
+
+bool SafeFile::write(QByteArrayView bytes)
+{
+    if (m_bFailed)
+        return false;
+    if (m_fd < 0)
+        return fail("write", EBADF);
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, size_t(qMin(left, kMaxChunk)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("write", errno);
+        }
+        if (n == 0)
+            return fail("write", ENOSPC); // no progress: the disk takes no more
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool SafeFile::commit()
+{
+    if (m_bFailed) {
+        discard();
+        return false;
+    }
+    if (m_fd < 0)
+        return fail("write", EBADF);
+    if (::fsync(m_fd) != 0)
+        return fail("flush", errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (const int error = closeChecked(fd))
+        return fail("close", error);
+    if (::rename(m_temp.constData(), m_target.constData()) != 0)
+        return fail("replace", errno);
+    m_temp.clear(); // it is the target now
+
+    // The rename is kept at a power cut only once the folder is flushed too. The new content is
+    // in place either way, so a folder that cannot be flushed is traced but fails nothing.
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).path());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) {
+        const int error = errno;
+        qCWarning(lcSafeFile) << "Cannot flush the folder of" << m_sPath << qt_error_string(error);
+    }
+    if (dir >= 0)
+        ::close(dir);
+    return true;
+}
+
+void SafeFile::cancel()
+{
+    discard();
+}

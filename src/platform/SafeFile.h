@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Replaces a file the user keeps so that it is never lost nor left half written, not even on a
+// full disk or at a power cut: the bytes go to a new temporary file beside the target (same
+// folder, created exclusively), every write is checked, the data is flushed to the disk (fsync)
+// and the file closed, and only then is it renamed over the target; the folder is flushed last
+// so that the rename itself lasts. On any failure the temporary file is removed, the target
+// stays byte for byte as it was and errorString() says what failed, with the system's text.
+// The existing file's permission bits are kept; a new file gets 0666 less the umask. A symbolic
+// link is followed: the file it points to is replaced.
+//
+// Either all at once (writeFile) or streamed: open(), write() as often as needed, commit() or
+// cancel(); the destructor cancels a write that was not committed.
+// Threading: one object is used by one thread at a time; objects are independent of each other.
+class SafeFile
+{
+public:
+    explicit SafeFile(const QString& sPath);
+    ~SafeFile();
+
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    // Writes the whole file as described above. False on any failure; *pError, when given,
+    // receives the reason.
+    static bool writeFile(const QString& sPath, QByteArrayView bytes, QString* pError = nullptr);
+
+    // Creates the temporary file. False when it cannot be made (or is open already).
+    bool open();
+    // Appends bytes to the temporary file. False on any failure; after one, every later write
+    // and the commit fail too.
+    bool write(QByteArrayView bytes);
+    // Flushes, closes and renames the temporary file into place. False on any failure, after
+    // which the temporary file is gone and the target unchanged.
+    bool commit();
+    // Drops the temporary file; the target stays as it was.
+    void cancel();
+
+    bool isOpen() const { return m_fd >= 0; }
+    QString fileName() const { return m_sPath; }
+    // What failed last, or an empty string.
+    QString errorString() const { return m_sError; }
+
+private:
+    bool fail(const char* sWhat, int iErrno);
+    void discard();
+
+    QString m_sPath;
+    QByteArray m_target; // the file replaced, symbolic links followed, in the system's encoding
+    QByteArray m_temp;   // the temporary file while one exists
+    int m_fd = -1;
+    bool m_bFailed = false;
+    QString m_sError;
+};

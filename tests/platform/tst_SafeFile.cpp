@@ -1,0 +1,288 @@
+#include "common/FullDisk.h"
+#include "common/TestFiles.h"
+#include "platform/IniFile.h"
+#include "platform/SafeFile.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TestFiles;
+
+namespace {
+
+// The permission bits of a file, or -1 when it cannot be examined.
+int modeOf(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+// The same bytes a few thousand times over: a file larger than any limit the tests set.
+QByteArray largeBytes(const QByteArray& unit)
+{
+    return unit.repeated(4096 / unit.size() + 1);
+}
+
+// How a full-disk case writes.
+enum class Writer
+{
+    WriteFile,
+    Stream,
+    WriteAtomically,
+    WriteLines,
+    IniFile
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Writer)
+
+class TestSafeFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheBytes_data()
+    {
+        QTest::addColumn<bool>("bExisting");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("new file") << false << QByteArray("abc\r\n");
+        QTest::newRow("replaces a longer file") << true << QByteArray("x");
+        QTest::newRow("replaces with nothing") << true << QByteArray();
+        QTest::newRow("two megabytes") << true << largeBytes("0123456789").repeated(50);
+    }
+
+    void writesTheBytes()
+    {
+        QFETCH(bool, bExisting);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.dat");
+        if (bExisting)
+            writeBytes(path, QByteArray(100, 'o'));
+        QString error = QStringLiteral("not set");
+        QVERIFY(SafeFile::writeFile(path, bytes, &error));
+        QCOMPARE(error, QString());
+        QCOMPARE(readBytes(path), bytes);
+        QCOMPARE(FullDisk::entries(dir.path()), QStringList{"kept.dat"});
+    }
+
+    void permissionsAreKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.dat");
+        writeBytes(path, "old");
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(SafeFile::writeFile(path, "new"));
+        QCOMPARE(modeOf(path), 0640);
+
+        // A new file gets what the umask leaves of 0666, as any file the program creates.
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        const QString fresh = dir.filePath("fresh.dat");
+        QVERIFY(SafeFile::writeFile(fresh, "new"));
+        QCOMPARE(modeOf(fresh), int(0666 & ~mask));
+    }
+
+    void symbolicLinkIsFollowed()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("target.dat");
+        const QString link = dir.filePath("link.dat");
+        writeBytes(target, "old");
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(SafeFile::writeFile(link, "new"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readBytes(target), QByteArray("new"));
+        QCOMPARE(FullDisk::entries(dir.path()), (QStringList{"link.dat", "target.dat"}));
+    }
+
+    void failuresKeepTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("bNeedsNonRoot"); // root may write anywhere
+        QTest::newRow("missing folder") << "missing/kept.dat" << false;
+        QTest::newRow("a folder in its place") << "folder" << false;
+        QTest::newRow("read-only file") << "readonly.dat" << true;
+        QTest::newRow("read-only folder") << "locked/kept.dat" << true;
+        QTest::newRow("empty name") << "" << false;
+    }
+
+    void failuresKeepTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, bNeedsNonRoot);
+        if (bNeedsNonRoot && ::geteuid() == 0)
+            QSKIP("root writes regardless of permissions");
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("folder"));
+        QVERIFY(QDir(dir.path()).mkpath("locked"));
+        writeBytes(dir.filePath("readonly.dat"), "old");
+        writeBytes(dir.filePath("locked/kept.dat"), "old");
+        QVERIFY(QFile::setPermissions(dir.filePath("readonly.dat"), QFile::ReadOwner));
+        QVERIFY(QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner));
+        const auto unlock = qScopeGuard([&] {
+            QFile::setPermissions(dir.filePath("locked"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const QStringList before = FullDisk::entries(dir.path());
+        const QString path = name.isEmpty() ? QString() : dir.filePath(name);
+
+        QString error;
+        QVERIFY(!SafeFile::writeFile(path, "new", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!TextFile::writeAtomically(path, "new"));
+        QCOMPARE(FullDisk::entries(dir.path()), before);
+        QCOMPARE(readBytes(dir.filePath("readonly.dat")), QByteArray("old"));
+        QCOMPARE(FullDisk::entries(dir.filePath("locked")), QStringList{"kept.dat"});
+    }
+
+    // A disk that fills up while the file is written: every writer reports the failure (false,
+    // or the exception of the INI file) and the file stays byte for byte, with no temporary
+    // file beside it.
+    void fullDiskKeepsTheFile_data()
+    {
+        QTest::addColumn<Writer>("writer");
+        QTest::addColumn<bool>("bNothingFits");
+        const QList<std::pair<const char*, Writer>> writers = {
+            {"writeFile", Writer::WriteFile},
+            {"stream", Writer::Stream},
+            {"writeAtomically", Writer::WriteAtomically},
+            {"writeLines", Writer::WriteLines},
+            {"ini file", Writer::IniFile}};
+        for (const auto& [name, writer] : writers) {
+            QTest::addRow("%s, nothing fits", name) << writer << true;
+            QTest::addRow("%s, half fits", name) << writer << false;
+        }
+    }
+
+    void fullDiskKeepsTheFile()
+    {
+        QFETCH(Writer, writer);
+        QFETCH(bool, bNothingFits);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.ini");
+        const QByteArray before = "[s]\r\nk=old\r\n";
+        writeBytes(path, before);
+        const QByteArray bytes = largeBytes("new line\r\n");
+
+        bool bFailed = false;
+        QString error;
+        {
+            FullDisk::FileSizeLimit limit(bNothingFits ? 0 : bytes.size() / 2);
+            QVERIFY(limit.isActive());
+            switch (writer) {
+            case Writer::WriteFile:
+                bFailed = !SafeFile::writeFile(path, bytes, &error);
+                break;
+            case Writer::Stream: {
+                SafeFile file(path);
+                bFailed = !(file.open() && file.write(bytes.first(bytes.size() / 4)) &&
+                            file.write(bytes.sliced(bytes.size() / 4)) && file.commit());
+                error = file.errorString();
+                break;
+            }
+            case Writer::WriteAtomically:
+                bFailed = !TextFile::writeAtomically(path, bytes);
+                break;
+            case Writer::WriteLines:
+                bFailed = !TextFile::writeLines(path, QString::fromLatin1(bytes).split("\r\n"));
+                break;
+            case Writer::IniFile:
+                try {
+                    IniFile(path).writeString("s", "k", QString::fromLatin1(bytes));
+                } catch (const EIniFileException& e) {
+                    bFailed = e.message().contains(path);
+                }
+                break;
+            }
+        }
+        QVERIFY(bFailed);
+        if (writer == Writer::WriteFile || writer == Writer::Stream)
+            QVERIFY2(error.contains(qt_error_string(EFBIG)), qPrintable(error));
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(FullDisk::entries(dir.path()), QStringList{"kept.ini"});
+    }
+
+    void streamReplacesOnlyAtCommit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("feed.rss");
+        writeBytes(path, "old");
+        {
+            SafeFile file(path);
+            QVERIFY(file.open());
+            QVERIFY(!file.open()); // once only
+            QVERIFY(file.write("first "));
+            QVERIFY(file.write(""));
+            QVERIFY(file.write("second"));
+            QCOMPARE(readBytes(path), QByteArray("old"));
+            const QStringList during = FullDisk::entries(dir.path());
+            QCOMPARE(during.size(), 2); // the target and one hidden temporary beside it
+            QVERIFY(during.first().startsWith(".feed.rss."));
+            QVERIFY(file.commit());
+            QVERIFY(!file.isOpen());
+            QVERIFY(!file.write("late"));
+            QVERIFY(!file.commit());
+        }
+        QCOMPARE(readBytes(path), QByteArray("first second"));
+        QCOMPARE(FullDisk::entries(dir.path()), QStringList{"feed.rss"});
+    }
+
+    void streamCancelled_data()
+    {
+        QTest::addColumn<bool>("bExplicit");
+        QTest::newRow("cancel") << true;
+        QTest::newRow("destroyed uncommitted") << false;
+    }
+
+    void streamCancelled()
+    {
+        QFETCH(bool, bExplicit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("feed.rss");
+        writeBytes(path, "old");
+        {
+            SafeFile file(path);
+            QVERIFY(file.open());
+            QVERIFY(file.write("new"));
+            if (bExplicit) {
+                file.cancel();
+                QVERIFY(!file.commit());
+            }
+        }
+        QCOMPARE(readBytes(path), QByteArray("old"));
+        QCOMPARE(FullDisk::entries(dir.path()), QStringList{"feed.rss"});
+    }
+
+    // Two writers of one file at once each use a temporary file of their own: the file ends up
+    // whole, as one of them wrote it.
+    void twoWritersOfOneFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.dat");
+        SafeFile a(path);
+        SafeFile b(path);
+        QVERIFY(a.open());
+        QVERIFY(b.open());
+        QVERIFY(a.write(QByteArray(5000, 'a')));
+        QVERIFY(b.write(QByteArray(3000, 'b')));
+        QVERIFY(b.commit());
+        QCOMPARE(readBytes(path), QByteArray(3000, 'b'));
+        QVERIFY(a.commit());
+        QCOMPARE(readBytes(path), QByteArray(5000, 'a'));
+        QCOMPARE(FullDisk::entries(dir.path()), QStringList{"kept.dat"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "tst_SafeFile.moc"
