@@ -313,10 +313,18 @@ void TfrmMarovane::FormDestroy()
     QCoreApplication::quit();
 }
 
+void TfrmMarovane::showEvent(QShowEvent* pEvent)
+{
+    QMainWindow::showEvent(pEvent);
+    m_iWindowHandle = quint64(winId());
+}
+
 void TfrmMarovane::SendUpdaterMessage(int iParam)
 {
+    // The handle the family's other program knew while the window ran; a window never shown
+    // has none yet and gets one now.
+    const quint64 iHandle = m_iWindowHandle != 0 ? m_iWindowHandle : quint64(winId());
     // The task gets only plain values: the window may be gone when it runs.
-    const quint64 iHandle = quint64(winId());
     const quint16 iMessage = g_iMessageId;
     const qint64 iLParam = iParam;
     QThreadPool::globalInstance()->start([iHandle, iMessage, iLParam] {

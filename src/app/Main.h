@@ -130,6 +130,10 @@ signals:
     // A frame from the playback thread reached the preview (emitted on that thread).
     void framePresented();
 
+protected:
+    // Remembers the native window's handle for the notice at shutdown.
+    void showEvent(QShowEvent* pEvent) override;
+
 private:
     void FormCreate();
     void FormDestroy();
@@ -149,6 +153,9 @@ private:
     QStringList m_oParams;
     bool m_bStartFailed = false;
     bool m_bDestroyed = false;
+    // The native handle the window had while shown (0 before): closing destroys the native
+    // window before the shutdown notice goes out, so winId() would then make a new one.
+    quint64 m_iWindowHandle = 0;
     QButtonGroup* m_pToolGroup = nullptr;
     QMenu* m_pPopupMenuObjects = nullptr;
     QMenu* m_pPopupMenuInspector = nullptr;

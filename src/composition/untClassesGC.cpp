@@ -3,6 +3,9 @@
 #include "platform/FloatFormat.h"
 #include "shared/PublishedProperties.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 constexpr TColor kWhite = 16777215;
 constexpr double kMsPerDay = 86400000.0;
@@ -20,11 +23,12 @@ void TItemGC::SetName(const QString& sName)
 
 void TItemGC::ClampAlpha()
 {
-    if (FAlfa < 0)
+    // Written so that NaN (not a number, which no comparison holds for) becomes 0 as well.
+    if (!(FAlfa >= 0))
         FAlfa = 0;
     if (FAlfa > 1)
         FAlfa = 1;
-    if (FAlfaEnd < 0)
+    if (!(FAlfaEnd >= 0))
         FAlfaEnd = 0;
     if (FAlfaEnd > 1)
         FAlfaEnd = 1;
@@ -42,8 +46,15 @@ double TItemGC::TranspToAlfa(int iTransp)
 
 int TItemGC::DaysToMs(double dDays)
 {
+    const double dMs = dDays * kMsPerDay;
+    // A file may hold any number here. NaN gives 0; milliseconds beyond 64 bits (infinities
+    // too) give the nearest limit of the 32-bit field.
+    if (std::isnan(dMs))
+        return 0;
+    if (!(std::fabs(dMs) < 9223372036854775808.0))
+        return dMs > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
     // The low 32 bits of the rounded value, as a 32-bit field keeps them.
-    return int(quint32(quint64(FloatFormat::roundEven(dDays * kMsPerDay))));
+    return int(quint32(quint64(FloatFormat::roundEven(dMs))));
 }
 
 void TItemGC::SetAlfa(double d)

@@ -79,6 +79,7 @@ public:
     void SetName(const QString& sName);
     QString Details() const { return FDetails; }
     void SetDetails(const QString& s) { FDetails = s; }
+    // Held to 0..1 (NaN gives 0), as is a rectangle's AlfaEnd.
     double Alfa() const { return FAlfa; }
     void SetAlfa(double d);
     int TranspPerc() const;
@@ -99,6 +100,8 @@ public:
     void SetCGEnd(int i) { FGCEnd = i; }
     int CGInOut() const { return FGCInOut; }
     void SetCGInOut(int i) { FGCInOut = i; }
+    // The day-fraction mirrors of CGStart and CGEnd. Writing rounds to milliseconds and keeps
+    // the low 32 bits; NaN gives 0, and milliseconds beyond 64 bits the field's nearest limit.
     TTime CGStartTime() const;
     void SetCGStartTime(TTime d);
     TTime CGEndTime() const;

@@ -387,7 +387,7 @@ void TGDICGRenderer::AppendItem(QString& sText, TItemGC* oItem, const QString& s
 
     if (auto* file = qobject_cast<TItemGCFile*>(oItem)) {
         file->SetFileName(ExpandMediaFolder(file->FileName()));
-        const QString A = Num(qint64(std::trunc(file->Alfa() * 255)));
+        const QString A = Num(FloatFormat::truncate(file->Alfa() * 255));
         AppendLine(sText, sItemLine);
         AppendLine(sText, QStringLiteral("<img path='") + file->FileName() +
                               QStringLiteral("' in='0.0' out='0.0'/>"));
@@ -406,7 +406,7 @@ void TGDICGRenderer::AppendItem(QString& sText, TItemGC* oItem, const QString& s
                                       ? QStringLiteral("play-mode='onetime'")
                                       : QStringLiteral("play-mode='loop'");
         seq->SetPath(ExpandMediaFolder(seq->Path()));
-        const QString A = Num(qint64(std::trunc(seq->Alfa() * 255)));
+        const QString A = Num(FloatFormat::truncate(seq->Alfa() * 255));
         AppendLine(sText, sItemLine);
         AppendLine(sText, QStringLiteral("<img path='") + WithTrailingDelimiter(seq->Path()) +
                               seq->Mask() + QStringLiteral("' in='0.0' out='0.0'/>"));

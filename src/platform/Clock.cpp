@@ -30,6 +30,10 @@ double toDays(const QDateTime& dateTime)
 
 QDateTime fromDays(double dDays)
 {
+    // Far more than QDate holds, and small enough that the integer sums below cannot overflow.
+    constexpr double kMaxDays = 1e15;
+    if (!(std::fabs(dDays) <= kMaxDays))
+        return QDateTime();
     const double whole = std::floor(dDays);
     const qint64 ms = qint64(std::llround((dDays - whole) * kMsPerDay));
     const QDate d = QDate::fromJulianDay(qint64(whole) + kJulianDayOf18991230);

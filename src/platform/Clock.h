@@ -10,6 +10,7 @@ namespace Clock {
 quint32 tickCount();
 
 // A date-time as days since 1899-12-30 00:00, local time, the fraction being the time of day.
+// fromDays gives an invalid QDateTime for NaN, infinities and days far beyond any calendar.
 double toDays(const QDateTime& dateTime);
 QDateTime fromDays(double dDays);
 

@@ -124,11 +124,33 @@ qint64 parseInteger(const QString& sText, bool* pOk)
     return ok ? (negative ? -v : v) : 0;
 }
 
+namespace {
+
+// A whole-numbered double (or an infinity) to 64 bits: the cast is done only inside the range,
+// where it is defined; outside it the nearest limit is taken.
+qint64 saturatedWhole(double dWhole)
+{
+    // 2^63 is exact as a double; every double below it and at least -2^63 fits in 64 bits.
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (std::isnan(dWhole))
+        return 0;
+    if (dWhole >= kTwoTo63)
+        return std::numeric_limits<qint64>::max();
+    if (dWhole < -kTwoTo63)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(dWhole);
+}
+
+} // namespace
+
 qint64 roundEven(double dValue)
 {
-    if (!std::isfinite(dValue))
-        return 0;
-    return static_cast<qint64>(std::nearbyint(dValue));
+    return saturatedWhole(std::nearbyint(dValue));
+}
+
+qint64 truncate(double dValue)
+{
+    return saturatedWhole(std::trunc(dValue));
 }
 
 } // namespace FloatFormat

@@ -18,7 +18,12 @@ double parse(const QString& sText, bool* pOk, const QLocale& locale = QLocale())
 // Reads a whole decimal integer (optional sign; "$" or "0x" for hexadecimal). *pOk false on failure.
 qint64 parseInteger(const QString& sText, bool* pOk);
 
-// Round to nearest with halves to the even neighbour; NaN and infinities give 0.
+// Round to nearest with halves to the even neighbour. Never undefined: NaN gives 0, and a value
+// beyond the 64-bit range (an infinity too) gives the nearest limit (INT64_MIN or INT64_MAX).
 qint64 roundEven(double dValue);
+
+// The integer part (truncated toward zero), with the same rules as roundEven for NaN and for
+// values beyond the 64-bit range.
+qint64 truncate(double dValue);
 
 } // namespace FloatFormat

@@ -126,17 +126,18 @@ void GetGIFSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
         qint64 pos = 13;
         if (flags & 0x80)
             pos += 3 * (qint64(1) << ((flags & 0x07) + 1)); // the global colour table
-        // Every byte up to, not including, the file's last is examined for the image separator.
-        const qint64 end = file.size() - 1;
-        constexpr qint64 kChunk = 64 * 1024;
-        while (pos < end && file.seek(pos)) {
-            const QByteArray chunk = file.read(qMin(kChunk, end - pos));
-            if (chunk.isEmpty())
-                return;
-            const qsizetype at = chunk.indexOf('\x2C');
-            if (at >= 0) {
-                if (!file.seek(pos + at + 1))
-                    return;
+        if (!file.seek(pos))
+            return;
+        // The blocks in file order. Extensions (21, a label, then data sub-blocks, each led by
+        // its length, up to a length of 0) are skipped whole, so that no byte of their data is
+        // taken for the image separator. Every step moves forward: a file that ends early, a
+        // trailer (3B) or any other byte stops the search with 0 by 0.
+        char c = 0;
+        while (file.getChar(&c)) {
+            const quint8 introducer = quint8(c);
+            if (introducer == 0x2C) {
+                // The image descriptor: left, top, width, height, flags, then the first byte
+                // of the image data.
                 const QByteArray descriptor = file.read(10);
                 if (descriptor.size() < 10)
                     return;
@@ -144,7 +145,18 @@ void GetGIFSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
                 wHeight = littleEndianWord(descriptor, 6);
                 return;
             }
-            pos += chunk.size();
+            if (introducer != 0x21 || !file.getChar(&c)) // c: the extension's label
+                return;
+            for (;;) {
+                if (!file.getChar(&c))
+                    return;
+                const quint8 length = quint8(c);
+                if (length == 0)
+                    break;
+                const qint64 next = file.pos() + length;
+                if (next > file.size() || !file.seek(next))
+                    return;
+            }
         }
     });
 }

@@ -27,7 +27,8 @@ void GetImageSize(const QString& sFileName, quint16& wWidth, quint16& wHeight);
 // The readers. Each sets both values to 0 first and leaves them so when it does not recognise
 // its file: PNG by its signature and the IHDR fields; JPEG by its start-of-image marker and the
 // first baseline or extended sequential frame header (a progressive file gives 0 by 0); GIF by
-// the first image descriptor after the header and global colour table; TGA only for an
+// the first image descriptor after the header and global colour table, walking the extension
+// blocks by their lengths (a damaged block sequence gives 0 by 0); TGA only for an
 // uncompressed true-colour file without image ID or colour map (type 2).
 void GetPNGSize(const QString& sFileName, quint16& wWidth, quint16& wHeight);
 void GetJPEGSize(const QString& sFileName, quint16& wWidth, quint16& wHeight);

@@ -365,7 +365,13 @@ void tst_Startup::noticeReachesTheOtherProgramAtShutdown()
     QSignalSpy spy(&listener, &MessageBusListener::messageReceived);
     auto pWindow = start();
     QVERIFY(MessageBus::findWindow(QStringLiteral("TfrmMarovane")));
+    // The handle while the window is shown, the one the other program knows it by.
     const quint64 iHandle = quint64(pWindow->winId());
+    QVERIFY(iHandle != 0);
+    // The program ends as the user closes the window (which lets its native window go), then
+    // destroys it.
+    QVERIFY(pWindow->close());
+    QVERIFY(!pWindow->isVisible());
     pWindow.reset();
     QCOMPARE(spy.size(), 0); // one second later
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 4000);
@@ -531,12 +537,13 @@ void tst_Startup::itemGeometryAndAlphaReachTheGenerator()
 void tst_Startup::checkerboardFramesReachThePreview()
 {
     auto pWindow = start();
-    // Counted on the playback thread, which emits the signal.
-    std::atomic<int> iFrames{0};
+    // Counted on the playback thread, which emits the signal until the window's destruction
+    // stops it: the counter is shared with the connection, so it lives as long as the slot.
+    const auto pFrames = std::make_shared<std::atomic<int>>(0);
     connect(
-        pWindow.get(), &TfrmMarovane::framePresented, pWindow.get(), [&iFrames] { ++iFrames; },
+        pWindow.get(), &TfrmMarovane::framePresented, pWindow.get(), [pFrames] { ++*pFrames; },
         Qt::DirectConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(iFrames.load() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pFrames->load() >= 2, 5000);
     QCOMPARE(pWindow->VideoWidth(), 1920);
     QCOMPARE(pWindow->VideoHeight(), 1080);
     QVERIFY(pWindow->TranspFrame() != nullptr);

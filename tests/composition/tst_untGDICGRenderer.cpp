@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <limits>
 
 using ItemPtr = TGDICGRenderer::ItemPtr;
 
@@ -229,6 +230,166 @@ private slots:
         store.LoadComposicaoByFile(path);
         QCOMPARE(store.GetEndOfComposition(), end);
         QCOMPARE(store.GetStartOutComposition(), out);
+    }
+
+    // Whatever number a file holds in a numeric field loads to a defined value: a field with a
+    // range holds it (clamped), a value its field cannot take is refused with the serializer's
+    // conversion or range error and the field keeps the blank's value.
+    void extremeNumbersLoadToDefinedValues_data()
+    {
+        constexpr int kIntMax = std::numeric_limits<int>::max();
+        constexpr int kIntMin = std::numeric_limits<int>::min();
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        QTest::addColumn<QByteArray>("cls");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("readName");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char* tag, const char* cls, const char* name, const char* type,
+                            const char* value, const char* error, const char* readName,
+                            const QVariant& expected) {
+            QTest::newRow(tag) << QByteArray(cls) << QByteArray(name) << QByteArray(type)
+                               << QByteArray(value) << QString::fromLatin1(error)
+                               << QString::fromLatin1(readName) << expected;
+        };
+        const char* kConvert = "EConvertError";
+        const char* kRange = "ERangeError";
+
+        // Day fractions become 32-bit milliseconds: beyond 64 bits they take the field's limit.
+        row("end time 1E20", "TItemGCFile", "CGEndTime", "Double", "1E20", "", "CGEnd", kIntMax);
+        row("end time -1E20", "TItemGCFile", "CGEndTime", "Double", "-1E20", "", "CGEnd", kIntMin);
+        row("end time 1E300", "TItemGCFile", "CGEndTime", "Double", "1E300", "", "CGEnd", kIntMax);
+        row("end time INF", "TItemGCFile", "CGEndTime", "Double", "INF", "", "CGEnd", kIntMax);
+        row("end time -INF", "TItemGCFile", "CGEndTime", "Double", "-INF", "", "CGEnd", kIntMin);
+        row("end time NAN", "TItemGCText", "CGEndTime", "Double", "NAN", "", "CGEnd", 0);
+        row("end time 2^63 days", "TItemGCScroll", "CGEndTime", "Double", "9223372036854775808", "",
+            "CGEnd", kIntMax);
+        row("start time 1E20", "TItemGCRectangle", "CGStartTime", "Double", "1E20", "", "CGStart",
+            kIntMax);
+        row("start time -INF", "TItemGCImgSeq", "CGStartTime", "Double", "-INF", "", "CGStart",
+            kIntMin);
+        row("start time as Int64", "TItemGCSpecialText", "CGStartTime", "Int64",
+            "9223372036854775807", "", "CGStart", kIntMax);
+        row("start time Int64 past 64 bits", "TItemGCFile", "CGStartTime", "Int64",
+            "9223372036854775808", kConvert, "CGStart", 0);
+        // Within 64 bits the low 32 bits are kept, as the field always did.
+        row("end time 1E11 keeps low bits", "TItemGCFile", "CGEndTime", "Double", "1E11", "",
+            "CGEnd", 727711744);
+        row("end time half a day", "TItemGCFile", "CGEndTime", "Double", "0,5", "", "CGEnd",
+            43200000);
+
+        // Alpha is held to 0..1; not a number is 0.
+        row("alfa NAN", "TItemGCFile", "Alfa", "Double", "NAN", "", "Alfa", 0.0);
+        row("alfa NAN transparency", "TItemGCText", "Alfa", "Double", "NAN", "", "TranspPerc", 100);
+        row("alfa INF", "TItemGCImgSeq", "Alfa", "Double", "INF", "", "Alfa", 1.0);
+        row("alfa -INF", "TItemGCFile", "Alfa", "Double", "-INF", "", "Alfa", 0.0);
+        row("alfa 1E300", "TItemGCText", "Alfa", "Double", "1E300", "", "Alfa", 1.0);
+        row("alfa -1E20", "TItemGCScroll", "Alfa", "Double", "-1E20", "", "Alfa", 0.0);
+        row("alfa end NAN", "TItemGCRectangle", "AlfaEnd", "Double", "NAN", "", "AlfaEnd", 0.0);
+        row("alfa end INF", "TItemGCRectangle", "AlfaEnd", "Double", "INF", "", "AlfaEnd", 1.0);
+        row("transparency huge", "TItemGCFile", "TranspPerc", "Int64", "9223372036854775807",
+            kRange, "Alfa", 0.0);
+        row("transparency 1E20", "TItemGCFile", "TranspPerc", "Double", "1E20", kRange, "Alfa",
+            0.0);
+
+        // A double without a range keeps what the file says.
+        row("speed 1E300", "TItemGCScroll", "Speed", "Double", "1E300", "", "Speed", 1e300);
+        row("speed -INF", "TItemGCScroll", "Speed", "Double", "-INF", "", "Speed", -kInf);
+        row("speed NAN", "TItemGCScroll", "Speed", "Double", "NAN", "", "Speed",
+            std::numeric_limits<double>::quiet_NaN());
+
+        // 32-bit integers.
+        row("int beyond 32 bits", "TItemGCFile", "PosX", "Int64", "99999999999", kRange, "PosX", 0);
+        row("int past 64 bits", "TItemGCFile", "PosX", "Int64", "9223372036854775808", kConvert,
+            "PosX", 0);
+        row("int past -64 bits", "TItemGCFile", "PosY", "Int64", "-9223372036854775809", kConvert,
+            "PosY", 0);
+        row("int written 1E20", "TItemGCFile", "Width", "Int64", "1E20", kConvert, "Width", 0);
+        row("int as double 1E20", "TItemGCFile", "Height", "Double", "1E20", kRange, "Height", 0);
+        row("int as double -1E300", "TItemGCText", "FontSize", "Double", "-1E300", kRange,
+            "FontSize", 0);
+        row("int as double INF", "TItemGCFile", "CGEnd", "Double", "INF", kRange, "CGEnd", 0);
+        row("int as double NAN", "TItemGCFile", "CGInOut", "Double", "NAN", kRange, "CGInOut", 0);
+        row("int as double 2^63", "TItemGCFile", "PosX", "Double", "9223372036854775808", kRange,
+            "PosX", 0);
+        row("int as double limit", "TItemGCFile", "PosX", "Double", "2147483647", "", "PosX",
+            kIntMax);
+        row("int limit", "TItemGCFile", "PosY", "Int64", "-2147483648", "", "PosY", kIntMin);
+
+        // Enumerations (a blank rectangle's gradient is Horizontal).
+        const int horizontal = int(TItemGC::Horizontal);
+        row("enum beyond 32 bits", "TItemGCRectangle", "Gradient", "Int64", "4294967296", kRange,
+            "Gradient", horizontal);
+        row("enum past 64 bits", "TItemGCRectangle", "Gradient", "Int64", "9223372036854775808",
+            kConvert, "Gradient", horizontal);
+        row("enum as double INF", "TItemGCRectangle", "Gradient", "Double", "INF", kRange,
+            "Gradient", horizontal);
+        row("enum as double NAN", "TItemGCScroll", "Scroll", "Double", "NAN", kRange, "Scroll",
+            int(TItemGC::sHorizontal));
+        row("enum as double 1E20", "TItemGCImgSeq", "PlayMode", "Double", "1E20", kRange,
+            "PlayMode", int(TItemGC::Loop));
+
+        // Colours (a blank rectangle's are white).
+        row("colour beyond 32 bits", "TItemGCRectangle", "Color1", "Int64", "4294967295", kRange,
+            "Color1", 16777215);
+        row("colour past 64 bits", "TItemGCRectangle", "Color2", "Int64", "-9223372036854775809",
+            kConvert, "Color2", 16777215);
+        row("colour as double -1E20", "TItemGCText", "FontColor", "Double", "-1E20", kRange,
+            "FontColor", 16777215);
+
+        // Booleans, as the serializer reads them.
+        row("boolean 1E20", "TItemGCFile", "Enabled", "Boolean", "1E20", kConvert, "Enabled",
+            false);
+        row("boolean past 64 bits", "TItemGCFile", "Enabled", "Boolean", "9223372036854775808",
+            kConvert, "Enabled", false);
+        row("boolean NAN", "TItemGCFile", "Enabled", "Boolean", "NAN", kConvert, "Enabled", false);
+        row("boolean huge integer", "TItemGCFile", "Enabled", "Boolean", "-9223372036854775807", "",
+            "Enabled", true);
+        row("boolean as double INF", "TItemGCText", "Bold", "Double", "INF", kRange, "Bold", false);
+        row("boolean as double NAN", "TItemGCScroll", "ForceUpper", "Double", "NAN", kRange,
+            "ForceUpper", false);
+        row("boolean as Int64 huge", "TItemGCRectangle", "Shadow", "Int64", "9223372036854775807",
+            kRange, "Shadow", false);
+    }
+
+    void extremeNumbersLoadToDefinedValues()
+    {
+        QFETCH(QByteArray, cls);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, error);
+        QFETCH(QString, readName);
+        QFETCH(QVariant, expected);
+        const QString path = m_dir.filePath("extreme.xml");
+        writeBytes(path,
+                   compositionFile(itemElement(
+                       0, cls, dataLine("Name", "String", "x") + dataLine(name, type, value))));
+        TGDICGRenderer store;
+        QString thrown;
+        try {
+            store.LoadComposicaoByFile(path);
+        } catch (const EConvertError&) {
+            thrown = QStringLiteral("EConvertError");
+        } catch (const ERangeError&) {
+            thrown = QStringLiteral("ERangeError");
+        }
+        QCOMPARE(thrown, error);
+        QCOMPARE(store.GetCount(), 1);
+        ItemPtr item = store.GetItemFormQueue(0);
+        QCOMPARE(item->Name(), QStringLiteral("x"));
+        const QVariant actual = item->property(readName.toLatin1().constData());
+        if (expected.typeId() == QMetaType::Double && std::isnan(expected.toDouble()))
+            QVERIFY(std::isnan(actual.toDouble()));
+        else if (expected.typeId() == QMetaType::Int && actual.typeId() != QMetaType::Int)
+            QCOMPARE(actual.toInt(), expected.toInt()); // an enumeration
+        else
+            QCOMPARE(actual, expected);
+        // The loaded item saves and goes to the generator as any other.
+        QVERIFY(store.GetXMLCode().contains("classname=\"" + QString::fromLatin1(cls) + "\""));
+        QVERIFY(store.GenerateXMLChargen(true, false).contains(QStringLiteral("<cg-item id='x'>")));
     }
 
     void missingFileKeepsTheList()

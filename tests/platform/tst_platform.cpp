@@ -79,12 +79,41 @@ private slots:
         QVERIFY(!ok);
     }
 
-    void roundEven()
+    // Every double converts to a defined integer: halves to even, NaN to 0, values beyond the
+    // 64-bit range (infinities too) to the nearest limit.
+    void roundEvenAndTruncate_data()
     {
-        QCOMPARE(FloatFormat::roundEven(87.5), 88);
-        QCOMPARE(FloatFormat::roundEven(62.5), 62);
-        QCOMPARE(FloatFormat::roundEven(-2.5), -2);
-        QCOMPARE(FloatFormat::roundEven(std::numeric_limits<double>::quiet_NaN()), 0);
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("rounded");
+        QTest::addColumn<qint64>("truncated");
+        QTest::newRow("87.5") << 87.5 << qint64(88) << qint64(87);
+        QTest::newRow("62.5") << 62.5 << qint64(62) << qint64(62);
+        QTest::newRow("-2.5") << -2.5 << qint64(-2) << qint64(-2);
+        QTest::newRow("-2.7") << -2.7 << qint64(-3) << qint64(-2);
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0) << qint64(0);
+        QTest::newRow("INF") << kInf << kMax << kMax;
+        QTest::newRow("-INF") << -kInf << kMin << kMin;
+        QTest::newRow("1E20") << 1e20 << kMax << kMax;
+        QTest::newRow("-1E20") << -1e20 << kMin << kMin;
+        QTest::newRow("1E300") << 1e300 << kMax << kMax;
+        QTest::newRow("2^63") << 9223372036854775808.0 << kMax << kMax;
+        QTest::newRow("-2^63") << -9223372036854775808.0 << kMin << kMin;
+        QTest::newRow("largest below 2^63")
+            << 9223372036854774784.0 << qint64(9223372036854774784LL)
+            << qint64(9223372036854774784LL);
+        QTest::newRow("-2^63 - 2048") << -9223372036854777856.0 << kMin << kMin;
+    }
+
+    void roundEvenAndTruncate()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, rounded);
+        QFETCH(qint64, truncated);
+        QCOMPARE(FloatFormat::roundEven(value), rounded);
+        QCOMPARE(FloatFormat::truncate(value), truncated);
     }
 
     void textFileDecodesByteOrderMarks_data()
@@ -138,6 +167,10 @@ private slots:
         QCOMPARE(Clock::toDays(dt), 46368.5);
         QCOMPARE(Clock::fromDays(46368.5), dt);
         QCOMPARE(Clock::toDays(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
+        // Days no calendar holds give no date-time.
+        for (const double d : {1e20, -1e300, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()})
+            QVERIFY(!Clock::fromDays(d).isValid());
     }
 };
 

@@ -77,8 +77,25 @@ QByteArray jpegExtended(int w, int h)
     return bytes;
 }
 
-// A GIF whose logical screen is 500 x 400 and whose first image is w x h.
-QByteArray gif(int w, int h, bool globalTable)
+// A graphic control extension: 21 F9, one sub-block of 4 bytes (flags, delay, transparent
+// colour), the terminator.
+QByteArray graphicControl(int delay = 10)
+{
+    return QByteArray("\x21\xF9\x04\x00", 4) + word16le(delay) + QByteArray("\x00\x00", 2);
+}
+
+// An image descriptor of w x h at the origin (no local table) with a tiny image's data.
+QByteArray gifImage(int w, int h)
+{
+    QByteArray b(1, char(0x2C));
+    b += word16le(0) + word16le(0) + word16le(w) + word16le(h);
+    b.append('\0');
+    return b + QByteArray("\x02\x02\x44\x01\x00", 5);
+}
+
+// A GIF whose logical screen is 500 x 400, with the given blocks (by default a graphic control
+// extension) before its first image of w x h.
+QByteArray gif(int w, int h, bool globalTable, const QByteArray& blocks = graphicControl())
 {
     QByteArray b("GIF89a");
     b += word16le(500) + word16le(400);
@@ -86,12 +103,48 @@ QByteArray gif(int w, int h, bool globalTable)
     b.append(2, '\0');                         // background colour, pixel ratio
     if (globalTable)
         b += decoys(768);
-    b += QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8); // graphic control extension
-    b.append(char(0x2C));
-    b += word16le(0) + word16le(0) + word16le(w) + word16le(h);
-    b.append('\0');
-    b += QByteArray("\x02\x02\x44\x01\x00\x3B", 6); // image data and trailer
-    return b;
+    return b + blocks + gifImage(w, h) + QByteArray(1, char(0x3B)); // the trailer
+}
+
+// Data as GIF sub-blocks: chunks of at most 255 bytes, each led by its length, then a 0.
+QByteArray subBlocks(const QByteArray& data)
+{
+    QByteArray b;
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray chunk = data.mid(at, 255);
+        b.append(char(chunk.size())).append(chunk);
+    }
+    return b.append('\0');
+}
+
+// An application extension: 21 FF, the 11-byte identifier as one sub-block, then the data.
+QByteArray applicationExtension(const QByteArray& identifier, const QByteArray& dataBlocks)
+{
+    return QByteArray("\x21\xFF\x0B", 3) + identifier + dataBlocks;
+}
+
+// XMP as editors write it into a GIF: the packet's raw bytes (read as sub-block lengths by a GIF
+// reader), then the 258-byte "magic trailer" that leads any such reading to the terminator.
+QByteArray xmpExtension()
+{
+    QByteArray packet("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><rdf:Description "
+                      "xmp:CreatorTool='Editor 3.1, build 7' "
+                      "tiff:ImageWidth='660' tiff:ImageLength='666'/></rdf:RDF></x:xmpmeta>"
+                      "<?xpacket end='w'?>");
+    Q_ASSERT(packet.contains(','));
+    QByteArray trailer(1, char(0x01));
+    for (int v = 0xFF; v >= 0; --v)
+        trailer.append(char(v));
+    trailer.append('\0');
+    Q_ASSERT(trailer.size() == 258);
+    return applicationExtension("XMP DataXMP", packet + trailer);
+}
+
+// An ICC profile in an application extension, its data full of decoy bytes.
+QByteArray iccExtension()
+{
+    return applicationExtension("ICCRGBG1012", subBlocks(decoys(600)));
 }
 
 QByteArray tga(quint8 idLength, quint8 colourMapType, quint8 type, int w, int h, int depth)
@@ -185,6 +238,37 @@ private slots:
         QTest::newRow("gif table past end") << "t5.gif" << gif(320, 240, true).left(500) << 0 << 0;
         QTest::newRow("gif separator last byte")
             << "t6.gif" << gif(8, 8, false).left(13) + QByteArray(9, '\0') + char(0x2C) << 0 << 0;
+        // Extension data may hold the byte 2C anywhere: each extension is skipped whole.
+        QTest::newRow("gif xmp") << "xmp.gif" << gif(660, 666, true, xmpExtension()) << 660 << 666;
+        QTest::newRow("gif icc") << "icc.gif" << gif(320, 240, false, iccExtension()) << 320 << 240;
+        QTest::newRow("gif comment")
+            << "comment.gif"
+            << gif(64, 48, true, QByteArray("\x21\xFE", 2) + subBlocks("Made by me, 2024, ok"))
+            << 64 << 48;
+        QTest::newRow("gif graphic control with 2C")
+            << "gce.gif" << gif(100, 50, false, graphicControl(0x2C2C)) << 100 << 50;
+        QTest::newRow("gif every extension")
+            << "all.gif"
+            << gif(660, 666, false,
+                   xmpExtension() + iccExtension() + graphicControl(0x2C) +
+                       QByteArray("\x21\xFE", 2) + subBlocks(decoys(300)) +
+                       applicationExtension("NETSCAPE2.0", subBlocks("\x01\x2C\x00")))
+            << 660 << 666;
+        QTest::newRow("gif first of two images")
+            << "two.gif" << gif(30, 20, false, gifImage(10, 5) + graphicControl()) << 10 << 5;
+        const QByteArray withIcc = gif(320, 240, false, iccExtension());
+        QTest::newRow("gif cut inside extension data")
+            << "t7.gif" << withIcc.left(13 + 3 + 11 + 100) << 0 << 0;
+        QTest::newRow("gif cut after extension label") << "t8.gif" << withIcc.left(15) << 0 << 0;
+        QTest::newRow("gif cut before terminator")
+            << "t9.gif" << gif(8, 8, false).left(13) + graphicControl().chopped(1) << 0 << 0;
+        QTest::newRow("gif sub-block past end")
+            << "t10.gif"
+            << gif(8, 8, false).left(13) + QByteArray("\x21\xFE\xFF", 3) + decoys(40) +
+                   gifImage(8, 8)
+            << 0 << 0;
+        QTest::newRow("gif trailer before image")
+            << "t11.gif" << gif(8, 8, false).left(13) + char(0x3B) + gifImage(8, 8) << 0 << 0;
 
         QTest::newRow("tga type 2 24 bits")
             << "a.tga" << tga(0, 0, 2, 1920, 1080, 24) << 1920 << 1080;

@@ -13,9 +13,12 @@ namespace {
 constexpr qint64 kJulianDayOf18991230 = 2415019;
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// The calendar date of a date-time (the time of day dropped, truncated toward zero).
+// The calendar date of a date-time (the time of day dropped, truncated toward zero); an invalid
+// date for NaN, infinities and days far beyond any calendar.
 QDate dateOf(double dDate)
 {
+    if (!(std::fabs(dDate) <= 1e15))
+        return QDate();
     return QDate::fromJulianDay(qint64(std::trunc(dDate)) + kJulianDayOf18991230);
 }
 
