@@ -11,6 +11,7 @@ PACKAGES=(
   ffmpeg
   fonts-dejavu-core fonts-liberation
   xvfb xauth hyperfine
+  clang libclang-rt-14-dev
 )
 
 missing=()
