@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation
   xvfb xauth hyperfine
   clang-format
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,291 @@
+// Writes the seed corpora of the fuzz targets with the program's own writers: compositions of
+// every item kind through the store and the serializer, settings through the settings store and
+// the INI writer, generator documents as the store generates them, pictures through QImage, and
+// feed, CSV and TXT files as the tickers and tables find them. Media clips and the GIF and TGA
+// pictures are made with the ffmpeg command by the build.
+//
+// Usage: marovane_fuzz_make_corpora <corpora folder>; one sub-folder per target.
+
+#include "composition/untGDICGRenderer.h"
+#include "platform/IniFile.h"
+#include "platform/TextFile.h"
+#include "shared/SaveDesktop.h"
+#include "shared/untAuxiliarXE.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using ItemPtr = TGDICGRenderer::ItemPtr;
+
+QString g_sOut;
+
+[[noreturn]] void fail(const QString& sWhat)
+{
+    std::fprintf(stderr, "marovane_fuzz_make_corpora: %s\n", qPrintable(sWhat));
+    std::exit(1);
+}
+
+QString folder(const QString& sTarget)
+{
+    const QString path = g_sOut + QLatin1Char('/') + sTarget;
+    if (!QDir().mkpath(path))
+        fail(QStringLiteral("cannot create %1").arg(path));
+    return path + QLatin1Char('/');
+}
+
+void writeBytes(const QString& sPath, const QByteArray& bytes)
+{
+    if (!TextFile::writeAtomically(sPath, bytes))
+        fail(QStringLiteral("cannot write %1").arg(sPath));
+}
+
+void copyFile(const QString& sFrom, const QString& sTo)
+{
+    QFile::remove(sTo);
+    if (!QFile::copy(sFrom, sTo))
+        fail(QStringLiteral("cannot copy %1 to %2").arg(sFrom, sTo));
+}
+
+// One live item of each kind, as the editor adds them.
+QList<ItemPtr> everyKind(const QString& sMedia)
+{
+    QList<ItemPtr> items;
+    auto rect = std::make_shared<TItemGCRectangle>(4, 4, 20, 10, 0x0000FF, 0x00FF00, 0.5,
+                                                   TItemGC::Radial, true, QStringLiteral("Caixa"));
+    rect->SetAlfaEnd(0.25);
+    items << rect;
+    items << std::make_shared<TItemGCFile>(2, 2, 8, 6, sMedia + QStringLiteral("/logo.png"), 1.0,
+                                           QStringLiteral("Logo"));
+    items << std::make_shared<TItemGCText>(QStringLiteral("Título çã|segunda"), 12, 1, 1, 30, 10,
+                                           0xFFFFFF, 0.8, QStringLiteral("DejaVu Sans"), true,
+                                           false, true, QStringLiteral("Titulo"));
+    for (int m = TItemGC::hhmm; m <= TItemGC::timer_down_mmss; ++m) {
+        auto special = std::make_shared<TItemGCSpecialText>(
+            TItemGC::TSpecialTextMacro(m), 10, 0, 0, 30, 10, 0x00FFFF, 1.0,
+            QStringLiteral("DejaVu Sans"), false, true, QStringLiteral("Especial%1").arg(m));
+        if (m == TItemGC::extTXT)
+            special->SetText(sMedia + QStringLiteral("/linhas.txt"));
+        else if (m == TItemGC::extCSV) {
+            special->SetCSVItemX(1);
+            special->SetCSVItemY(2);
+        } else if (m >= TItemGC::timer_hhmmss)
+            special->SetText(QStringLiteral("00:01:30"));
+        items << special;
+    }
+    for (int s = TItemGC::sHorizontal; s <= TItemGC::sVerticalAbs; ++s) {
+        auto scroll = std::make_shared<TItemGCScroll>(
+            QStringLiteral("PRIMEIRA|SEGUNDA"), TItemGC::TScrollType(s), 10, 0, 20, 64, 12,
+            0xFFFFFF, 1.0, QStringLiteral("DejaVu Sans"), false, false,
+            QStringLiteral("Letreiro%1").arg(s));
+        scroll->SetSpeed(2.5);
+        items << scroll;
+    }
+    auto seq =
+        std::make_shared<TItemGCImgSeq>(0, 0, 8, 6, sMedia + QStringLiteral("/seq"),
+                                        QStringLiteral("*.png"), 1.0, QStringLiteral("Sequencia"));
+    seq->SetPlayMode(TItemGC::Normal);
+    items << seq;
+    for (const ItemPtr& item : items) {
+        item->SetCGStart(1);
+        item->SetCGEnd(250);
+        item->SetCGInOut(25);
+        item->SetDetails(QStringLiteral("detalhe"));
+    }
+    return items;
+}
+
+void compositions(const QList<ItemPtr>& items)
+{
+    const QString out = folder(QStringLiteral("composition"));
+    // One file per item, so that each kind's properties are a small seed of their own.
+    for (const ItemPtr& item : items) {
+        TGDICGRenderer store;
+        store.AddToQueue(item);
+        if (!store.SalvarComposicao(out + item->Name() + QStringLiteral(".xml")))
+            fail(QStringLiteral("cannot save a composition"));
+    }
+    TGDICGRenderer all;
+    for (const ItemPtr& item : items)
+        all.AddToQueue(item);
+    if (!all.SalvarComposicao(out + QStringLiteral("todos.xml")))
+        fail(QStringLiteral("cannot save a composition"));
+    writeBytes(
+        out + QStringLiteral("vazia.xml"),
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<classes/>\r\n"));
+}
+
+void chargenDocuments(const QList<ItemPtr>& items)
+{
+    const QString out = folder(QStringLiteral("chargen"));
+    const auto document = [](const QString& sItems) {
+        QStringList lines{QStringLiteral("<chargen>"),
+                          QStringLiteral("<video-props interlace='auto' extra-buffer='1' "
+                                         "width='64' height='36'/>"),
+                          QStringLiteral("<cg-items>")};
+        lines += TextFile::splitLines(sItems);
+        lines << QStringLiteral("</cg-items>") << QStringLiteral("</chargen>");
+        return lines;
+    };
+    TGDICGRenderer all;
+    for (const ItemPtr& item : items) {
+        TGDICGRenderer store;
+        store.AddToQueue(item);
+        const QString path = out + item->Name() + QStringLiteral(".xml");
+        if (!TextFile::writeLines(path, document(store.GenerateXMLChargen(true, false))))
+            fail(QStringLiteral("cannot write %1").arg(path));
+        all.AddToQueue(item);
+    }
+    const QString path = out + QStringLiteral("todos.xml");
+    if (!TextFile::writeLines(path, document(all.GenerateXMLChargen(false, true))))
+        fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+void settings(const QString& sHome)
+{
+    const QString out = folder(QStringLiteral("ini"));
+    {
+        TSaveDesktop store;
+        store.SetStyle(TCustomSaveDesktop::toIniFile);
+        store.SetStoreIni(TCustomSaveDesktop::toUserSettingsFolder);
+        store.SetRegDiretorio(QStringLiteral("Marovane"));
+        int iLeft = 120;
+        double dZoom = 1.25;
+        bool bGrid = true;
+        QString sLast = QStringLiteral("/home/usuário/composições/abertura.xml");
+        store.AdicionarVariavel(QStringLiteral("Left"), &iLeft, 0);
+        store.AdicionarVariavel(QStringLiteral("Zoom"), &dZoom, 1.0);
+        store.AdicionarVariavel(QStringLiteral("Grid"), &bGrid, false);
+        store.AdicionarVariavel(QStringLiteral("LastFile"), &sLast, QString());
+        store.ExportaControles();
+        copyFile(store.iniFileName(), out + QStringLiteral("savedesktop.sav"));
+    }
+    const QString path = sHome + QStringLiteral("/direct.ini");
+    IniFile ini(path);
+    ini.writeString(QStringLiteral("Geral"), QStringLiteral("Nome"), QStringLiteral("Canal 5"));
+    ini.writeInteger(QStringLiteral("Geral"), QStringLiteral("Cor"), 0x00FF8040);
+    ini.writeString(QStringLiteral("Geral"), QStringLiteral("Hex"), QStringLiteral("$FF00"));
+    ini.writeFloat(QStringLiteral("Video"), QStringLiteral("Taxa"), 29.97);
+    ini.writeBool(QStringLiteral("Video"), QStringLiteral("Entrelacado"), true);
+    ini.addSection(QStringLiteral("Vazia"));
+    copyFile(path, out + QStringLiteral("direct.ini"));
+    bool ok = false;
+    const QString text = TextFile::read(path, &ok);
+    if (!ok)
+        fail(QStringLiteral("cannot read %1").arg(path));
+    writeBytes(out + QStringLiteral("utf8.ini"),
+               TextFile::encode(text + QStringLiteral("[Acentos]\r\nTítulo=ção\r\n"),
+                                TextFile::Encoding::Utf8Bom));
+    writeBytes(out + QStringLiteral("utf16.ini"),
+               TextFile::encode(text, TextFile::Encoding::Utf16LeBom));
+}
+
+void pictures(const QString& sMedia)
+{
+    const QString sizes = folder(QStringLiteral("imagesize"));
+    const QString frames = folder(QStringLiteral("picture"));
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(1, 1, 5, 3, QColor(255, 128, 0, 200));
+    painter.end();
+    const QList<QPair<const char*, const char*>> formats = {
+        {"png", "PNG"}, {"jpg", "JPEG"}, {"bmp", "BMP"}};
+    for (const auto& [ext, format] : formats) {
+        const QString name = QStringLiteral("picture.%1").arg(QLatin1String(ext));
+        if (!image.save(sizes + name, format) || !image.save(frames + name, format))
+            fail(QStringLiteral("cannot write a %1 picture").arg(QLatin1String(format)));
+    }
+    // A progressive JPEG is refused by the size probe: a seed of that path.
+    {
+        QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        if (!rgb.save(sizes + QStringLiteral("gray.jpg"), "JPEG", 20))
+            fail(QStringLiteral("cannot write a JPEG picture"));
+    }
+    // The media of the composition seeds.
+    if (!image.save(sMedia + QStringLiteral("/logo.png")))
+        fail(QStringLiteral("cannot write the logo"));
+    QDir().mkpath(sMedia + QStringLiteral("/seq"));
+    for (int i = 1; i <= 2; ++i)
+        if (!image.save(sMedia + QStringLiteral("/seq/frame%1.png").arg(i)))
+            fail(QStringLiteral("cannot write a sequence picture"));
+}
+
+void feeds()
+{
+    const QString out = folder(QStringLiteral("feed"));
+    writeBytes(out + QStringLiteral("rss2.RSS"),
+               QByteArrayLiteral(
+                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\">\n<channel>\n"
+                   "<title>Notícias</title>\n<description>Últimas</description>\n"
+                   "<item><title>Primeira</title><description><![CDATA[<p>Texto "
+                   "<b>um</b></p>]]></description></item>\n"
+                   "<item><title>Segunda</title><description>dois</description></item>\n"
+                   "</channel>\n</rss>\n"));
+    writeBytes(
+        out + QStringLiteral("atom.RSS"),
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                          "<feed xmlns=\"http://www.w3.org/2005/Atom\">\r\n<title>Canal</title>\r\n"
+                          "<entry><title type=\"html\">Manchete &amp; mais</title>"
+                          "<summary>resumo</summary></entry>\r\n"
+                          "<entry><title>Outra</title></entry>\r\n</feed>\r\n"));
+    writeBytes(
+        out + QStringLiteral("latin1.RSS"),
+        QByteArrayLiteral("<rss><channel><title>Esta\xe7\xe3o</title><item><title>A\xe7"
+                          "\xe3o</title><description>x</description></item></channel></rss>"));
+}
+
+void tables()
+{
+    const QString out = folder(QStringLiteral("tables"));
+    if (!TextFile::writeLines(out + QStringLiteral("placar.csv"),
+                              {QStringLiteral("Time,Gols,\"Nome, completo\""),
+                               QStringLiteral("Azul,3,\"Azul \"\"FC\"\"\""),
+                               QStringLiteral("Vermelho,1,"), QStringLiteral(",,,")}))
+        fail(QStringLiteral("cannot write a CSV file"));
+    if (!TextFile::writeLines(out + QStringLiteral("linhas.txt"),
+                              {QStringLiteral("Primeira linha"), QString(),
+                               QStringLiteral("Terceira com acentuação")}))
+        fail(QStringLiteral("cannot write a TXT file"));
+    writeBytes(
+        out + QStringLiteral("utf8.txt"),
+        TextFile::encode(QStringLiteral("São Paulo\nRio\r\nBH\r"), TextFile::Encoding::Utf8Bom));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "UTC");
+    QTemporaryDir home;
+    QTemporaryDir media;
+    if (!home.isValid() || !media.isValid())
+        fail(QStringLiteral("cannot create a temporary folder"));
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    QGuiApplication app(argc, argv);
+    if (argc != 2)
+        fail(QStringLiteral("usage: marovane_fuzz_make_corpora <corpora folder>"));
+    QLocale::setDefault(QLocale(QStringLiteral("pt_BR")));
+    g_sOut = QString::fromLocal8Bit(argv[1]);
+
+    pictures(media.path());
+    tables();
+    copyFile(g_sOut + QStringLiteral("/tables/linhas.txt"),
+             media.path() + QStringLiteral("/linhas.txt"));
+    const QList<ItemPtr> items = everyKind(media.path());
+    compositions(items);
+    chargenDocuments(items);
+    settings(home.path());
+    feeds();
+    return 0;
+}
