@@ -72,7 +72,7 @@ void TestThreadComponent::destroyedRightAfterItsPasses()
     // Busy threads make it likely that the worker ends before the destructor reaches its wait.
     std::atomic<bool> bStop = false;
     std::vector<std::thread> oBusy;
-    for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i)
+    for (unsigned i = 0; i < qMin(4u, std::thread::hardware_concurrency()); ++i)
         oBusy.emplace_back([&] {
             while (!bStop.load(std::memory_order_relaxed)) {
             }
