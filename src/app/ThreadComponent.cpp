@@ -13,6 +13,11 @@ TThreadComponent::~TThreadComponent()
     }
     m_oChanged.notify_all();
     wait();
+    // The worker's last act was to release m_oLock. When it has already ended, QThread::wait()
+    // orders us after it only through Qt's own internal lock, which ThreadSanitizer cannot see (Qt
+    // is not built with it), and the members below would be reported as freed while the worker
+    // reads them. Taking the lock once more states that order in a form the tool sees.
+    std::lock_guard lock(m_oLock);
 }
 
 bool TThreadComponent::Enabled() const

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/FloatFormat.h"
 #include "platform/SafeFile.h"
+#include "platform/PoolTask.h"
 #include "platform/TextFile.h"
 #include "shared/untAuxiliarXE.h"
 
@@ -20,7 +21,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
-#include <QThreadPool>
 #include <thread>
 
 namespace {
@@ -254,7 +254,7 @@ QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescric
         throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sArq));
     // The task carries its values only; it touches no state of the store and nobody waits
     // for it. Its failures leave the file as last written.
-    QThreadPool::globalInstance()->start([sAddress, sArq, bIgnoreDescricao] {
+    PoolTask::start([sAddress, sArq, bIgnoreDescricao] {
         QThread::msleep(kDownloadDelayMs);
         try {
             DownloadFile(sAddress, sArq);

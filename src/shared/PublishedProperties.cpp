@@ -7,6 +7,8 @@
 #include <QMetaEnum>
 #include <QReadWriteLock>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 
 namespace PublishedProperties {
 
@@ -19,19 +21,23 @@ struct ClassTable
     QHash<QString, int> byUpperName; // upper-cased name -> meta-object index (first one wins)
 };
 
+// One table per class, made on first use and kept until the program exits. The tables are owned
+// by a function-local static map, so they are released at exit (and the leak checker sees them);
+// a table never moves once made, so the reference handed out stays valid while others are added.
 const ClassTable& tableFor(const QMetaObject* pMeta)
 {
     static QReadWriteLock lock;
-    static QHash<const QMetaObject*, ClassTable*> tables;
+    static std::unordered_map<const QMetaObject*, std::unique_ptr<const ClassTable>> tables;
     {
         QReadLocker r(&lock);
-        if (auto* t = tables.value(pMeta))
-            return *t;
+        const auto it = tables.find(pMeta);
+        if (it != tables.end())
+            return *it->second;
     }
     QWriteLocker w(&lock);
-    if (auto* t = tables.value(pMeta))
-        return *t;
-    auto* t = new ClassTable; // lives for the whole run, like the class it describes
+    if (const auto it = tables.find(pMeta); it != tables.end())
+        return *it->second;
+    auto t = std::make_unique<ClassTable>();
     for (int i = QObject::staticMetaObject.propertyCount(); i < pMeta->propertyCount(); ++i) {
         const QMetaProperty p = pMeta->property(i);
         t->properties.append(p);
@@ -40,8 +46,9 @@ const ClassTable& tableFor(const QMetaObject* pMeta)
         if (!t->byUpperName.contains(upper))
             t->byUpperName.insert(upper, i);
     }
-    tables.insert(pMeta, t);
-    return *t;
+    const ClassTable& table = *t;
+    tables.emplace(pMeta, std::move(t));
+    return table;
 }
 
 enum class Kind
