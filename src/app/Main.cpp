@@ -10,6 +10,7 @@
 #include "platform/AppFolders.h"
 #include "platform/Clock.h"
 #include "platform/MessageBus.h"
+#include "platform/PoolTask.h"
 #include "shared/SaveDesktop.h"
 #include "shared/untAuxiliarXE.h"
 #include "ui_Main.h"
@@ -17,6 +18,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -29,6 +31,8 @@
 #include <thread>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMain, "marovane.app", QtWarningMsg)
 
 // Unit-level state of the main window's unit: one per process.
 quint16 g_iMessageId = 0;
@@ -327,7 +331,7 @@ void TfrmMarovane::SendUpdaterMessage(int iParam)
     // The task gets only plain values: the window may be gone when it runs.
     const quint16 iMessage = g_iMessageId;
     const qint64 iLParam = iParam;
-    QThreadPool::globalInstance()->start([iHandle, iMessage, iLParam] {
+    PoolTask::start([iHandle, iMessage, iLParam] {
         try {
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             const QString sClass = QStringLiteral("TfrmComposicoesEntrada");
@@ -335,7 +339,11 @@ void TfrmMarovane::SendUpdaterMessage(int iParam)
                 MessageBus::sendNotifyMessage(sClass, iMessage, iHandle, iLParam);
             else
                 MessageBus::broadcastNotifyMessage(iMessage, iHandle, iLParam);
+        } catch (const std::exception& e) {
+            // The notice is a courtesy to the other program: a failure never stops the editor.
+            qCWarning(lcMain) << "The notice to the family's other program failed:" << e.what();
         } catch (...) {
+            qCWarning(lcMain) << "The notice to the family's other program failed";
         }
     });
 }

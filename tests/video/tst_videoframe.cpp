@@ -38,9 +38,15 @@ void fill(IVideoFrame& frame, Bgra c)
     }
 }
 
+QByteArray describe(const Bgra& c)
+{
+    return QString::asprintf("BGRA(%d,%d,%d,%d)", c.b, c.g, c.r, c.a).toLatin1();
+}
+
+// For QCOMPARE, which frees what this returns.
 char* toString(const Bgra& c)
 {
-    return QTest::toString(QString::asprintf("BGRA(%d,%d,%d,%d)", c.b, c.g, c.r, c.a));
+    return qstrdup(describe(c).constData());
 }
 
 } // namespace
@@ -184,7 +190,7 @@ private slots:
         const Bgra got = pixelAt(*base, 2, 2);
         QVERIFY2(qAbs(got.b - expected.b) <= 1 && qAbs(got.g - expected.g) <= 1 &&
                      qAbs(got.r - expected.r) <= 1 && qAbs(got.a - expected.a) <= 1,
-                 toString(got));
+                 describe(got).constData());
     }
 
     void overlayClipsAtEdges()
@@ -238,7 +244,7 @@ private slots:
         for (int x = 0; x < 32; ++x) {
             const Bgra p = pixelAt(*big, x, 16);
             if (p.a > 8)
-                QVERIFY2(p.r >= 250 && p.g >= 250 && p.b >= 250, toString(p));
+                QVERIFY2(p.r >= 250 && p.g >= 250 && p.b >= 250, describe(p).constData());
         }
     }
 
