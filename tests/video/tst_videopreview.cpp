@@ -109,6 +109,38 @@ private slots:
             QVERIFY(near(at(shown, 160, barTop - 3), Qt::black));
     }
 
+    void picturesShowAtTheirProportions_data()
+    {
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<QRect>("area"); // where the picture lands in the widget
+        QTest::newRow("16:9 widget") << QSize(320, 180) << QRect(0, 0, 320, 180);
+        QTest::newRow("square widget") << QSize(240, 240) << QRect(0, 52, 240, 135);
+    }
+
+    void picturesShowAtTheirProportions()
+    {
+        // A frame made from a 160 x 90 picture is painted 16:9, not squeezed into a square.
+        QFETCH(QSize, widget);
+        QFETCH(QRect, area);
+        m_preview->resize(widget);
+        QCoreApplication::processEvents();
+        QImage picture(160, 90, QImage::Format_ARGB32);
+        const QColor colour(230, 120, 20);
+        picture.fill(colour);
+        QVERIFY(m_preview->receiveFrame(IVideoFrame::fromImage(picture), 0));
+        const QImage shown = painted();
+        QCOMPARE(shown.size(), widget);
+        const QRect inside = area.adjusted(3, 3, -3, -3);
+        for (const QPoint& p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(),
+                                inside.bottomRight(), inside.center()})
+            QVERIFY2(near(at(shown, p.x(), p.y()), colour),
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        if (area.top() > 0) {
+            QVERIFY(near(at(shown, widget.width() / 2, area.top() - 3), Qt::black));
+            QVERIFY(near(at(shown, widget.width() / 2, area.bottom() + 3), Qt::black));
+        }
+    }
+
     void transparentPixelsShowOverBlack_data()
     {
         QTest::addColumn<int>("width");

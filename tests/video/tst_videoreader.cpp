@@ -581,11 +581,13 @@ private slots:
             QVERIFY2(qAbs(c.r - 0xC0 * alpha / 255) < 8, qPrintable(QString::number(c.r)));
             QVERIFY(qAbs(c.b - 0x30 * alpha / 255) < 8);
         }
-        // The factory gives the picture itself, alpha kept.
+        // The factory gives the picture itself, alpha kept, with its display aspect.
         const auto picture = FrameFactory::picture(file);
         QVERIFY(picture);
         QCOMPARE(picture->width(), 64);
         QCOMPARE(picture->height(), 48);
+        QCOMPARE(picture->videoProps().aspectX, qint16(4));
+        QCOMPARE(picture->videoProps().aspectY, qint16(3));
         QVERIFY(qAbs(pixel(*picture, 10, 10).a - alpha) <= 1);
         QVERIFY(qAbs(pixel(*picture, 10, 10).r - 0xC0) < 8);
     }
