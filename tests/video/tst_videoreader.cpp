@@ -677,7 +677,7 @@ private slots:
         } else if (kind == "empty") {
             write("empty.png", {});
         } else if (kind == "broken png") {
-            write("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage", 18));
+            write("broken.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n garbage"));
         }
         VideoReader reader;
         QVERIFY(!reader.open(name));
