@@ -122,9 +122,13 @@ struct MediaSource::Impl
     AudioFifo audioFifo;
     qint64 audioSliceEnd = -1; // where the last frame's sound ended, for seamless slices
 
-    Converter converter;
+    std::unique_ptr<Converter> converter;
 
-    // Reading ahead in forward play: the next frame is made on a worker while the caller works
+    // Every call into FFmpeg for this file (opening, decoding, converting, closing) runs on this
+    // one worker thread, never on the caller's: the caller serialises its requests with a lock of
+    // its own, and FFmpeg's codec and scaler threads lock mutexes of theirs, so keeping the two
+    // on different threads means no thread ever holds one while taking the other.
+    // The worker also reads ahead in forward play: the next frame is made while the caller works
     // on the last one. Only one of them touches this object at a time: the caller waits for the
     // worker before anything else.
     AheadWorker ahead;
@@ -138,24 +142,36 @@ struct MediaSource::Impl
         std::shared_ptr<IVideoFrame> lastOutput;
         VideoProps lastRequestProps;
     } shown; // what the caller was given, to go back to when the next request is another one
-    void startAhead(const FrameRequest& request);
+    void keepShown(const FrameRequest& request);
     bool sameAsAhead(const FrameRequest& request) const;
     void restoreShown();
+    // On the worker: the answer to a request (`madeAhead`: a frame was made ahead since the last
+    // one); *readAhead tells whether the next frame is to be made ahead now.
+    std::shared_ptr<IVideoFrame> answer(const FrameRequest& request, bool madeAhead,
+                                        bool* readAhead);
     std::shared_ptr<IVideoFrame> serve(const FrameRequest& request);
 
     explicit Impl(const Settings& s)
         // The conversion always uses every processor, as the ffmpeg command's scaler does; the
         // thread setting is the decoder's.
-        : settings(s), converter(qMax(1, QThread::idealThreadCount()))
+        : settings(s), converter(std::make_unique<Converter>(qMax(1, QThread::idealThreadCount())))
     {
     }
 
     ~Impl()
     {
-        ahead.wait();
+        ahead.run([this] { release(); });
+    }
+
+    // On the worker: lets go of everything FFmpeg made (pictures included: their buffers return
+    // to the decoder's pools under its locks).
+    void release()
+    {
         cache.clear();
         current.reset();
+        shown.current.reset();
         videoPackets.clear();
+        converter.reset();
         swr_free(&resampler);
         avcodec_free_context(&audio);
         avcodec_free_context(&video);
@@ -745,7 +761,7 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::deliver(const FrameRequest& requ
         props.aspectY = qint16(den);
     }
     FrameTime time{toTime100ns(currentPts), endOfStream ? FrameTime::EndOfStream : 0};
-    auto frame = converter.convert(current.get(), aspect, props, time);
+    auto frame = converter->convert(current.get(), aspect, props, time);
     if (withSound)
         frame->setAudio(soundFor(outputTime, 1.0 / props.frameRate), AudioFifo::SampleRate,
                         AudioFifo::Channels);
@@ -766,7 +782,9 @@ std::unique_ptr<MediaSource> MediaSource::open(const QString& fileName, const Se
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return nullptr;
     auto impl = std::make_unique<Impl>(settings);
-    if (!impl->open(fileName))
+    bool opened = false;
+    impl->ahead.run([&] { opened = impl->open(fileName); });
+    if (!opened)
         return nullptr;
     return std::unique_ptr<MediaSource>(new MediaSource(std::move(impl)));
 }
@@ -788,11 +806,10 @@ int MediaSource::keyframeSeeks() const
     return d->seeks;
 }
 
-void MediaSource::Impl::startAhead(const FrameRequest& request)
+void MediaSource::Impl::keepShown(const FrameRequest& request)
 {
     shown = {ref(current.get()), currentPts, outputTime, lastOutput, lastRequestProps};
     aheadRequest = request;
-    ahead.start([this, request] { aheadResult = serve(request); });
 }
 
 bool MediaSource::Impl::sameAsAhead(const FrameRequest& request) const
@@ -816,20 +833,34 @@ void MediaSource::Impl::restoreShown()
 std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
 {
     Impl& m = *d;
-    if (m.ahead.finish()) {
+    const bool madeAhead = m.ahead.finish();
+    std::shared_ptr<IVideoFrame> result;
+    bool readAhead = false;
+    m.ahead.run([&] { result = m.answer(request, madeAhead, &readAhead); });
+    if (readAhead)
+        m.ahead.start([&m, request] { m.aheadResult = m.serve(request); });
+    return result;
+}
+
+std::shared_ptr<IVideoFrame> MediaSource::Impl::answer(const FrameRequest& request, bool madeAhead,
+                                                       bool* readAhead)
+{
+    if (madeAhead) {
         // The next frame of forward play was made while the caller worked on the last one.
-        std::shared_ptr<IVideoFrame> next = std::move(m.aheadResult);
-        if (next && m.sameAsAhead(request)) {
-            if (!next->time().endOfStream())
-                m.startAhead(request);
+        std::shared_ptr<IVideoFrame> next = std::move(aheadResult);
+        if (next && sameAsAhead(request)) {
+            *readAhead = !next->time().endOfStream();
+            if (*readAhead)
+                keepShown(request);
             return next;
         }
-        m.restoreShown(); // another request: as if the frame made ahead never was
+        restoreShown(); // another request: as if the frame made ahead never was
     }
-    std::shared_ptr<IVideoFrame> result = m.serve(request);
-    if (result && m.settings.readAhead && request.time < 0.0 && !request.pause &&
-        !request.reverse && !result->time().endOfStream())
-        m.startAhead(request);
+    std::shared_ptr<IVideoFrame> result = serve(request);
+    *readAhead = result && settings.readAhead && request.time < 0.0 && !request.pause &&
+                 !request.reverse && !result->time().endOfStream();
+    if (*readAhead)
+        keepShown(request);
     return result;
 }
 
