@@ -714,6 +714,8 @@ private slots:
                 QVERIFY(reader.open(media(sources[i % 4])));
             QThread::msleep(20);
         }
+        // However slow the machine, the playback thread gets frames of what is open at last.
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 60'000);
         stop = true;
         playback->wait();
         delete playback;
