@@ -833,6 +833,14 @@ private slots:
             QVERIFY2(seek.frame && step.frame, qPrintable(QString::number(time)));
             QVERIFY(step.time > seek.time || step.end);
         }
+        // The same in a format of another rate (frames of the file shown again or skipped).
+        const auto [seek, step] = within(QStringLiteral("seek at 25 frames/s"), [=] {
+            const auto first = reader->frame(small(), 0.0);
+            const auto next = reader->frame(small(), -1);
+            return std::pair{first != nullptr, next ? next->time().time : -1};
+        });
+        QVERIFY(seek);
+        QVERIFY(step >= 0);
     }
 
     void reopenAndClose()
