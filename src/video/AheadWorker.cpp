@@ -1,5 +1,7 @@
 #include "video/AheadWorker.h"
 
+#include <exception>
+
 AheadWorker::AheadWorker() : m_thread([this] { loop(); }) {}
 
 AheadWorker::~AheadWorker()
@@ -38,6 +40,27 @@ bool AheadWorker::finish()
     const bool started = m_started;
     m_started = false;
     return started;
+}
+
+void AheadWorker::run(const std::function<void()>& job)
+{
+    std::exception_ptr failure;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_busy; });
+        m_job = [&job, &failure] {
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception(); // handed to the caller below
+            }
+        };
+        m_busy = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_busy; });
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void AheadWorker::loop()

@@ -6,7 +6,8 @@
 #include <thread>
 
 // One thread kept for the life of its owner that runs one job at a time: the owner hands a job
-// over with start() and waits for it with wait() before touching what the job touches.
+// over with start() and waits for it with wait() before touching what the job touches, or runs
+// one there and waits for it with run().
 class AheadWorker
 {
 public:
@@ -21,6 +22,9 @@ public:
     void wait();
     // As wait(); true when a job had been started since the last finish().
     bool finish();
+    // Runs `job` on the worker thread (after the running one) and returns when it is done; an
+    // exception it throws is thrown here. Not counted by finish().
+    void run(const std::function<void()>& job);
 
 private:
     void loop();

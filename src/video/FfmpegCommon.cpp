@@ -240,7 +240,10 @@ std::shared_ptr<IVideoFrame> decodePicture(const QString& fileName)
         FramePtr picture(av_frame_alloc());
         bool got = false;
         bool draining = false;
-        while (!got) {
+        // A picture file holds its picture in its first packets: a file that gives none within
+        // this many holds none worth waiting for.
+        constexpr int MaxPackets = 4096;
+        for (int packets = 0; !got && packets < MaxPackets; ++packets) {
             if (!draining) {
                 const int read = av_read_frame(format, packet.get());
                 if (read < 0) {

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QThread>
 #include <algorithm>
 #include <deque>
@@ -25,7 +26,30 @@ using namespace Ffmpeg;
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcMedia, "marovane.video", QtWarningMsg)
+
 constexpr qint64 NoPts = AV_NOPTS_VALUE;
+// Timestamps beyond this (in stream units) are taken as damaged; it keeps every sum of times
+// and steps far from overflowing.
+constexpr qint64 PtsLimit = qint64(1) << 52;
+
+// The most work one request may do, so that no file, however damaged, holds the reader for long:
+// packets read, pictures decoded and their pixels. Far more than any real file needs for one
+// request (a seek decodes one group of pictures); a request that runs out gives up as at the end
+// of the stream.
+constexpr int MaxPacketsPerRequest = 200000;
+constexpr int MaxPicturesPerRequest = 20000;
+constexpr qint64 MaxPixelsPerRequest = qint64(1) << 33; // about 4000 pictures of 1920 x 1080
+// Keyframe seeks one positioning tries, each starting further back, before it decodes from the
+// very start of the file.
+constexpr int MaxSeekAttempts = 8;
+
+QString errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
 
 struct CacheEntry
 {
@@ -58,6 +82,28 @@ struct MediaSource::Impl
     qint64 runLastPts = NoPts; // pts of the decoder's latest picture since the last seek
     int seeks = 0;             // keyframe seeks made
 
+    // Work left to the request in progress (see MaxPacketsPerRequest).
+    int packetsLeft = MaxPacketsPerRequest;
+    int picturesLeft = MaxPicturesPerRequest;
+    qint64 pixelsLeft = MaxPixelsPerRequest;
+    bool workWarned = false;
+    void resetWork()
+    {
+        packetsLeft = MaxPacketsPerRequest;
+        picturesLeft = MaxPicturesPerRequest;
+        pixelsLeft = MaxPixelsPerRequest;
+        workWarned = false;
+    }
+    bool outOfWork()
+    {
+        const bool out = packetsLeft <= 0 || picturesLeft <= 0 || pixelsLeft <= 0;
+        if (out && !workWarned) {
+            qCWarning(lcMedia) << "a request read or decoded too much of the file; it gives up";
+            workWarned = true;
+        }
+        return out;
+    }
+
     // Decoded pictures of one contiguous run, ascending pts.
     std::deque<CacheEntry> cache;
     qsizetype cacheBytes = 0;
@@ -76,9 +122,13 @@ struct MediaSource::Impl
     AudioFifo audioFifo;
     qint64 audioSliceEnd = -1; // where the last frame's sound ended, for seamless slices
 
-    Converter converter;
+    std::unique_ptr<Converter> converter;
 
-    // Reading ahead in forward play: the next frame is made on a worker while the caller works
+    // Every call into FFmpeg for this file (opening, decoding, converting, closing) runs on this
+    // one worker thread, never on the caller's: the caller serialises its requests with a lock of
+    // its own, and FFmpeg's codec and scaler threads lock mutexes of theirs, so keeping the two
+    // on different threads means no thread ever holds one while taking the other.
+    // The worker also reads ahead in forward play: the next frame is made while the caller works
     // on the last one. Only one of them touches this object at a time: the caller waits for the
     // worker before anything else.
     AheadWorker ahead;
@@ -92,24 +142,36 @@ struct MediaSource::Impl
         std::shared_ptr<IVideoFrame> lastOutput;
         VideoProps lastRequestProps;
     } shown; // what the caller was given, to go back to when the next request is another one
-    void startAhead(const FrameRequest& request);
+    void keepShown(const FrameRequest& request);
     bool sameAsAhead(const FrameRequest& request) const;
     void restoreShown();
+    // On the worker: the answer to a request (`madeAhead`: a frame was made ahead since the last
+    // one); *readAhead tells whether the next frame is to be made ahead now.
+    std::shared_ptr<IVideoFrame> answer(const FrameRequest& request, bool madeAhead,
+                                        bool* readAhead);
     std::shared_ptr<IVideoFrame> serve(const FrameRequest& request);
 
     explicit Impl(const Settings& s)
         // The conversion always uses every processor, as the ffmpeg command's scaler does; the
         // thread setting is the decoder's.
-        : settings(s), converter(qMax(1, QThread::idealThreadCount()))
+        : settings(s), converter(std::make_unique<Converter>(qMax(1, QThread::idealThreadCount())))
     {
     }
 
     ~Impl()
     {
-        ahead.wait();
+        ahead.run([this] { release(); });
+    }
+
+    // On the worker: lets go of everything FFmpeg made (pictures included: their buffers return
+    // to the decoder's pools under its locks).
+    void release()
+    {
         cache.clear();
         current.reset();
+        shown.current.reset();
         videoPackets.clear();
+        converter.reset();
         swr_free(&resampler);
         avcodec_free_context(&audio);
         avcodec_free_context(&video);
@@ -123,6 +185,7 @@ struct MediaSource::Impl
     bool readPacket();
     void decodeAudio(const AVPacket* packet);
     FramePtr decodeNext();
+    qint64 runPts(qint64 pts) const;
     void seekKeyframe(qint64 target);
 
     // --- the cache
@@ -167,7 +230,10 @@ struct MediaSource::Impl
 
     qint64 toPts(double seconds) const
     {
-        return firstPts + qint64(std::llround(seconds / av_q2d(timeBase)));
+        const double units = seconds / av_q2d(timeBase);
+        return firstPts + (units >= double(PtsLimit)    ? PtsLimit
+                           : units <= -double(PtsLimit) ? -PtsLimit
+                                                        : qint64(std::llround(units)));
     }
     qint64 toTime100ns(qint64 pts) const
     {
@@ -188,6 +254,8 @@ bool MediaSource::Impl::open(const QString& fileName)
         return false;
     stream = format->streams[videoIndex];
     timeBase = stream->time_base;
+    if (timeBase.num <= 0 || timeBase.den <= 0)
+        return false;
     video = avcodec_alloc_context3(decoder);
     if (!video || avcodec_parameters_to_context(video, stream->codecpar) < 0)
         return false;
@@ -203,11 +271,13 @@ bool MediaSource::Impl::open(const QString& fileName)
     if (rate.num <= 0 || rate.den <= 0)
         rate = AVRational{25, 1};
     frameRate = av_q2d(rate);
-    frameStep = qMax<qint64>(1, av_rescale_q(1, av_inv_q(rate), timeBase));
+    frameStep =
+        qBound(qint64(1), qint64(av_rescale_q(1, av_inv_q(rate), timeBase)), PtsLimit >> 16);
 
     openAudio();
 
     // The first picture proves the file decodes and fixes the time origin.
+    resetWork();
     const FramePtr first = decodeNext();
     if (!first)
         return false;
@@ -253,10 +323,15 @@ void MediaSource::Impl::openAudio()
 
 bool MediaSource::Impl::readPacket()
 {
-    if (demuxEnded)
+    if (demuxEnded || outOfWork())
         return false;
+    --packetsLeft;
     PacketPtr packet(av_packet_alloc());
-    if (!packet || av_read_frame(format, packet.get()) < 0) {
+    const int read = packet ? av_read_frame(format, packet.get()) : AVERROR(ENOMEM);
+    if (read < 0) {
+        // The end of the file, or data that cannot be read on: what came before plays.
+        if (read != AVERROR_EOF)
+            qCWarning(lcMedia) << "reading stopped:" << errorText(read);
         demuxEnded = true;
         return false;
     }
@@ -293,31 +368,58 @@ void MediaSource::Impl::decodeAudio(const AVPacket* packet)
     }
 }
 
+qint64 MediaSource::Impl::runPts(qint64 pts) const
+{
+    // Positions are told apart by their times, so the pictures of a run must come with rising
+    // ones: a missing or absurd time, or one not after the previous picture's (damaged files:
+    // pictures that share a time, times that jump back), becomes one frame after the previous.
+    const bool usable = pts != NoPts && pts > -PtsLimit && pts < PtsLimit;
+    if (runLastPts == NoPts)
+        return usable ? pts : firstPts;
+    return usable && pts > runLastPts ? pts : runLastPts + frameStep;
+}
+
 FramePtr MediaSource::Impl::decodeNext()
 {
     FramePtr picture(av_frame_alloc());
+    if (!picture)
+        return nullptr;
+    bool refused = false; // the decoder refused the front packet until it gives a picture
     for (;;) {
+        if (outOfWork())
+            return nullptr;
         const int received = avcodec_receive_frame(video, picture.get());
         if (received == 0) {
-            qint64 pts = picture->best_effort_timestamp;
-            if (pts == NoPts)
-                pts = runLastPts != NoPts ? runLastPts + frameStep : firstPts;
+            --picturesLeft;
+            pixelsLeft -= qint64(qMax(1, picture->width)) * qMax(1, picture->height);
+            const qint64 pts = runPts(picture->best_effort_timestamp);
             picture->best_effort_timestamp = pts;
             runLastPts = pts;
             return picture;
         }
         if (received != AVERROR(EAGAIN)) {
             // End of the stream (or a decoder that cannot go on): the last picture is known.
+            if (received != AVERROR_EOF)
+                qCWarning(lcMedia) << "decoding stopped:" << errorText(received);
             if (runLastPts != NoPts && demuxEnded)
                 lastPts = runLastPts;
             return nullptr;
         }
         while (videoPackets.empty() && readPacket()) {
         }
+        if (videoPackets.empty() && !demuxEnded)
+            return nullptr; // out of work: the decoder is left as it is, not drained
         if (!videoPackets.empty()) {
             const int sent = avcodec_send_packet(video, videoPackets.front().get());
-            if (sent != AVERROR(EAGAIN))
-                videoPackets.pop_front(); // sent, or damaged and skipped
+            if (sent == AVERROR(EAGAIN) && !refused) {
+                refused = true; // full: it gives a picture first, then takes the packet
+                continue;
+            }
+            // Sent, or damaged (or refused although the decoder has nothing to give) and skipped.
+            if (sent < 0)
+                qCWarning(lcMedia) << "a video packet was skipped:" << errorText(sent);
+            videoPackets.pop_front();
+            refused = false;
         } else if (!drainSent) {
             avcodec_send_packet(video, nullptr);
             drainSent = true;
@@ -419,8 +521,9 @@ bool MediaSource::Impl::seekTo(qint64 target)
     // The demuxer's keyframe seek may land after the target, or where nothing decodes (a cut
     // file): then start earlier, twice as far back each time, finally from the very beginning.
     qint64 backoff = 0;
-    for (;;) {
-        const bool fromStart = backoff > 0 && target - backoff <= firstPts;
+    for (int attempt = 1;; ++attempt) {
+        const bool fromStart =
+            (backoff > 0 && target - backoff <= firstPts) || attempt >= MaxSeekAttempts;
         clearCache();
         seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2 : target - backoff);
         FramePtr chosen;
@@ -443,6 +546,8 @@ bool MediaSource::Impl::seekTo(qint64 target)
             }
             break;
         }
+        if (!chosen && outOfWork())
+            return false;
         if (!chosen && !fromStart)
             tooLate = true;
         if (tooLate) {
@@ -539,8 +644,9 @@ bool MediaSource::Impl::stepBackward()
     std::deque<CacheEntry> stretch;
     qsizetype stretchBytes = 0;
     FramePtr following; // the first picture at or after `limit`
-    for (;;) {
-        seekKeyframe(limit - backoff);
+    for (int attempt = 1;; ++attempt) {
+        const bool fromStart = limit - backoff <= firstPts || attempt >= MaxSeekAttempts;
+        seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2 : limit - backoff);
         stretch.clear();
         stretchBytes = 0;
         following.reset();
@@ -561,7 +667,7 @@ bool MediaSource::Impl::stepBackward()
         }
         if (!stretch.empty())
             break;
-        if (limit - backoff <= firstPts) {
+        if (fromStart || outOfWork()) {
             earliestPts = limit; // nothing decodable lies before this frame
             return false;
         }
@@ -596,7 +702,9 @@ void MediaSource::Impl::moveForward(double seconds, double step)
         const qint64 nextPts = cache[size_t(index + 1)].pts;
         if (double(nextPts - firstPts) * av_q2d(timeBase) > outputTime + tolerance())
             return;
-        if (!stepForward())
+        // Each step moves on to a later picture (a guard: one that does not ends the move).
+        const qint64 before = currentPts;
+        if (!stepForward() || currentPts <= before)
             return;
     }
 }
@@ -605,7 +713,8 @@ void MediaSource::Impl::moveBackward(double seconds)
 {
     outputTime = qMax(0.0, outputTime - seconds);
     while (currentSeconds() > outputTime + tolerance()) {
-        if (!stepBackward()) {
+        const qint64 before = currentPts;
+        if (!stepBackward() || currentPts >= before) {
             outputTime = currentSeconds(); // nothing earlier can be reached
             break;
         }
@@ -628,9 +737,11 @@ QByteArray MediaSource::Impl::soundFor(double start, double length)
     if (audioSliceEnd >= 0 && qAbs(from - audioSliceEnd) <= 2)
         from = audioSliceEnd;
     // Demux ahead until the sound of this span has been decoded (bounded: about 2 s of video).
-    while ((audioFifo.isEmpty() || audioFifo.end() < to) && !demuxEnded &&
-           videoPackets.size() < size_t(frameRate * 2 + 8))
-        readPacket();
+    const size_t videoAhead = size_t(qBound(8.0, frameRate * 2 + 8, 512.0));
+    while ((audioFifo.isEmpty() || audioFifo.end() < to) && videoPackets.size() < videoAhead) {
+        if (!readPacket())
+            break;
+    }
     audioSliceEnd = to;
     return audioFifo.take(from, to);
 }
@@ -650,7 +761,7 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::deliver(const FrameRequest& requ
         props.aspectY = qint16(den);
     }
     FrameTime time{toTime100ns(currentPts), endOfStream ? FrameTime::EndOfStream : 0};
-    auto frame = converter.convert(current.get(), aspect, props, time);
+    auto frame = converter->convert(current.get(), aspect, props, time);
     if (withSound)
         frame->setAudio(soundFor(outputTime, 1.0 / props.frameRate), AudioFifo::SampleRate,
                         AudioFifo::Channels);
@@ -671,7 +782,9 @@ std::unique_ptr<MediaSource> MediaSource::open(const QString& fileName, const Se
     if (fileName.isEmpty() || !QFile::exists(fileName))
         return nullptr;
     auto impl = std::make_unique<Impl>(settings);
-    if (!impl->open(fileName))
+    bool opened = false;
+    impl->ahead.run([&] { opened = impl->open(fileName); });
+    if (!opened)
         return nullptr;
     return std::unique_ptr<MediaSource>(new MediaSource(std::move(impl)));
 }
@@ -693,11 +806,10 @@ int MediaSource::keyframeSeeks() const
     return d->seeks;
 }
 
-void MediaSource::Impl::startAhead(const FrameRequest& request)
+void MediaSource::Impl::keepShown(const FrameRequest& request)
 {
     shown = {ref(current.get()), currentPts, outputTime, lastOutput, lastRequestProps};
     aheadRequest = request;
-    ahead.start([this, request] { aheadResult = serve(request); });
 }
 
 bool MediaSource::Impl::sameAsAhead(const FrameRequest& request) const
@@ -721,20 +833,34 @@ void MediaSource::Impl::restoreShown()
 std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
 {
     Impl& m = *d;
-    if (m.ahead.finish()) {
+    const bool madeAhead = m.ahead.finish();
+    std::shared_ptr<IVideoFrame> result;
+    bool readAhead = false;
+    m.ahead.run([&] { result = m.answer(request, madeAhead, &readAhead); });
+    if (readAhead)
+        m.ahead.start([&m, request] { m.aheadResult = m.serve(request); });
+    return result;
+}
+
+std::shared_ptr<IVideoFrame> MediaSource::Impl::answer(const FrameRequest& request, bool madeAhead,
+                                                       bool* readAhead)
+{
+    if (madeAhead) {
         // The next frame of forward play was made while the caller worked on the last one.
-        std::shared_ptr<IVideoFrame> next = std::move(m.aheadResult);
-        if (next && m.sameAsAhead(request)) {
-            if (!next->time().endOfStream())
-                m.startAhead(request);
+        std::shared_ptr<IVideoFrame> next = std::move(aheadResult);
+        if (next && sameAsAhead(request)) {
+            *readAhead = !next->time().endOfStream();
+            if (*readAhead)
+                keepShown(request);
             return next;
         }
-        m.restoreShown(); // another request: as if the frame made ahead never was
+        restoreShown(); // another request: as if the frame made ahead never was
     }
-    std::shared_ptr<IVideoFrame> result = m.serve(request);
-    if (result && m.settings.readAhead && request.time < 0.0 && !request.pause &&
-        !request.reverse && !result->time().endOfStream())
-        m.startAhead(request);
+    std::shared_ptr<IVideoFrame> result = serve(request);
+    *readAhead = result && settings.readAhead && request.time < 0.0 && !request.pause &&
+                 !request.reverse && !result->time().endOfStream();
+    if (*readAhead)
+        keepShown(request);
     return result;
 }
 
@@ -743,6 +869,7 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::serve(const FrameRequest& reques
     Impl& m = *this;
     if (!m.current)
         return nullptr;
+    m.resetWork();
     // The output runs at the requested format's rate: each step moves the output clock by one
     // output frame and shows the source frame of that moment (source frames are repeated or
     // skipped when the rates differ, so the file plays at its real speed).
@@ -763,8 +890,9 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::serve(const FrameRequest& reques
 
     bool sound = false;
     if (seek) {
-        const qint64 pts =
-            request.time >= m.durationSeconds ? m.endTarget() : m.toPts(request.time);
+        // Past the end (when the duration is known) means the last frame.
+        const bool pastEnd = m.durationSeconds > 0.0 && request.time >= m.durationSeconds;
+        const qint64 pts = pastEnd ? m.endTarget() : m.toPts(request.time);
         if (!m.seekTo(pts))
             return nullptr;
         // Past the end the clock stops at the last frame.
@@ -779,7 +907,8 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::serve(const FrameRequest& reques
         m.outputTime = m.currentSeconds();
         sound = !request.reverse && !request.pause && request.time == -1.0;
     } else {
-        const double count = request.time < -1.0 ? std::floor(-request.time) : 1.0;
+        // (A count beyond any file's frames is cut, so that the clock stays a finite time.)
+        const double count = request.time < -1.0 ? std::floor(qMin(-request.time, 1e7)) : 1.0;
         if (request.reverse)
             m.moveBackward(count * step);
         else

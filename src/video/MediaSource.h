@@ -7,8 +7,9 @@
 // A media file decoded with FFmpeg: frame-accurate seeks (keyframe seek, then decoding forward),
 // steps both ways, and backward play served from a cache of decoded pictures that holds at most
 // cacheLimitBytes (a group of pictures longer than that is decoded in parts). Sound of the file
-// rides on the frames of forward play at normal speed. In forward play the next frame is made
-// ahead on a worker thread. Used by one thread at a time.
+// rides on the frames of forward play at normal speed. Every FFmpeg call for the file runs on a
+// worker thread of its own (the caller's thread only waits for it), which in forward play also
+// makes the next frame ahead. Used by one thread at a time.
 class MediaSource : public FrameSource
 {
 public:

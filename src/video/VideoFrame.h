@@ -21,7 +21,9 @@ struct VideoProps
     double frameRate = 0.0;
     qint32 reserved2 = 0;
 
-    // A custom record of the given size with square pixels.
+    // A custom record of the given size with square pixels: its aspect (the display aspect,
+    // aspectX:aspectY) is width:height in lowest terms (the nearest fraction that fits 16 bits
+    // when that does not); 0:0 for an empty size.
     static VideoProps ofSize(int width, int height, double frameRate = 0.0);
     int absHeight() const { return height < 0 ? -height : height; }
     bool operator==(const VideoProps&) const = default;

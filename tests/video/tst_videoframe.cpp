@@ -127,6 +127,48 @@ private slots:
         QVERIFY(!IVideoFrame::fromImage(QImage()));
     }
 
+    void picturesCarryTheirDisplayAspect_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("aspectX");
+        QTest::addColumn<int>("aspectY");
+        QTest::newRow("160 x 90") << 160 << 90 << 16 << 9;
+        QTest::newRow("64 x 48") << 64 << 48 << 4 << 3;
+        QTest::newRow("square") << 100 << 100 << 1 << 1;
+        QTest::newRow("portrait") << 720 << 1280 << 9 << 16;
+        QTest::newRow("prime sides") << 7 << 5 << 7 << 5;
+        QTest::newRow("bottom-up height") << 1920 << -1080 << 16 << 9;
+        // Beyond 16 bits: the nearest fraction that fits.
+        QTest::newRow("wide strip") << 65535 << 2 << 32767 << 1;
+        QTest::newRow("tall strip") << 1 << 40000 << 1 << 32767;
+        QTest::newRow("coprime sides") << 40000 << 30001 << 29999 << 22500;
+        QTest::newRow("empty") << 0 << 0 << 0 << 0;
+    }
+
+    void picturesCarryTheirDisplayAspect()
+    {
+        // A record of a picture's size says its display aspect (aspectX:aspectY): the picture's
+        // own proportions, so that it is shown undistorted.
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, aspectX);
+        QFETCH(int, aspectY);
+        const VideoProps props = VideoProps::ofSize(width, height, 25.0);
+        QCOMPARE(props.width, width);
+        QCOMPARE(props.height, height);
+        QCOMPARE(props.aspectX, qint16(aspectX));
+        QCOMPARE(props.aspectY, qint16(aspectY));
+        QCOMPARE(props.frameRate, 25.0);
+        if (width > 0 && width <= 4096 && qAbs(height) <= 4096) {
+            QImage picture(width, qAbs(height), QImage::Format_ARGB32);
+            picture.fill(Qt::red);
+            const auto frame = IVideoFrame::fromImage(picture);
+            QCOMPARE(frame->videoProps().aspectX, qint16(aspectX));
+            QCOMPARE(frame->videoProps().aspectY, qint16(aspectY));
+        }
+    }
+
     void cloneIsIndependent_data()
     {
         QTest::addColumn<int>("mode");

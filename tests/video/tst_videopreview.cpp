@@ -1,10 +1,14 @@
 #include "video/ui/PreviewAudio.h"
 #include "video/ui/VideoPreview.h"
 
-#include <QElapsedTimer>
+#include <QMutex>
 #include <QPainter>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+
+using namespace std::chrono;
 
 namespace {
 
@@ -30,6 +34,39 @@ bool near(const QColor& a, const QColor& b, int tolerance = 6)
            qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+// A pacing clock that stands still until the test moves it, or until a frame waits for its moment
+// (the wait moves it there at once): pacing is checked exactly, however busy the machine is.
+// Thread-safe.
+class FakeClock
+{
+public:
+    using TimePoint = VideoPreview::PacingClock::TimePoint;
+
+    VideoPreview::PacingClock clock()
+    {
+        return {[this] { return now(); }, [this](TimePoint until) { waitUntil(until); }};
+    }
+    TimePoint now() const { return Start + nanoseconds(m_ns.load()); }
+    void advance(milliseconds by) { m_ns += nanoseconds(by).count(); }
+    // Microseconds from the start.
+    qint64 elapsedUs() const { return m_ns.load() / 1000; }
+    int waits() const { return m_waits.load(); }
+
+private:
+    void waitUntil(TimePoint until)
+    {
+        const qint64 target = duration_cast<nanoseconds>(until - Start).count();
+        qint64 current = m_ns.load();
+        while (target > current && !m_ns.compare_exchange_weak(current, target)) {
+        }
+        ++m_waits;
+    }
+
+    static constexpr TimePoint Start = TimePoint(seconds(1000));
+    std::atomic<qint64> m_ns{0};
+    std::atomic<int> m_waits{0};
+};
+
 } // namespace
 
 class TestVideoPreview : public QObject
@@ -37,6 +74,7 @@ class TestVideoPreview : public QObject
     Q_OBJECT
 
     std::unique_ptr<VideoPreview> m_preview;
+    std::unique_ptr<FakeClock> m_clock;
 
     QImage painted()
     {
@@ -47,13 +85,19 @@ class TestVideoPreview : public QObject
 private slots:
     void init()
     {
+        m_clock = std::make_unique<FakeClock>();
         m_preview = std::make_unique<VideoPreview>();
+        m_preview->setPacingClock(m_clock->clock());
         m_preview->resize(320, 180);
         m_preview->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_preview.get()));
     }
 
-    void cleanup() { m_preview.reset(); }
+    void cleanup()
+    {
+        m_preview.reset();
+        m_clock.reset();
+    }
 
     void paintsTheReceivedFrame()
     {
@@ -109,6 +153,38 @@ private slots:
             QVERIFY(near(at(shown, 160, barTop - 3), Qt::black));
     }
 
+    void picturesShowAtTheirProportions_data()
+    {
+        QTest::addColumn<QSize>("widget");
+        QTest::addColumn<QRect>("area"); // where the picture lands in the widget
+        QTest::newRow("16:9 widget") << QSize(320, 180) << QRect(0, 0, 320, 180);
+        QTest::newRow("square widget") << QSize(240, 240) << QRect(0, 52, 240, 135);
+    }
+
+    void picturesShowAtTheirProportions()
+    {
+        // A frame made from a 160 x 90 picture is painted 16:9, not squeezed into a square.
+        QFETCH(QSize, widget);
+        QFETCH(QRect, area);
+        m_preview->resize(widget);
+        QCoreApplication::processEvents();
+        QImage picture(160, 90, QImage::Format_ARGB32);
+        const QColor colour(230, 120, 20);
+        picture.fill(colour);
+        QVERIFY(m_preview->receiveFrame(IVideoFrame::fromImage(picture), 0));
+        const QImage shown = painted();
+        QCOMPARE(shown.size(), widget);
+        const QRect inside = area.adjusted(3, 3, -3, -3);
+        for (const QPoint& p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(),
+                                inside.bottomRight(), inside.center()})
+            QVERIFY2(near(at(shown, p.x(), p.y()), colour),
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        if (area.top() > 0) {
+            QVERIFY(near(at(shown, widget.width() / 2, area.top() - 3), Qt::black));
+            QVERIFY(near(at(shown, widget.width() / 2, area.bottom() + 3), Qt::black));
+        }
+    }
+
     void transparentPixelsShowOverBlack_data()
     {
         QTest::addColumn<int>("width");
@@ -154,20 +230,20 @@ private slots:
 
     void waitPacesToTheFrameRate()
     {
+        // Frames handed over faster than their rate: each is shown one period after the one
+        // before (the first at once).
         QFETCH(double, rate);
         const auto frame = solidFrame(64, 36, Qt::blue, 0, 0, rate);
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i <= 10; ++i)
+        for (int i = 0; i <= 10; ++i) {
             QVERIFY(m_preview->receiveFrame(frame, -1));
-        const double expected = 10 * 1000.0 / rate;
-        QVERIFY2(timer.elapsed() >= expected - 5 && timer.elapsed() < expected + 150,
-                 qPrintable(QString::number(timer.elapsed())));
+            QCOMPARE(m_clock->elapsedUs(), qint64(std::llround(i * 1e6 / rate)));
+        }
+        QCOMPARE(m_clock->waits(), 10);
         // A wait of 0 shows at once.
-        timer.restart();
         for (int i = 0; i < 5; ++i)
             QVERIFY(m_preview->receiveFrame(frame, 0));
-        QVERIFY(timer.elapsed() < 30);
+        QCOMPARE(m_clock->elapsedUs(), qint64(std::llround(10 * 1e6 / rate)));
+        QCOMPARE(m_clock->waits(), 10);
     }
 
     void lateFrames_data()
@@ -184,18 +260,15 @@ private slots:
         QFETCH(bool, shown);
         QVERIFY(m_preview->setPreviewProperty("preview.drop_frames", dropFrames));
         QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, Qt::red), -1));
-        QThread::msleep(150); // the next frame was due 40 ms after the first
+        // The next frame was due 40 ms after the first; it comes 60 ms after that.
+        m_clock->advance(100ms);
         QCOMPARE(m_preview->receiveFrame(solidFrame(64, 36, Qt::green), -1), shown);
         QVERIFY(near(at(painted(), 160, 90), shown ? QColor(Qt::green) : QColor(Qt::red)));
-        // A source that stays late is still shown, at its own pace, after half a second.
-        if (!shown) {
-            bool any = false;
-            for (int i = 0; i < 20 && !any; ++i) {
-                QThread::msleep(60);
-                any = m_preview->receiveFrame(solidFrame(64, 36, Qt::green), -1);
-            }
-            QVERIFY(any);
-        }
+        // A source that stays late is still shown: never two frames dropped in a row.
+        m_clock->advance(60ms);
+        QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, Qt::blue), -1));
+        QVERIFY(near(at(painted(), 160, 90), Qt::blue));
+        QCOMPARE(m_clock->waits(), 0); // late frames are shown at once
     }
 
     void properties_data()
@@ -366,9 +439,10 @@ private slots:
                 m_preview->receiveFrame(solidFrame(320, 180, i < 9 ? Qt::red : Qt::magenta), -1);
         });
         feeder->start();
-        QTRY_VERIFY(feeder->isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(feeder->isFinished(), 60'000); // bounds a hang only
         delete feeder;
-        QTRY_VERIFY(near(at(painted(), 160, 90), Qt::magenta));
+        QTRY_VERIFY_WITH_TIMEOUT(near(at(painted(), 160, 90), Qt::magenta), 60'000);
+        QCOMPARE(m_clock->waits(), 9); // paced by the feeding thread's clock
     }
 };
 

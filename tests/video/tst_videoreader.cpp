@@ -4,9 +4,11 @@
 #include "video/VideoReader.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent>
 #include <QtTest>
 #include <atomic>
 #include <cmath>
@@ -72,6 +74,30 @@ bool isColour(const Rgb& c)
 {
     return qAbs(c.r - 0x30) < 16 && qAbs(c.g - 0x60) < 16 && qAbs(c.b - 0xC0) < 16;
 }
+
+// Runs `work` on a pool thread and waits for it at most 20 s: a reader that never answers would
+// otherwise hang the whole suite. The reader answers these requests in well under a second, so
+// the bound holds on a loaded machine and under ThreadSanitizer; past it the program stops with a
+// failure (the request still runs and holds objects of the test, so it cannot go on).
+template <typename Work> auto within(const QString& what, Work work)
+{
+    auto future = QtConcurrent::run(std::move(work));
+    const QDeadlineTimer deadline(20'000);
+    while (!future.isFinished()) {
+        if (deadline.hasExpired())
+            qFatal("%s did not return within 20 s", qPrintable(what));
+        QThread::msleep(2);
+    }
+    return future.result();
+}
+
+// What a run of requests gave: each frame's time and end-of-stream flag, or a null frame.
+struct Answer
+{
+    bool frame = false;
+    qint64 time = 0;
+    bool end = false;
+};
 
 } // namespace
 
@@ -555,11 +581,13 @@ private slots:
             QVERIFY2(qAbs(c.r - 0xC0 * alpha / 255) < 8, qPrintable(QString::number(c.r)));
             QVERIFY(qAbs(c.b - 0x30 * alpha / 255) < 8);
         }
-        // The factory gives the picture itself, alpha kept.
+        // The factory gives the picture itself, alpha kept, with its display aspect.
         const auto picture = FrameFactory::picture(file);
         QVERIFY(picture);
         QCOMPARE(picture->width(), 64);
         QCOMPARE(picture->height(), 48);
+        QCOMPARE(picture->videoProps().aspectX, qint16(4));
+        QCOMPARE(picture->videoProps().aspectY, qint16(3));
         QVERIFY(qAbs(pixel(*picture, 10, 10).a - alpha) <= 1);
         QVERIFY(qAbs(pixel(*picture, 10, 10).r - 0xC0) < 8);
     }
@@ -649,7 +677,7 @@ private slots:
         } else if (kind == "empty") {
             write("empty.png", {});
         } else if (kind == "broken png") {
-            write("broken.png", QByteArray("\x89PNG\r\n\x1a\n garbage", 18));
+            write("broken.png", QByteArrayLiteral("\x89PNG\r\n\x1a\n garbage"));
         }
         VideoReader reader;
         QVERIFY(!reader.open(name));
@@ -686,6 +714,8 @@ private slots:
                 QVERIFY(reader.open(media(sources[i % 4])));
             QThread::msleep(20);
         }
+        // However slow the machine, the playback thread gets frames of what is open at last.
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0, 60'000);
         stop = true;
         playback->wait();
         delete playback;
@@ -731,6 +761,86 @@ private slots:
         }
         QCOMPARE(back, frames);
         QCOMPARE(frame->time().time, 0);
+    }
+
+    void damagedTimestampsStayBounded_data()
+    {
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("first two share a time") << QStringList{"ts_shared_first.mkv"} << 10;
+        QTest::newRow("all share one time") << QStringList{"ts_all_same.mkv"} << 10;
+        QTest::newRow("time jumps back") << QStringList{"ts_part.ts", "ts_part.ts"} << 20;
+        QTest::newRow("no timestamps") << QStringList{"ts_missing.h264"} << 10;
+    }
+
+    void damagedTimestampsStayBounded()
+    {
+        // Files whose pictures carry equal, falling or no times: every request returns, forward
+        // play moves on with each step through every picture to a flagged last frame, backward
+        // play falls to a flagged first frame, and seeks anywhere give a frame.
+        QFETCH(QStringList, parts);
+        QFETCH(int, pictures);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("damaged.") + QFileInfo(parts[0]).suffix()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const QString& part : parts) {
+            QFile in(media(qPrintable(part)));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            file.write(in.readAll());
+        }
+        file.close();
+        const QString name = file.fileName();
+        const auto reader = std::make_shared<VideoReader>();
+        QVERIFY(within(QStringLiteral("open"), [=] { return reader->open(name); }));
+        VideoProps own; // the file's own size and rate
+        const auto ask = [reader, own](double time, const QString& options) {
+            const auto frame = reader->frame(own, time, options);
+            return frame ? Answer{true, frame->time().time, frame->time().endOfStream()} : Answer{};
+        };
+        const auto run = [&](const QString& what, double start, const QString& options) {
+            return within(what, [=] {
+                QList<Answer> answers{ask(start, options)};
+                while (answers.size() < 3 * pictures && answers.back().frame && !answers.back().end)
+                    answers.append(ask(-1, options));
+                return answers;
+            });
+        };
+
+        const QList<Answer> forward = run(QStringLiteral("forward play"), 0.0, {});
+        QCOMPARE(forward.size(), pictures);
+        for (int i = 0; i < forward.size(); ++i) {
+            QVERIFY2(forward[i].frame, qPrintable(QString::number(i)));
+            QCOMPARE(forward[i].end, i == pictures - 1);
+            if (i > 0)
+                QVERIFY2(forward[i].time > forward[i - 1].time, qPrintable(QString::number(i)));
+        }
+
+        const QList<Answer> backward =
+            run(QStringLiteral("backward play"), 60.0, QStringLiteral(" reverse=true"));
+        QVERIFY(backward.size() >= 2 && backward.size() <= pictures);
+        for (int i = 0; i < backward.size(); ++i) {
+            QVERIFY2(backward[i].frame, qPrintable(QString::number(i)));
+            QCOMPARE(backward[i].end, i == backward.size() - 1);
+            if (i > 0)
+                QVERIFY2(backward[i].time < backward[i - 1].time, qPrintable(QString::number(i)));
+        }
+
+        for (double time : {0.5, 1.9, 0.0, 30.0, 1.0}) {
+            const auto [seek, step] = within(QStringLiteral("seek to %1").arg(time), [=] {
+                const Answer seek = ask(time, {});
+                return std::pair{seek, ask(-1, {})};
+            });
+            QVERIFY2(seek.frame && step.frame, qPrintable(QString::number(time)));
+            QVERIFY(step.time > seek.time || step.end);
+        }
+        // The same in a format of another rate (frames of the file shown again or skipped).
+        const auto [seek, step] = within(QStringLiteral("seek at 25 frames/s"), [=] {
+            const auto first = reader->frame(small(), 0.0);
+            const auto next = reader->frame(small(), -1);
+            return std::pair{first != nullptr, next ? next->time().time : -1};
+        });
+        QVERIFY(seek);
+        QVERIFY(step >= 0);
     }
 
     void reopenAndClose()

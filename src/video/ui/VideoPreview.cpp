@@ -108,10 +108,19 @@ double displayAspectOf(const VideoProps& props, int width, int height)
     return height > 0 ? double(width) / double(height) : 0.0;
 }
 
+// The real pacing clock: the steady clock and a sleep.
+VideoPreview::PacingClock steadyPacingClock()
+{
+    return {
+        [] { return FramePacer::Clock::now(); },
+        [](VideoPreview::PacingClock::TimePoint until) { std::this_thread::sleep_until(until); }};
+}
+
 } // namespace
 
 VideoPreview::VideoPreview(QWidget* parent)
-    : QWidget(parent), m_sound(new PreviewAudio(this)), m_pacer(std::make_unique<FramePacer>())
+    : QWidget(parent), m_sound(new PreviewAudio(this)), m_pacer(std::make_unique<FramePacer>()),
+      m_clock(steadyPacingClock())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -119,6 +128,13 @@ VideoPreview::VideoPreview(QWidget* parent)
 }
 
 VideoPreview::~VideoPreview() = default;
+
+void VideoPreview::setPacingClock(PacingClock clock)
+{
+    QMutexLocker lock(&m_pacerMutex);
+    m_clock = std::move(clock);
+    m_pacer->reset();
+}
 
 Qt::CursorShape VideoPreview::cursorShapeOf(int cursorId)
 {
@@ -272,16 +288,18 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs)
 {
     if (!frame || frame->width() <= 0 || frame->height() <= 0)
         return false;
-    const auto now = FramePacer::Clock::now();
-    auto until = now;
+    bool drop;
+    {
+        QMutexLocker lock(&m_mutex);
+        drop = m_dropFrames;
+    }
+    FramePacer::Clock::time_point now, until;
+    std::function<void(PacingClock::TimePoint)> waitUntil;
     FramePacer::Decision decision = FramePacer::Decision::Show;
     {
-        bool drop;
-        {
-            QMutexLocker lock(&m_mutex);
-            drop = m_dropFrames;
-        }
         QMutexLocker lock(&m_pacerMutex);
+        now = until = m_clock.now();
+        waitUntil = m_clock.waitUntil;
         if (waitMs < 0) {
             decision = m_pacer->next(frame->videoProps().frameRate, drop, now, &until);
         } else {
@@ -298,7 +316,8 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs)
     QImage picture;
     if (m_video)
         picture = preparePicture(*frame); // made while waiting for the frame's moment
-    std::this_thread::sleep_until(until);
+    if (until > now)
+        waitUntil(until);
     if (!m_video)
         return true;
     {

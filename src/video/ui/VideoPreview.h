@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 class FramePacer;
@@ -53,6 +55,17 @@ public:
 
     static Qt::CursorShape cursorShapeOf(int cursorId);
 
+    // The clock that paces frames (receiveFrame() with waitMs -1) and the wait until a moment of
+    // it: by default the steady clock and a sleep. Tests give one of their own, so that pacing
+    // does not depend on how busy the machine is. Both are called on the thread that feeds frames.
+    struct PacingClock
+    {
+        using TimePoint = std::chrono::steady_clock::time_point;
+        std::function<TimePoint()> now;
+        std::function<void(TimePoint)> waitUntil;
+    };
+    void setPacingClock(PacingClock clock);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -63,7 +76,8 @@ private:
 
     PreviewAudio* m_sound = nullptr;
     std::unique_ptr<FramePacer> m_pacer;
-    QMutex m_pacerMutex;
+    PacingClock m_clock;
+    QMutex m_pacerMutex; // guards the pacer and its clock
 
     mutable QMutex m_mutex; // guards the picture and the properties below
     QImage m_picture;
