@@ -119,6 +119,11 @@ struct MediaSource::Impl
     int audioIndex = -1;
     AVCodecContext* audio = nullptr;
     SwrContext* resampler = nullptr;
+    // What the resampler was set up to take: a damaged file's decoded sound may differ from
+    // what its stream declares, and may change along the way.
+    AVChannelLayout resamplerLayout{};
+    int resamplerFormat = -1;
+    int resamplerRate = 0;
     AudioFifo audioFifo;
     qint64 audioSliceEnd = -1; // where the last frame's sound ended, for seamless slices
 
@@ -173,6 +178,7 @@ struct MediaSource::Impl
         videoPackets.clear();
         converter.reset();
         swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
         avcodec_free_context(&audio);
         avcodec_free_context(&video);
         avformat_close_input(&format);
@@ -180,6 +186,7 @@ struct MediaSource::Impl
 
     bool open(const QString& fileName);
     void openAudio();
+    bool setUpResampler(const AVChannelLayout& layout, int sampleFormat, int sampleRate);
 
     // --- demuxing and decoding
     bool readPacket();
@@ -309,16 +316,36 @@ void MediaSource::Impl::openAudio()
         return;
     }
     audio->pkt_timebase = format->streams[index]->time_base;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, AudioFifo::SampleRate,
-                            &audio->ch_layout, audio->sample_fmt, audio->sample_rate, 0,
-                            nullptr) < 0 ||
-        swr_init(resampler) < 0) {
-        swr_free(&resampler);
+    if (!setUpResampler(audio->ch_layout, audio->sample_fmt, audio->sample_rate)) {
         avcodec_free_context(&audio);
         return;
     }
     audioIndex = index;
+}
+
+bool MediaSource::Impl::setUpResampler(const AVChannelLayout& layout, int sampleFormat,
+                                       int sampleRate)
+{
+    swr_free(&resampler);
+    av_channel_layout_uninit(&resamplerLayout);
+    resamplerFormat = -1;
+    resamplerRate = 0;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    int result = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, AudioFifo::SampleRate,
+                                     const_cast<AVChannelLayout*>(&layout),
+                                     AVSampleFormat(sampleFormat), sampleRate, 0, nullptr);
+    if (result >= 0)
+        result = swr_init(resampler);
+    if (result >= 0)
+        result = av_channel_layout_copy(&resamplerLayout, &layout);
+    if (result < 0) {
+        qCWarning(lcMedia) << "sound cannot be converted:" << errorText(result);
+        swr_free(&resampler);
+        return false;
+    }
+    resamplerFormat = sampleFormat;
+    resamplerRate = sampleRate;
+    return true;
 }
 
 bool MediaSource::Impl::readPacket()
@@ -349,7 +376,21 @@ void MediaSource::Impl::decodeAudio(const AVPacket* packet)
     FramePtr samples(av_frame_alloc());
     const AVRational audioBase = format->streams[audioIndex]->time_base;
     while (avcodec_receive_frame(audio, samples.get()) == 0) {
+        // Sound unlike what the resampler takes is converted with one set up for it; sound that
+        // cannot be converted is dropped, the pictures play on.
+        const bool unlike = samples->format != resamplerFormat ||
+                            samples->sample_rate != resamplerRate ||
+                            av_channel_layout_compare(&samples->ch_layout, &resamplerLayout) != 0;
+        if ((unlike || !resampler) &&
+            !setUpResampler(samples->ch_layout, samples->format, samples->sample_rate)) {
+            av_frame_unref(samples.get());
+            continue;
+        }
         const int outCount = swr_get_out_samples(resampler, samples->nb_samples);
+        if (outCount <= 0) {
+            av_frame_unref(samples.get());
+            continue;
+        }
         QByteArray pcm(qsizetype(outCount) * AudioFifo::BytesPerSample, Qt::Uninitialized);
         uint8_t* out = reinterpret_cast<uint8_t*>(pcm.data());
         const int made =

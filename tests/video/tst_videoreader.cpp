@@ -763,6 +763,40 @@ private slots:
         QCOMPARE(frame->time().time, 0);
     }
 
+    void keptFuzzInputsAnswer_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir kept(QStringLiteral(MAROVANE_TEST_DATA "/../../fuzz/regressions/media"));
+        const QStringList names = kept.entryList(QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names)
+            QTest::newRow(qPrintable(name)) << kept.filePath(name);
+    }
+
+    void keptFuzzInputsAnswer()
+    {
+        // Damaged files once found to crash or hang the reader: each request the transport makes
+        // returns in bounded time, whatever it gives.
+        QFETCH(QString, file);
+        auto reader = std::make_shared<VideoReader>();
+        if (!within(QStringLiteral("open"), [=] { return reader->open(file, " threads=1"); }))
+            return; // refusing a damaged file is an answer too
+        const VideoProps props = VideoProps::ofSize(32, 18, 25.0);
+        int frames = 0;
+        auto ask = [&](double time, const QString& options) {
+            if (within(QStringLiteral("a frame request"),
+                       [=] { return reader->frame(props, time, options) != nullptr; }))
+                ++frames;
+        };
+        ask(0.0, QString());
+        for (int i = 0; i < 3; ++i)
+            ask(-1, QString());
+        ask(-1, QStringLiteral(" reverse=true"));
+        ask(-1, QStringLiteral(" pause=true"));
+        QVERIFY(frames > 0);
+        reader->close();
+    }
+
     void damagedTimestampsStayBounded_data()
     {
         QTest::addColumn<QStringList>("parts");
