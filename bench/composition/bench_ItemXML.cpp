@@ -69,7 +69,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < count; ++i)
             store.AddToQueue(makeItem(i));
         qsizetype size = 0;
-        const double ms = BenchTiming::medianMs(9, [&] { size = store.GenerateXMLChargen(true, false).size(); });
+        const double ms =
+            BenchTiming::medianMs(9, [&] { size = store.GenerateXMLChargen(true, false).size(); });
         std::printf("GenerateXMLChargen, %d items (%d text tickers): %.2f ms, %lld characters\n",
                     count, count / 6, ms, static_cast<long long>(size));
     }

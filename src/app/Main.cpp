@@ -18,8 +18,8 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>

@@ -209,8 +209,7 @@ void TItemGCText::FireChangeFont()
         OnChangeFont(this);
 }
 
-template <typename T>
-void TItemGCText::StoreAndNotify(T& field, const T& value)
+template <typename T> void TItemGCText::StoreAndNotify(T& field, const T& value)
 {
     const bool changed = field != value;
     field = value;

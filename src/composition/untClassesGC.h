@@ -255,8 +255,7 @@ protected:
     explicit TItemGCText(ZeroFields) {}
     void FireChangeFont();
     // Stores the value, then fires OnChangeFont when it differed from the field's.
-    template <typename T>
-    void StoreAndNotify(T& field, const T& value);
+    template <typename T> void StoreAndNotify(T& field, const T& value);
 
     QString FText;
     TColor FFontColor = 0;

@@ -6,8 +6,8 @@
 #include "platform/Codec1252.h"
 #include "platform/Errors.h"
 #include "platform/FloatFormat.h"
-#include "platform/SafeFile.h"
 #include "platform/PoolTask.h"
+#include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 #include "shared/untAuxiliarXE.h"
 

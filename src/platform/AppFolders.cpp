@@ -25,7 +25,8 @@ QString applicationDataFolder()
 
 QString documentsFolder()
 {
-    return withoutTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return withoutTrailingSlash(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 QString executableFolder()

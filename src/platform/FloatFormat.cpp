@@ -85,8 +85,8 @@ double parse(const QString& sText, bool* pOk, const QLocale& locale)
                 i += sep.size() - 1;
             } else if (ch.isDigit() && ch.unicode() < 128) {
                 c.append(char(ch.unicode()));
-            } else if (ch == QLatin1Char('+') || ch == QLatin1Char('-') ||
-                       ch == QLatin1Char('e') || ch == QLatin1Char('E')) {
+            } else if (ch == QLatin1Char('+') || ch == QLatin1Char('-') || ch == QLatin1Char('e') ||
+                       ch == QLatin1Char('E')) {
                 c.append(char(ch.unicode()));
             } else {
                 valid = false;

@@ -15,7 +15,8 @@ QString formatGeneral(double dValue, const QLocale& locale = QLocale());
 // around it are allowed, group separators are not. *pOk is false when the text is no number.
 double parse(const QString& sText, bool* pOk, const QLocale& locale = QLocale());
 
-// Reads a whole decimal integer (optional sign; "$" or "0x" for hexadecimal). *pOk false on failure.
+// Reads a whole decimal integer (optional sign; "$" or "0x" for hexadecimal). *pOk false on
+// failure.
 qint64 parseInteger(const QString& sText, bool* pOk);
 
 // Round to nearest with halves to the even neighbour. Never undefined: NaN gives 0, and a value

@@ -13,7 +13,6 @@ using namespace TestFiles;
 
 namespace {
 
-
 // Sets a file's last-write time (local time; the tests run in UTC).
 void touch(const QString& path, const QDateTime& when)
 {

@@ -18,7 +18,8 @@ private slots:
     {
         const QString text = QStringLiteral("Composição € “aspas” ÿ");
         const QByteArray bytes = Codec1252::encode(text);
-        QCOMPARE(bytes, QByteArray("Composi\xE7\xE3o \x80 \x93" "aspas\x94 \xFF"));
+        QCOMPARE(bytes, QByteArray("Composi\xE7\xE3o \x80 \x93"
+                                   "aspas\x94 \xFF"));
         QCOMPARE(Codec1252::decode(bytes), text);
     }
 
@@ -34,18 +35,30 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("half comma") << 0.5 << "pt_BR" << "0,5";
-        QTest::newRow("half point") << 0.5 << "en_US" << "0.5";
-        QTest::newRow("negative int") << -10.0 << "pt_BR" << "-10";
-        QTest::newRow("zero") << 0.0 << "pt_BR" << "0";
-        QTest::newRow("fixed small") << 5000.0 / 86400000.0 << "pt_BR" << "0,0000578703703703704";
-        QTest::newRow("scientific small") << 500.0 / 86400000.0 << "pt_BR" << "5,78703703703704E-6";
-        QTest::newRow("limit fixed") << 0.00001 << "en_US" << "0.00001";
-        QTest::newRow("15 digits") << 123456789012345.0 << "en_US" << "123456789012345";
-        QTest::newRow("16 digits") << 1234567890123456.0 << "en_US" << "1.23456789012346E15";
-        QTest::newRow("third") << 1.0 / 3.0 << "en_US" << "0.333333333333333";
-        QTest::newRow("alpha") << 0.33 << "pt_BR" << "0,33";
-        QTest::newRow("big round") << 1e20 << "en_US" << "1E20";
+        QTest::newRow("half comma") << 0.5 << "pt_BR"
+                                    << "0,5";
+        QTest::newRow("half point") << 0.5 << "en_US"
+                                    << "0.5";
+        QTest::newRow("negative int") << -10.0 << "pt_BR"
+                                      << "-10";
+        QTest::newRow("zero") << 0.0 << "pt_BR"
+                              << "0";
+        QTest::newRow("fixed small") << 5000.0 / 86400000.0 << "pt_BR"
+                                     << "0,0000578703703703704";
+        QTest::newRow("scientific small") << 500.0 / 86400000.0 << "pt_BR"
+                                          << "5,78703703703704E-6";
+        QTest::newRow("limit fixed") << 0.00001 << "en_US"
+                                     << "0.00001";
+        QTest::newRow("15 digits") << 123456789012345.0 << "en_US"
+                                   << "123456789012345";
+        QTest::newRow("16 digits") << 1234567890123456.0 << "en_US"
+                                   << "1.23456789012346E15";
+        QTest::newRow("third") << 1.0 / 3.0 << "en_US"
+                               << "0.333333333333333";
+        QTest::newRow("alpha") << 0.33 << "pt_BR"
+                               << "0,33";
+        QTest::newRow("big round") << 1e20 << "en_US"
+                                   << "1E20";
     }
 
     void formatGeneral()
@@ -121,9 +134,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("encoding");
         QTest::newRow("ansi") << QByteArray("a\xE7\r\nb") << int(TextFile::Encoding::Ansi);
-        QTest::newRow("utf8") << QByteArray("\xEF\xBB\xBF" "a\xC3\xA7\r\nb")
+        QTest::newRow("utf8") << QByteArray("\xEF\xBB\xBF"
+                                            "a\xC3\xA7\r\nb")
                               << int(TextFile::Encoding::Utf8Bom);
-        QTest::newRow("utf16le") << QByteArray("\xFF\xFE" "a\0\xE7\0\r\0\n\0b\0", 12)
+        QTest::newRow("utf16le") << QByteArray("\xFF\xFE"
+                                               "a\0\xE7\0\r\0\n\0b\0",
+                                               12)
                                  << int(TextFile::Encoding::Utf16LeBom);
         QTest::newRow("utf16be") << QByteArray("\xFE\xFF\0a\0\xE7\0\r\0\n\0b", 12)
                                  << int(TextFile::Encoding::Utf16BeBom);
