@@ -49,6 +49,15 @@ bool exportFailsAsItShould(TSaveDesktop& store, bool bIni, const QString& sFile)
     return false;
 }
 
+// Registers an integer and a text, writes them and gives the stored file's bytes.
+QByteArray registerAndExport(TSaveDesktop& store, int& i, QString& s, const QString& sFile)
+{
+    store.AdicionarVariavel(QStringLiteral("iValor"), &i, 0);
+    store.AdicionarVariavel(QStringLiteral("sTexto"), &s, QString());
+    store.ExportaControles();
+    return readBytes(sFile);
+}
+
 } // namespace
 
 class TestSaveDesktop : public QObject
@@ -454,10 +463,7 @@ private slots:
             bIni ? m_sSettings : Registry::hiveFileName(Registry::Hive::CurrentUser);
         int i = 1;
         QString s = QStringLiteral("curto");
-        store->AdicionarVariavel(QStringLiteral("iValor"), &i, 0);
-        store->AdicionarVariavel(QStringLiteral("sTexto"), &s, QString());
-        store->ExportaControles();
-        const QByteArray before = readBytes(file);
+        const QByteArray before = registerAndExport(*store, i, s, file);
         QVERIFY(before.contains("curto"));
         const QStringList folder = FullDisk::entries(QFileInfo(file).path());
 
@@ -492,10 +498,7 @@ private slots:
         QVERIFY(file.startsWith(fs.path()));
         int i = 1;
         QString s = QStringLiteral("curto");
-        store->AdicionarVariavel(QStringLiteral("iValor"), &i, 0);
-        store->AdicionarVariavel(QStringLiteral("sTexto"), &s, QString());
-        store->ExportaControles();
-        const QByteArray before = readBytes(file);
+        const QByteArray before = registerAndExport(*store, i, s, file);
         const QStringList folder = FullDisk::entries(QFileInfo(file).path());
         QVERIFY(fs.fill());
         s = QString(300, QLatin1Char('x'));
