@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/AppLog.h"
 #include "app/CGEvents.h"
 #include "app/ColorBox.h"
 #include "app/MarovaneApplication.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -31,8 +31,6 @@
 #include <thread>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMain, "marovane.app", QtWarningMsg)
 
 // Unit-level state of the main window's unit: one per process.
 quint16 g_iMessageId = 0;
@@ -238,6 +236,7 @@ void TfrmMarovane::FormCreate()
         QMutexLocker lock(&m_oFrameLock);
         m_pTranspFrame = oFrame;
     } catch (...) {
+        logSwallowed(lcApp(), "Loading the safe area's transparent base");
     }
     // 21. The outside objects; start-up ends here when one cannot be made.
     if (!CreateOutsideObjects())
@@ -270,6 +269,7 @@ bool TfrmMarovane::CreateOutsideObjects()
         // sound and picture on.
         AttachPreview();
     } catch (const std::exception& e) {
+        logSwallowed(lcApp(), "Creating the preview and the generator");
         ShowWarning(QStringLiteral("Can't create VideoPreview object: \r\n") +
                     MarovaneApplication::exceptionMessage(e));
         m_bStartFailed = true;
@@ -305,6 +305,7 @@ void TfrmMarovane::FormDestroy()
             m_pCharGen->unregisterCallback(m_oNotifyCallback);
         m_oNotifyCallback.reset();
     } catch (...) {
+        logSwallowed(lcApp(), "Unregistering the generator's event sink");
     }
     // 7. The reader, the preview and the generator are released.
     ReleaseReaderAndPreview();
@@ -339,11 +340,9 @@ void TfrmMarovane::SendUpdaterMessage(int iParam)
                 MessageBus::sendNotifyMessage(sClass, iMessage, iHandle, iLParam);
             else
                 MessageBus::broadcastNotifyMessage(iMessage, iHandle, iLParam);
-        } catch (const std::exception& e) {
-            // The notice is a courtesy to the other program: a failure never stops the editor.
-            qCWarning(lcMain) << "The notice to the family's other program failed:" << e.what();
         } catch (...) {
-            qCWarning(lcMain) << "The notice to the family's other program failed";
+            // The notice is a courtesy to the other program: a failure never stops the editor.
+            logSwallowed(lcApp(), "The notice to the family's other program");
         }
     });
 }
@@ -360,6 +359,7 @@ void TfrmMarovane::AppException(QObject* Sender, const QString& sMessage)
         WriteLog(sMessage + QStringLiteral(" OEX - ") + sSender, QStringLiteral(".LOG"), false, 0,
                  QString());
     } catch (...) {
+        logSwallowed(lcApp(), "Writing an exception to the log");
     }
 }
 

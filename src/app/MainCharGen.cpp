@@ -1,5 +1,6 @@
 // The character generator follows the composition store: the whole document after structural
 // changes, single property values after a change of one item, and the selector frame.
+#include "app/AppLog.h"
 #include "app/Main.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
@@ -107,6 +108,7 @@ int TfrmMarovane::GetSelectedItemIndex() const
                 return i;
         }
     } catch (...) {
+        logSwallowed(lcApp(), "Finding the selected item");
     }
     return -1;
 }
@@ -148,5 +150,6 @@ void TfrmMarovane::ShowSelectorOnItem(int iIndex)
                              decimal(pItem->Height()));
         pCG->setItemProperty(kSelectorId, QStringLiteral("cg-props::show"), QStringLiteral("yes"));
     } catch (...) {
+        logSwallowed(lcApp(), "Showing the selector on an item");
     }
 }

@@ -1,6 +1,7 @@
 // Routines of the editor's other commands that start-up, the settings and the auto-start call:
 // the media source, the video format, the composition load, the item list, the undo history and
 // the playback pass that moves frames from the reader through the generator to the preview.
+#include "app/AppLog.h"
 #include "app/Main.h"
 #include "app/ThreadComponent.h"
 #include "chargen/CharGen.h"
@@ -63,6 +64,7 @@ void TfrmMarovane::LoadCheckerboard()
             ui->lbNome->clear();
         }
     } catch (...) {
+        logSwallowed(lcApp(), "Loading the checkerboard");
     }
 }
 
@@ -90,6 +92,7 @@ void TfrmMarovane::LoadComposition(const QString& sFileName)
             ui->SpinEditTempoReiniciar->setValue(pFirst->CGRestartTime());
         }
     } catch (...) {
+        logSwallowed(lcApp(), "Loading a composition");
     }
 }
 

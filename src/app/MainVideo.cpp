@@ -1,5 +1,6 @@
 // The main window's use of the video component: the preview, the reader and the playback pass
 // that moves frames from the reader through the character generator to the preview.
+#include "app/AppLog.h"
 #include "app/Main.h"
 #include "app/ThreadComponent.h"
 #include "chargen/CharGen.h"
@@ -56,6 +57,7 @@ void TfrmMarovane::OpenInReader(const QString& sFileName)
     try {
         pReader = std::make_shared<VideoReader>();
     } catch (const std::exception& e) {
+        logSwallowed(lcApp(), "Creating the reader");
         ShowWarning(QStringLiteral("Can't create VideoReader object: \r\n") +
                     QString::fromUtf8(e.what()));
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -77,6 +79,7 @@ void TfrmMarovane::OpenInReader(const QString& sFileName)
         PlayForward();
         m_sLastFileReader = sFileName;
     } catch (...) {
+        logSwallowed(lcApp(), "Opening a source in the reader");
     }
 }
 
@@ -87,6 +90,7 @@ void TfrmMarovane::LoadImageFrame(const QString& sFileName, std::shared_ptr<IVid
             return;
         oFrame = FrameFactory::picture(sFileName);
     } catch (...) {
+        logSwallowed(lcApp(), "Loading a picture");
     }
 }
 
@@ -101,6 +105,7 @@ void TfrmMarovane::SetPreviewProperties()
         m_pPreview->setPreviewProperty(QStringLiteral("deinterlace"), QStringLiteral("false"));
         m_pPreview->setPreviewProperty(QStringLiteral("maintain_ar"), QStringLiteral("true"));
     } catch (...) {
+        logSwallowed(lcApp(), "Setting the preview's properties");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/MarovaneApplication.h"
 
+#include "app/AppLog.h"
 #include "platform/Errors.h"
 
 #include <QFile>
@@ -42,6 +43,7 @@ void MarovaneApplication::handle(QObject* pSender, const QString& sMessage)
         m_onException(pSender, sMessage);
     } catch (...) {
         // The handler must never take the application down.
+        logSwallowed(lcApp(), "The exception handler");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "chargen/CgItemRenderer.h"
 #include "chargen/CgMotion.h"
 #include "chargen/CgVisibility.h"
+#include "chargen/CharGenLog.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -319,6 +320,7 @@ void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
             }
             r.callback->OnFrame(r.cookie, double(t) / 1000.0, nMediaTimeMs, int(frameNumber));
         } catch (...) {
+            logSwallowed(lcCharGen(), "A generator callback");
         }
     }
 }

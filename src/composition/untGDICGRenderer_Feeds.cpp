@@ -1,5 +1,6 @@
 // Ticker content: text files, local feed files and downloaded feeds in the content folder.
 
+#include "composition/CompositionLog.h"
 #include "composition/DelimitedText.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Clock.h"
@@ -16,7 +17,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -24,8 +24,6 @@
 #include <thread>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcFeeds, "marovane.composition", QtWarningMsg)
 
 // A transfer that makes no progress for this long is given up.
 constexpr int kTransferTimeoutMs = 30000;
@@ -212,10 +210,10 @@ QString TGDICGRenderer::GenerateContentPath(const QString& sText, const QString&
             return DownloadRSS(sText, bIgnoreDescricao);
         return SaveTextToTempFile(sName, sText);
     } catch (const EMarovaneError& e) {
-        qCWarning(lcFeeds).noquote() << "No content for" << sName << "-" << e.message();
+        qCWarning(lcComposition).noquote() << "No content for" << sName << "-" << e.message();
         return QString();
     } catch (...) {
-        qCWarning(lcFeeds).noquote() << "No content for" << sName;
+        qCWarning(lcComposition).noquote() << "No content for" << sName;
         return QString();
     }
 }
@@ -260,9 +258,10 @@ QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescric
             DownloadFile(sAddress, sArq);
             NormalizeFeedFile(sArq, bIgnoreDescricao);
         } catch (const EMarovaneError& e) {
-            qCWarning(lcFeeds).noquote() << "Feed" << sAddress << "not stored -" << e.message();
+            qCWarning(lcComposition).noquote()
+                << "Feed" << sAddress << "not stored -" << e.message();
         } catch (...) {
-            qCWarning(lcFeeds).noquote() << "Feed" << sAddress << "not stored";
+            qCWarning(lcComposition).noquote() << "Feed" << sAddress << "not stored";
         }
     });
     return sArq;
@@ -390,5 +389,6 @@ void TGDICGRenderer::DeleteOldFeedFiles(const QDate& oToday)
                 QFile::remove(folder.filePath(sFile));
         }
     } catch (...) {
+        logSwallowed(lcComposition(), "Deleting old feed files");
     }
 }

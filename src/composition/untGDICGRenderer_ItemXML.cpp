@@ -1,5 +1,6 @@
 // The item part of the character generator's document.
 
+#include "composition/CompositionLog.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/FloatFormat.h"
 #include "shared/untAuxiliarXE.h"
@@ -239,6 +240,7 @@ QString TGDICGRenderer::GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecial
         try {
             AppendItem(sText, item.get(), sVisibility, bIgnoreSpecialTextDelta, bIgnoreDesc);
         } catch (...) {
+            logSwallowed(lcComposition(), "Generating the generator's XML of an item");
         }
     }
     AppendLine(sText, QStringLiteral("<cg-item id='seletor_editor_gc_pellandor'>"));

@@ -2,16 +2,14 @@
 
 #include "platform/AppFolders.h"
 #include "platform/IniFile.h"
+#include "platform/PlatformLog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStringList>
 #include <cstring>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRegistry, "marovane.platform", QtWarningMsg)
 
 const QLatin1String kDword("dword:");
 const QLatin1String kBinary("hex:");
@@ -115,7 +113,7 @@ bool Registry::openKey(const QString& sKey, bool bCanCreate)
                 for (qsizetype i = 1; i <= parts.size(); ++i)
                     hive.addSection(parts.mid(0, i).join(QLatin1Char('\\')));
             } catch (const EIniFileException& e) {
-                qCWarning(lcRegistry).noquote() << "Key" << path << "not made -" << e.message();
+                qCWarning(lcPlatform).noquote() << "Key" << path << "not made -" << e.message();
                 return false;
             }
             if (!hive.sectionExists(path))

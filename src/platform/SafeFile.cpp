@@ -1,8 +1,9 @@
 #include "platform/SafeFile.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -11,8 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSafeFile, "marovane.platform", QtWarningMsg)
 
 // Symbolic links followed this deep at most, as the kernel does.
 constexpr int kMaxLinkDepth = 40;
@@ -76,7 +75,7 @@ bool SafeFile::fail(const char* sWhat, int iErrno)
     m_bFailed = true;
     m_sError = QStringLiteral("Cannot %1 \"%2\": %3")
                    .arg(QLatin1String(sWhat), m_sPath, qt_error_string(iErrno));
-    qCWarning(lcSafeFile).noquote() << m_sError;
+    qCWarning(lcPlatform).noquote() << m_sError;
     discard();
     return false;
 }
@@ -90,7 +89,7 @@ void SafeFile::discard()
     if (!m_temp.isEmpty()) {
         if (::unlink(m_temp.constData()) != 0 && errno != ENOENT) {
             const int error = errno;
-            qCWarning(lcSafeFile) << "Cannot remove the temporary file" << m_temp
+            qCWarning(lcPlatform) << "Cannot remove the temporary file" << m_temp
                                   << qt_error_string(error);
         }
         m_temp.clear();
@@ -140,7 +139,7 @@ bool SafeFile::open()
     if (bExists && ::fchmod(m_fd, st.st_mode & 07777) != 0) {
         // A file system without permission bits: the replacement gets its defaults.
         const int error = errno;
-        qCWarning(lcSafeFile) << "Cannot keep the permissions of" << m_sPath
+        qCWarning(lcPlatform) << "Cannot keep the permissions of" << m_sPath
                               << qt_error_string(error);
     }
     return true;
@@ -193,7 +192,7 @@ bool SafeFile::commit()
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0 || ::fsync(dir) != 0) {
         const int error = errno;
-        qCWarning(lcSafeFile) << "Cannot flush the folder of" << m_sPath << qt_error_string(error);
+        qCWarning(lcPlatform) << "Cannot flush the folder of" << m_sPath << qt_error_string(error);
     }
     if (dir >= 0)
         ::close(dir);

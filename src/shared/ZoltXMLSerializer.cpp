@@ -6,16 +6,14 @@
 #include "platform/FloatFormat.h"
 #include "platform/TextFile.h"
 #include "shared/PublishedProperties.h"
+#include "shared/SharedLog.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QXmlStreamReader>
 #include <limits>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSerializer, "marovane.shared", QtWarningMsg)
 
 struct VarTypeName
 {
@@ -506,10 +504,10 @@ bool TZoltXMLSerializer::SaveFile()
     try {
         return TextFile::writeAtomically(FFilename, Codec1252::encode(Text()));
     } catch (const std::exception& e) {
-        qCWarning(lcSerializer) << "Cannot save" << FFilename << e.what();
+        qCWarning(lcShared) << "Cannot save" << FFilename << e.what();
         return false;
     } catch (...) {
-        qCWarning(lcSerializer) << "Cannot save" << FFilename;
+        qCWarning(lcShared) << "Cannot save" << FFilename;
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/FloatFormat.h"
+#include "shared/SharedLog.h"
 
 #include "platform/TextFile.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
 #include <cmath>
@@ -71,8 +71,6 @@ double TimeToSeconds(double dTime)
 // Diagnostic log and start-up switches.
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcAuxiliar, "marovane.shared", QtWarningMsg)
 
 QMutex g_showerMutex;
 TErrorWindowShower g_fnShower;
@@ -201,10 +199,10 @@ void WriteLog(const QString& sMessage, const QString& sExtension, bool bOnlyWhen
                 written = TextFile::writeAtomically(path, bytes);
             // The log as it was stays in place; the entry is lost.
             if (!written)
-                qCWarning(lcAuxiliar).noquote() << "Log entry not written to" << path;
+                qCWarning(lcShared).noquote() << "Log entry not written to" << path;
         }
     } catch (...) {
-        qCWarning(lcAuxiliar) << "Log entry not written";
+        qCWarning(lcShared) << "Log entry not written";
     }
 
     if (HasParam(QStringLiteral("SHOWLOG"))) {

@@ -1,6 +1,7 @@
 #include "shared/untUtilitario.h"
 
 #include "platform/Clock.h"
+#include "shared/SharedLog.h"
 
 #include "platform/Errors.h"
 
@@ -48,6 +49,8 @@ void probe(const QString& sFileName, quint16& wWidth, quint16& wHeight, Reader r
     try {
         read(file, wWidth, wHeight);
     } catch (const EReadError&) {
+        // A file cut short: its size is unknown (0 x 0).
+        logSwallowed(lcShared(), "Reading a picture's size");
     }
 }
 
@@ -206,6 +209,7 @@ void GetImageSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
             wHeight = quint16(size.height());
         }
     } catch (...) {
+        logSwallowed(lcShared(), "Reading a picture's size");
         wWidth = 0;
         wHeight = 0;
     }

@@ -4,6 +4,7 @@
 #include "video/AudioFifo.h"
 #include "video/FfmpegCommon.h"
 #include "video/VideoFormats.h"
+#include "video/VideoLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,7 +17,6 @@ extern "C" {
 }
 
 #include <QFile>
-#include <QLoggingCategory>
 #include <QThread>
 #include <algorithm>
 #include <deque>
@@ -25,8 +25,6 @@ extern "C" {
 using namespace Ffmpeg;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMedia, "marovane.video", QtWarningMsg)
 
 constexpr qint64 NoPts = AV_NOPTS_VALUE;
 // Timestamps beyond this (in stream units) are taken as damaged; it keeps every sum of times
@@ -98,7 +96,7 @@ struct MediaSource::Impl
     {
         const bool out = packetsLeft <= 0 || picturesLeft <= 0 || pixelsLeft <= 0;
         if (out && !workWarned) {
-            qCWarning(lcMedia) << "a request read or decoded too much of the file; it gives up";
+            qCWarning(lcVideo) << "a request read or decoded too much of the file; it gives up";
             workWarned = true;
         }
         return out;
@@ -339,7 +337,7 @@ bool MediaSource::Impl::setUpResampler(const AVChannelLayout& layout, int sample
     if (result >= 0)
         result = av_channel_layout_copy(&resamplerLayout, &layout);
     if (result < 0) {
-        qCWarning(lcMedia) << "sound cannot be converted:" << errorText(result);
+        qCWarning(lcVideo) << "sound cannot be converted:" << errorText(result);
         swr_free(&resampler);
         return false;
     }
@@ -358,7 +356,7 @@ bool MediaSource::Impl::readPacket()
     if (read < 0) {
         // The end of the file, or data that cannot be read on: what came before plays.
         if (read != AVERROR_EOF)
-            qCWarning(lcMedia) << "reading stopped:" << errorText(read);
+            qCWarning(lcVideo) << "reading stopped:" << errorText(read);
         demuxEnded = true;
         return false;
     }
@@ -441,7 +439,7 @@ FramePtr MediaSource::Impl::decodeNext()
         if (received != AVERROR(EAGAIN)) {
             // End of the stream (or a decoder that cannot go on): the last picture is known.
             if (received != AVERROR_EOF)
-                qCWarning(lcMedia) << "decoding stopped:" << errorText(received);
+                qCWarning(lcVideo) << "decoding stopped:" << errorText(received);
             if (runLastPts != NoPts && demuxEnded)
                 lastPts = runLastPts;
             return nullptr;
@@ -458,7 +456,7 @@ FramePtr MediaSource::Impl::decodeNext()
             }
             // Sent, or damaged (or refused although the decoder has nothing to give) and skipped.
             if (sent < 0)
-                qCWarning(lcMedia) << "a video packet was skipped:" << errorText(sent);
+                qCWarning(lcVideo) << "a video packet was skipped:" << errorText(sent);
             videoPackets.pop_front();
             refused = false;
         } else if (!drainSent) {

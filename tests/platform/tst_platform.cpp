@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
+#include "platform/Errors.h"
 #include "platform/FloatFormat.h"
+#include "platform/PlatformLog.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
@@ -14,6 +16,31 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private slots:
+    void swallowedExceptionsAreLogged_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("standard") << 0 << "Opening failed: bad thing";
+        QTest::newRow("ours, not ASCII") << 1 << "Opening failed: Composição inválida";
+        QTest::newRow("anything else") << 2 << "Opening failed with an unknown exception";
+    }
+
+    void swallowedExceptionsAreLogged()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(expected));
+        try {
+            if (kind == 0)
+                throw std::runtime_error("bad thing");
+            if (kind == 1)
+                throw EMarovaneError(QStringLiteral("Composição inválida"));
+            throw 42;
+        } catch (...) {
+            logSwallowed(lcPlatform(), "Opening");
+        }
+    }
+
     void codecRoundTrip()
     {
         const QString text = QStringLiteral("Composição € “aspas” ÿ");

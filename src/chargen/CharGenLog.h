@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/PlatformLog.h"
+
+// The character-generator engine's logging category, "marovane.chargen". Swallowed exceptions go to
+// it through logSwallowed().
+Q_DECLARE_LOGGING_CATEGORY(lcCharGen)

@@ -1,0 +1,20 @@
+#include "platform/PlatformLog.h"
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcPlatform, "marovane.platform", QtWarningMsg)
+
+void logSwallowed(const QLoggingCategory& category, const char* sWhere) noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            qCWarning(category).noquote() << sWhere << "failed:" << QString::fromUtf8(e.what());
+        } catch (...) {
+            qCWarning(category).noquote() << sWhere << "failed with an unknown exception";
+        }
+    } catch (...) {
+        // Logging itself failed (out of memory): nothing more can be said.
+    }
+}

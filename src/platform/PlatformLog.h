@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The platform layer's logging category, "marovane.platform" (every layer has one, named
+// "marovane.<layer>"; switch them with QT_LOGGING_RULES).
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+
+// Call only inside a catch block: writes the exception being handled (its message, or that it
+// is no std::exception) and where it was swallowed, as a warning of the category. Never throws.
+// Thread-safe.
+void logSwallowed(const QLoggingCategory& category, const char* sWhere) noexcept;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/PlatformLog.h"
+
+// The shared layer's logging category, "marovane.shared". Swallowed exceptions go to it through
+// logSwallowed().
+Q_DECLARE_LOGGING_CATEGORY(lcShared)
