@@ -209,11 +209,8 @@ QString TGDICGRenderer::GenerateContentPath(const QString& sText, const QString&
         if (bAddress)
             return DownloadRSS(sText, bIgnoreDescricao);
         return SaveTextToTempFile(sName, sText);
-    } catch (const EMarovaneError& e) {
-        qCWarning(lcComposition).noquote() << "No content for" << sName << "-" << e.message();
-        return QString();
     } catch (...) {
-        qCWarning(lcComposition).noquote() << "No content for" << sName;
+        logSwallowed(lcComposition(), QStringLiteral("The content of %1").arg(sName));
         return QString();
     }
 }
@@ -257,11 +254,8 @@ QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescric
         try {
             DownloadFile(sAddress, sArq);
             NormalizeFeedFile(sArq, bIgnoreDescricao);
-        } catch (const EMarovaneError& e) {
-            qCWarning(lcComposition).noquote()
-                << "Feed" << sAddress << "not stored -" << e.message();
         } catch (...) {
-            qCWarning(lcComposition).noquote() << "Feed" << sAddress << "not stored";
+            logSwallowed(lcComposition(), QStringLiteral("Storing the feed %1").arg(sAddress));
         }
     });
     return sArq;

@@ -4,7 +4,7 @@
 
 Q_LOGGING_CATEGORY(lcPlatform, "marovane.platform", QtWarningMsg)
 
-void logSwallowed(const QLoggingCategory& category, const char* sWhere) noexcept
+void logSwallowed(const QLoggingCategory& category, const QString& sWhere) noexcept
 {
     try {
         try {

@@ -9,4 +9,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 // Call only inside a catch block: writes the exception being handled (its message, or that it
 // is no std::exception) and where it was swallowed, as a warning of the category. Never throws.
 // Thread-safe.
-void logSwallowed(const QLoggingCategory& category, const char* sWhere) noexcept;
+void logSwallowed(const QLoggingCategory& category, const QString& sWhere) noexcept;

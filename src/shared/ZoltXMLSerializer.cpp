@@ -503,11 +503,8 @@ bool TZoltXMLSerializer::SaveFile()
 {
     try {
         return TextFile::writeAtomically(FFilename, Codec1252::encode(Text()));
-    } catch (const std::exception& e) {
-        qCWarning(lcShared) << "Cannot save" << FFilename << e.what();
-        return false;
     } catch (...) {
-        qCWarning(lcShared) << "Cannot save" << FFilename;
+        logSwallowed(lcShared(), QStringLiteral("Saving \"%1\"").arg(FFilename));
         return false;
     }
 }

@@ -379,8 +379,7 @@ void MediaSource::Impl::decodeAudio(const AVPacket* packet)
         const bool unlike = samples->format != resamplerFormat ||
                             samples->sample_rate != resamplerRate ||
                             av_channel_layout_compare(&samples->ch_layout, &resamplerLayout) != 0;
-        if ((unlike || !resampler) &&
-            !setUpResampler(samples->ch_layout, samples->format, samples->sample_rate)) {
+        if (unlike && !setUpResampler(samples->ch_layout, samples->format, samples->sample_rate)) {
             av_frame_unref(samples.get());
             continue;
         }
