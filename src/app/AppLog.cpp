@@ -1,3 +1,3 @@
 #include "app/AppLog.h"
 
-Q_LOGGING_CATEGORY(lcApp, "marovane.app", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcApp, "marovane.app", QtCriticalMsg)

@@ -2,6 +2,7 @@
 // changes, single property values after a change of one item, and the selector frame.
 #include "app/AppLog.h"
 #include "app/Main.h"
+#include "chargen/CgItemKeys.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
@@ -14,8 +15,6 @@
 #include <QLocale>
 
 namespace {
-
-const QString kSelectorId = QStringLiteral("seletor_editor_gc_pellandor");
 
 QString decimal(qint64 iValue)
 {
@@ -64,10 +63,10 @@ void TfrmMarovane::PushItemGeometryToCG(int iIndex)
     if (!pCG)
         return;
     const QString sId = pItem->Name();
-    pCG->setItemProperty(sId, QStringLiteral("cg-props::pos-x"), decimal(pItem->PosX()));
-    pCG->setItemProperty(sId, QStringLiteral("cg-props::pos-y"), decimal(pItem->PosY()));
-    pCG->setItemProperty(sId, QStringLiteral("cg-props::width"), decimal(pItem->Width()));
-    pCG->setItemProperty(sId, QStringLiteral("cg-props::height"), decimal(pItem->Height()));
+    pCG->setItemProperty(sId, CgItemKeys::kPosX, decimal(pItem->PosX()));
+    pCG->setItemProperty(sId, CgItemKeys::kPosY, decimal(pItem->PosY()));
+    pCG->setItemProperty(sId, CgItemKeys::kWidth, decimal(pItem->Width()));
+    pCG->setItemProperty(sId, CgItemKeys::kHeight, decimal(pItem->Height()));
 
     qint64 iAlpha = 0;
     if (qstrcmp(pItem->metaObject()->className(), "TItemGCRectangle") == 0) {
@@ -80,7 +79,7 @@ void TfrmMarovane::PushItemGeometryToCG(int iIndex)
         const qint64 iTransp = FloatFormat::roundEven((1.0 - pItem->Alfa()) * 100.0);
         iAlpha = FloatFormat::roundEven((1.0 - double(iTransp) / 100.0) * 255.0);
     }
-    pCG->setItemProperty(sId, QStringLiteral("cg-props::alpha"), decimal(iAlpha));
+    pCG->setItemProperty(sId, CgItemKeys::kAlpha, decimal(iAlpha));
 }
 
 void TfrmMarovane::ReadItemSizeFromCG(int iIndex)
@@ -91,9 +90,8 @@ void TfrmMarovane::ReadItemSizeFromCG(int iIndex)
     const std::shared_ptr<CharGen> pCG = m_pCharGen;
     if (!pCG)
         return;
-    pItem->SetWidth(sizeValue(pCG->itemProperty(pItem->Name(), QStringLiteral("cg-props::width"))));
-    pItem->SetHeight(
-        sizeValue(pCG->itemProperty(pItem->Name(), QStringLiteral("cg-props::height"))));
+    pItem->SetWidth(sizeValue(pCG->itemProperty(pItem->Name(), CgItemKeys::kWidth)));
+    pItem->SetHeight(sizeValue(pCG->itemProperty(pItem->Name(), CgItemKeys::kHeight)));
 }
 
 int TfrmMarovane::GetSelectedItemIndex() const
@@ -130,7 +128,7 @@ void TfrmMarovane::SelectItemByName(const QString& sName)
         }
     }
     if (const std::shared_ptr<CharGen> pCG = m_pCharGen)
-        pCG->setItemProperty(kSelectorId, QStringLiteral("cg-props::show"), QStringLiteral("no"));
+        pCG->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kShow, QStringLiteral("no"));
 }
 
 void TfrmMarovane::ShowSelectorOnItem(int iIndex)
@@ -140,15 +138,15 @@ void TfrmMarovane::ShowSelectorOnItem(int iIndex)
         const std::shared_ptr<CharGen> pCG = m_pCharGen;
         if (!pCG)
             return;
-        pCG->setItemProperty(kSelectorId, QStringLiteral("cg-props::pos-x"),
+        pCG->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kPosX,
                              decimal(pItem->PosX()));
-        pCG->setItemProperty(kSelectorId, QStringLiteral("cg-props::pos-y"),
+        pCG->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kPosY,
                              decimal(pItem->PosY()));
-        pCG->setItemProperty(kSelectorId, QStringLiteral("cg-props::width"),
+        pCG->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kWidth,
                              decimal(pItem->Width()));
-        pCG->setItemProperty(kSelectorId, QStringLiteral("cg-props::height"),
+        pCG->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kHeight,
                              decimal(pItem->Height()));
-        pCG->setItemProperty(kSelectorId, QStringLiteral("cg-props::show"), QStringLiteral("yes"));
+        pCG->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kShow, QStringLiteral("yes"));
     } catch (...) {
         logSwallowed(lcApp(), "Showing the selector on an item");
     }

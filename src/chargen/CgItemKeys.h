@@ -10,6 +10,14 @@
 // for one item.
 namespace CgItemKeys {
 
+// The keys of the placement and visibility that callers outside the engine set and read.
+inline const QString kPosX = QStringLiteral("cg-props::pos-x");
+inline const QString kPosY = QStringLiteral("cg-props::pos-y");
+inline const QString kWidth = QStringLiteral("cg-props::width");
+inline const QString kHeight = QStringLiteral("cg-props::height");
+inline const QString kAlpha = QStringLiteral("cg-props::alpha");
+inline const QString kShow = QStringLiteral("cg-props::show");
+
 // What a change does to the item.
 enum class Effect
 {

@@ -109,11 +109,11 @@ QString CharGen::itemProperty(const QString& sId, const QString& sKey)
     CgItem* item = find(sId);
     if (!item)
         return {};
-    if (sKey == u"cg-props::width")
+    if (sKey == CgItemKeys::kWidth)
         return QString::number(item->ensureLayer()->size.width());
-    if (sKey == u"cg-props::height")
+    if (sKey == CgItemKeys::kHeight)
         return QString::number(item->ensureLayer()->size.height());
-    if (sKey == u"cg-props::show")
+    if (sKey == CgItemKeys::kShow)
         return item->visibility.target() ? QStringLiteral("yes") : QStringLiteral("no");
     return CgItemKeys::get(item->data, sKey);
 }

@@ -1,3 +1,3 @@
 #include "chargen/CharGenLog.h"
 
-Q_LOGGING_CATEGORY(lcCharGen, "marovane.chargen", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcCharGen, "marovane.chargen", QtCriticalMsg)

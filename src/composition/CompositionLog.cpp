@@ -1,3 +1,3 @@
 #include "composition/CompositionLog.h"
 
-Q_LOGGING_CATEGORY(lcComposition, "marovane.composition", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcComposition, "marovane.composition", QtCriticalMsg)

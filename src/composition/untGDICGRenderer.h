@@ -28,6 +28,8 @@ public:
     static constexpr int kTableSize = 100;
     // Longest cell of a data table, in 8-bit characters.
     static constexpr int kMaxCellLength = 255;
+    // The generator item id of the editor's selection frame, generated after the items.
+    static inline const QString kSelectorId = QStringLiteral("seletor_editor_gc_pellandor");
 
     // Create: an empty list, a clock that has not started, empty data tables and feed
     // descriptions left out; feed files of earlier days are deleted from the content folder.

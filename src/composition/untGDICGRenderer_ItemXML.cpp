@@ -243,7 +243,7 @@ QString TGDICGRenderer::GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecial
             logSwallowed(lcComposition(), "Generating the generator's XML of an item");
         }
     }
-    AppendLine(sText, QStringLiteral("<cg-item id='seletor_editor_gc_pellandor'>"));
+    AppendLine(sText, QStringLiteral("<cg-item id='") + kSelectorId + QStringLiteral("'>"));
     AppendLine(sText, QStringLiteral("<graphics type='rect' round-corners='0' outline='1.0' "
                                      "color='black(125)' outline-color='white(255)'/>"));
     AppendLine(sText, QStringLiteral("<cg-props pos-x='0' pos-y='0' width='0' height='0'  "

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcPlatform, "marovane.platform", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcPlatform, "marovane.platform", QtCriticalMsg)
 
 void logSwallowed(const QLoggingCategory& category, const QString& sWhere) noexcept
 {

@@ -2,8 +2,9 @@
 
 #include <QLoggingCategory>
 
-// The platform layer's logging category, "marovane.platform" (every layer has one, named
-// "marovane.<layer>"; switch them with QT_LOGGING_RULES).
+// The platform layer's logging category, "marovane.platform". Every layer has one, named
+// "marovane.<layer>"; all are quiet by default (only critical messages pass) and are switched
+// on with QT_LOGGING_RULES, for example QT_LOGGING_RULES="marovane.*=true".
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 
 // Call only inside a catch block: writes the exception being handled (its message, or that it

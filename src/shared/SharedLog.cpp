@@ -1,3 +1,3 @@
 #include "shared/SharedLog.h"
 
-Q_LOGGING_CATEGORY(lcShared, "marovane.shared", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcShared, "marovane.shared", QtCriticalMsg)

@@ -1,3 +1,3 @@
 #include "video/VideoLog.h"
 
-Q_LOGGING_CATEGORY(lcVideo, "marovane.video", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcVideo, "marovane.video", QtCriticalMsg)

@@ -16,6 +16,17 @@ class TestPlatform : public QObject
     Q_OBJECT
 
 private slots:
+    void layerLogIsQuietUntilSwitchedOn()
+    {
+        // Warnings of a layer stay quiet unless QT_LOGGING_RULES (or a rule set here) asks.
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(!lcPlatform().isWarningEnabled());
+        QVERIFY(!lcPlatform().isDebugEnabled());
+        QLoggingCategory::setFilterRules(QStringLiteral("marovane.*=true"));
+        QVERIFY(lcPlatform().isWarningEnabled());
+        QVERIFY(lcPlatform().isDebugEnabled());
+    }
+
     void swallowedExceptionsAreLogged_data()
     {
         QTest::addColumn<int>("kind");
@@ -29,6 +40,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QString, expected);
+        QLoggingCategory::setFilterRules(QStringLiteral("marovane.*=true"));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(expected));
         try {
             if (kind == 0)
