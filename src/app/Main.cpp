@@ -1,11 +1,16 @@
 #include "app/Main.h"
 
-#include "app/AppLog.h"
 #include "app/CGEvents.h"
+#include "app/CharGenMirror.h"
 #include "app/ColorBox.h"
+#include "app/EditorCommand.h"
 #include "app/MarovaneApplication.h"
+#include "app/PlaybackLoop.h"
+#include "app/SettingsKeys.h"
 #include "app/ThreadComponent.h"
 #include "app/ToolIcons.h"
+#include "app/UndoHistory.h"
+#include "app/VideoSources.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/AppFolders.h"
@@ -15,18 +20,16 @@
 #include "shared/SaveDesktop.h"
 #include "shared/untAuxiliarXE.h"
 #include "ui_Main.h"
+#include "video/VideoReader.h"
+#include "video/ui/VideoPreview.h"
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTabBar>
-#include <QThreadPool>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <cfenv>
 #include <thread>
 
@@ -36,8 +39,6 @@ namespace {
 quint16 g_iMessageId = 0;
 QMutex g_oStateLock;
 std::shared_ptr<TState> g_pState;
-
-constexpr int kNotSaved = -999999;
 
 void setBackground(QWidget* pWidget, const QColor& color)
 {
@@ -105,25 +106,7 @@ TfrmMarovane::TfrmMarovane(const QStringList& oParams, QWidget* pParent)
     ui->setupUi(this);
     SetupControls();
     SetupPopupMenus();
-
-    // The form's non-visual components.
-    m_pTimerIniciarAuto = new QTimer(this);
-    m_pTimerIniciarAuto->setObjectName(QStringLiteral("TimerIniciarAuto"));
-    m_pTimerIniciarAuto->setInterval(500);
-    m_pTimerIniciarAuto->setSingleShot(true);
-    m_pThreadPlayback = new TThreadComponent(this);
-    m_pThreadPlayback->setObjectName(QStringLiteral("ThreadPlayback"));
-    m_pThreadPlayback->SetOnExecute([this] { ThreadPlaybackExecute(); });
-    m_pSaveDesktop1 = new TSaveDesktop(this);
-    m_pSaveDesktop1->setObjectName(QStringLiteral("SaveDesktop1"));
-    m_pSaveDesktop1->SetRegDiretorio(AppFolders::programName());
-    m_pSaveDesktop1->SetHKey(TCustomSaveDesktop::hkCurrentUser);
-    m_pSaveDesktop1->SetStyle(TCustomSaveDesktop::toIniFile);
-    m_pSaveDesktop1->SetStoreIni(TCustomSaveDesktop::toUserSettingsFolder);
-
-    // The family's programs find this window on the local message bus by its class.
-    m_pBusListener = new MessageBusListener(QStringLiteral("TfrmMarovane"), this);
-
+    CreateNonVisualComponents();
     ConnectControls();
     FormCreate();
 }
@@ -133,19 +116,38 @@ TfrmMarovane::~TfrmMarovane()
     FormDestroy();
 }
 
-VideoProps TfrmMarovane::CurrentVideoProps() const
+void TfrmMarovane::CreateNonVisualComponents()
 {
-    QMutexLocker lock(&m_oFrameLock);
-    return m_oVideoProps;
+    m_pTimerIniciarAuto = new QTimer(this);
+    m_pTimerIniciarAuto->setObjectName(QStringLiteral("TimerIniciarAuto"));
+    m_pTimerIniciarAuto->setInterval(500);
+    m_pTimerIniciarAuto->setSingleShot(true);
+    m_pSaveDesktop1 = new TSaveDesktop(this);
+    m_pSaveDesktop1->setObjectName(QStringLiteral("SaveDesktop1"));
+    m_pSaveDesktop1->SetRegDiretorio(AppFolders::programName());
+    m_pSaveDesktop1->SetHKey(TCustomSaveDesktop::hkCurrentUser);
+    m_pSaveDesktop1->SetStyle(TCustomSaveDesktop::toIniFile);
+    m_pSaveDesktop1->SetStoreIni(TCustomSaveDesktop::toUserSettingsFolder);
+
+    // The feature objects that live as long as the window.
+    m_pUndoHistory = std::make_unique<UndoHistory>();
+    m_pPlaybackLoop = new PlaybackLoop(&MainPlaybackState, this);
+    m_pVideoSources = std::make_unique<VideoSources>(*m_pPlaybackLoop);
+    m_pThreadPlayback = new TThreadComponent(this);
+    m_pThreadPlayback->setObjectName(QStringLiteral("ThreadPlayback"));
+    m_pThreadPlayback->SetOnExecute([this] { ThreadPlaybackExecute(); });
+
+    // The family's programs find this window on the local message bus by its class.
+    m_pBusListener = new MessageBusListener(QStringLiteral("TfrmMarovane"), this);
 }
 
 void TfrmMarovane::FormCreate()
 {
     // 1. Floating-point exceptions masked.
     MaskFloatingPointExceptions();
-    // 2. The generator's event sink.
-    m_oNotifyCallback = std::make_shared<TCGEvents>();
-    // 3. Editing state.
+    // 2. The generator's event sink (the generator itself comes at step 21).
+    m_pCharGenMirror = std::make_unique<CharGenMirror>();
+    // 3. and 16. Editing state: nothing under way.
     m_dLastClick = Clock::now();
     m_bEditingDetails = false;
     g_bCompositionStartPending.store(false);
@@ -155,15 +157,18 @@ void TfrmMarovane::FormCreate()
     m_oCurrenteSelection = stNone;
     m_sLastFileName.clear();
     m_bResizeMove = false;
-    {
-        QMutexLocker lock(&m_oFrameLock);
-        m_sFileSnapshot.clear();
-    }
+    m_bPreviewMouseDown = false;
+    m_iDownDeltaPosX = -99999;
+    m_iDownDeltaPosY = -99999;
+    m_iDownOldPosX = 0;
+    m_iDownOldPosY = 0;
+    m_iDownOldHeight = 0;
+    m_iDownOldWidth = 0;
+    m_pPlaybackLoop->requestSnapshot(QString());
     // 4. The per-user folder.
     QDir().mkpath(GetUserDataFolder(QString()));
     // 5. The undo and redo stacks.
-    m_oUndoStack.clear();
-    m_oRedoStack.clear();
+    m_pUndoHistory->clear();
     // 6. The adjustment panels around the preview start empty.
     ui->pnAjusteSuperior->setFixedHeight(0);
     ui->pnAjusteInferior->setFixedHeight(0);
@@ -177,34 +182,16 @@ void TfrmMarovane::FormCreate()
                                                               &m_bRSSUseDescription, false);
     m_oGDIPlusRenderer = std::make_unique<TGDICGRenderer>();
     m_oGDIPlusRenderer->SetIgnorarDescricaoRSS(!m_bRSSUseDescription);
-    // 10. Timing in the inspector as milliseconds.
-    m_bTimeInspectorMSec = m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("TimeInspectorMSec"),
-                                                              &m_bTimeInspectorMSec, false);
-    ui->IncioFimMilisegundos1->setChecked(m_bTimeInspectorMSec);
-    // 11. The composition's repeat time, seconds, kept in days.
-    m_iTempoReiniciaComposicao = m_pSaveDesktop1->AdicionarVariavel(
-        QStringLiteral("TimeReinitCompositions"), &m_iTempoReiniciaComposicao, 120);
-    m_dTempoReiniciaComp = SecondsToDays(m_iTempoReiniciaComposicao);
-    // 12. The checkerboard instead of the live source.
-    m_bUseCheckBackground = m_pSaveDesktop1->AdicionarVariavel(
-        QStringLiteral("bUseCheckBackground"), &m_bUseCheckBackground, true);
+    m_pCharGenMirror->setStore(m_oGDIPlusRenderer.get());
+    // 10. to 12. Timing in milliseconds, the repeat time, the checkerboard.
+    LoadStartSettings();
     // 13. The tool options: tabs hidden, the first page active.
     ui->PageControl1->tabBar()->hide();
     ui->PageControl1->setCurrentIndex(0);
     // 14. No frame seen yet.
-    m_iVideoWidth.store(0);
-    m_iVideoheight.store(0);
-    m_iBorderCoef.store(1);
+    m_pPlaybackLoop->resetVideoSize();
     // 15. Nothing selected (no generator yet: nothing is sent).
     SelectItemByName(QString());
-    // 16. No drag under way.
-    m_bPreviewMouseDown = false;
-    m_iDownDeltaPosX = -99999;
-    m_iDownDeltaPosY = -99999;
-    m_iDownOldPosX = 0;
-    m_iDownOldPosY = 0;
-    m_iDownOldHeight = 0;
-    m_iDownOldWidth = 0;
     // 17. Exceptions that escape an event handler are logged.
     if (MarovaneApplication* pApp = MarovaneApplication::instance())
         pApp->setOnException(
@@ -212,38 +199,18 @@ void TfrmMarovane::FormCreate()
     m_pThreadPlayback->SetOnException(
         [this](const QString& sMessage) { AppException(m_pThreadPlayback, sMessage); });
     // 18. The window's position, when one was saved; else centred on the main screen.
-    m_iPosX = m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("WindowPosX"), &m_iPosX, kNotSaved);
-    m_iPosY = m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("WindowPosY"), &m_iPosY, kNotSaved);
-    if (m_iPosX != kNotSaved || m_iPosY != kNotSaved) {
-        move(m_iPosX, m_iPosY);
-    } else if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
-        QRect oFrame = frameGeometry();
-        oFrame.moveCenter(pScreen->availableGeometry().center());
-        move(oFrame.topLeft());
-    }
+    RestoreWindowPosition();
     // 19. The safe-area frame's switch and colour.
-    m_sColorSafeArea = m_pSaveDesktop1->AdicionarVariavel(
-        QStringLiteral("ColorSafeArea"), &m_sColorSafeArea, QStringLiteral("clWhite"));
-    m_bUseSafeArea =
-        m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("UseSafeArea"), &m_bUseSafeArea, true);
-    m_bUseSafeAreaShared.store(m_bUseSafeArea);
-    ui->CheckBoxSafeArea->setChecked(m_bUseSafeArea);
-    ColorBox::select(ui->ColorBoxSafeArea, StringToColorDef(m_sColorSafeArea, 0xFFFFFF));
+    LoadSafeAreaSettings();
     // 20. The transparent base of the safe-area frame, beside the program.
-    try {
-        std::shared_ptr<IVideoFrame> oFrame;
-        LoadImageFrame(AppFolders::executableFolder() + QStringLiteral("/back_transp.png"), oFrame);
-        QMutexLocker lock(&m_oFrameLock);
-        m_pTranspFrame = oFrame;
-    } catch (...) {
-        logSwallowed(lcApp(), "Loading the safe area's transparent base");
-    }
+    m_pPlaybackLoop->setTranspFrame(VideoSources::LoadImageFrame(
+        AppFolders::executableFolder() + QStringLiteral("/back_transp.png")));
     // 21. The outside objects; start-up ends here when one cannot be made.
     if (!CreateOutsideObjects())
         return;
     // 22. and 23. The video format.
-    m_iFormatIndex =
-        m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("FormatIndex"), &m_iFormatIndex, 10);
+    m_iFormatIndex = m_pSaveDesktop1->AdicionarVariavel(SettingsKeys::kFormatIndex, &m_iFormatIndex,
+                                                        VideoSources::kDefaultFormatIndex);
     FillVideoFormats();
     // 24. The remaining settings, the command line and the auto-start.
     LoadSettings();
@@ -255,28 +222,58 @@ void TfrmMarovane::FormCreate()
 
 bool TfrmMarovane::CreateOutsideObjects()
 {
-    try {
-        // a. the preview, b. the generator, c. the sink registered with it.
-        CreatePreview();
-        m_pCharGen = std::make_shared<CharGen>();
-        m_pCharGen->registerCallback(m_oNotifyCallback);
-        // d. the playback state.
-        {
-            QMutexLocker lock(&g_oStateLock);
-            g_pState = std::make_shared<TState>(eST_PlayFwd, -1, 0, 1.0, QString(), true);
-        }
-        // e. the preview draws into the preview panel, f. with its fixed properties, g. with
-        // sound and picture on.
-        AttachPreview();
-    } catch (const std::exception& e) {
-        logSwallowed(lcApp(), "Creating the preview and the generator");
-        ShowWarning(QStringLiteral("Can't create VideoPreview object: \r\n") +
-                    MarovaneApplication::exceptionMessage(e));
-        m_bStartFailed = true;
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return false;
+    return EditorCommand::swallow(
+        "Creating the preview and the generator",
+        [this] {
+            // a. the preview, b. the generator, c. the sink registered with it.
+            CreatePreview();
+            m_pCharGenMirror->createCharGen();
+            m_pPlaybackLoop->setCharGen(m_pCharGenMirror->charGen());
+            // d. the playback state.
+            {
+                QMutexLocker lock(&g_oStateLock);
+                g_pState = std::make_shared<TState>(eST_PlayFwd, -1, 0, 1.0, QString(), true);
+            }
+            // e. the preview draws into the preview panel, f. with its fixed properties, g.
+            // with sound and picture on.
+            AttachPreview();
+        },
+        [this](const QString& sMessage) {
+            ShowWarning(QStringLiteral("Can't create VideoPreview object: \r\n") + sMessage);
+            m_bStartFailed = true;
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+}
+
+void TfrmMarovane::CreatePreview()
+{
+    m_pPreview = new VideoPreview(ui->panelPreview);
+    m_pPreview->setObjectName(QStringLiteral("VideoPreview"));
+}
+
+void TfrmMarovane::AttachPreview()
+{
+    ui->panelPreview->layout()->addWidget(m_pPreview);
+    VideoSources::SetPreviewProperties(*m_pPreview);
+    m_pPreview->enableOutput(true, true);
+    m_pPlaybackLoop->setPreview(m_pPreview);
+}
+
+void TfrmMarovane::CloseReader()
+{
+    if (const std::shared_ptr<VideoReader> pReader = Reader())
+        pReader->close();
+}
+
+void TfrmMarovane::ReleaseReaderAndPreview()
+{
+    m_pPlaybackLoop->setReader(nullptr);
+    m_pPlaybackLoop->setPreview(nullptr);
+    if (m_pPreview) {
+        m_pPreview->enableOutput(false, false);
+        delete m_pPreview;
+        m_pPreview = nullptr;
     }
-    return true;
 }
 
 void TfrmMarovane::FormDestroy()
@@ -287,30 +284,23 @@ void TfrmMarovane::FormDestroy()
     // 1. The family's other program hears that compositions may have changed.
     SendUpdaterMessage(1);
     // 2. Every registered setting is written.
-    try {
-        SaveSettings();
-    } catch (const std::exception& e) {
-        AppException(this, MarovaneApplication::exceptionMessage(e));
-    }
+    EditorCommand::swallow(
+        "Saving the settings", [this] { SaveSettings(); },
+        [this](const QString& sMessage) { AppException(this, sMessage); });
     // 3. The playback thread ends its pass and stops.
     m_pThreadPlayback->SetEnabled(false);
     // 4. The stacks.
-    m_oUndoStack.clear();
-    m_oRedoStack.clear();
+    m_pUndoHistory->clear();
     // 5. The reader.
     CloseReader();
     // 6. The sink leaves the generator.
-    try {
-        if (m_pCharGen && m_oNotifyCallback)
-            m_pCharGen->unregisterCallback(m_oNotifyCallback);
-        m_oNotifyCallback.reset();
-    } catch (...) {
-        logSwallowed(lcApp(), "Unregistering the generator's event sink");
-    }
+    m_pCharGenMirror->unregisterEvents();
     // 7. The reader, the preview and the generator are released.
     ReleaseReaderAndPreview();
-    m_pCharGen.reset();
+    m_pPlaybackLoop->setCharGen(nullptr);
+    m_pCharGenMirror->releaseCharGen();
     // 8. The composition store.
+    m_pCharGenMirror->setStore(nullptr);
     m_oGDIPlusRenderer.reset();
     // 9. The application ends.
     if (MarovaneApplication* pApp = MarovaneApplication::instance())
@@ -333,23 +323,21 @@ void TfrmMarovane::SendUpdaterMessage(int iParam)
     const quint16 iMessage = g_iMessageId;
     const qint64 iLParam = iParam;
     PoolTask::start([iHandle, iMessage, iLParam] {
-        try {
+        // The notice is a courtesy to the other program: a failure never stops the editor.
+        EditorCommand::swallow("The notice to the family's other program", [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             const QString sClass = QStringLiteral("TfrmComposicoesEntrada");
             if (MessageBus::findWindow(sClass))
                 MessageBus::sendNotifyMessage(sClass, iMessage, iHandle, iLParam);
             else
                 MessageBus::broadcastNotifyMessage(iMessage, iHandle, iLParam);
-        } catch (...) {
-            // The notice is a courtesy to the other program: a failure never stops the editor.
-            logSwallowed(lcApp(), "The notice to the family's other program");
-        }
+        });
     });
 }
 
 void TfrmMarovane::AppException(QObject* Sender, const QString& sMessage)
 {
-    try {
+    EditorCommand::swallow("Writing an exception to the log", [&] {
         QString sSender;
         if (Sender)
             sSender = QString::fromLatin1(Sender->metaObject()->className()) + QLatin1Char(' ') +
@@ -358,9 +346,7 @@ void TfrmMarovane::AppException(QObject* Sender, const QString& sMessage)
             sSender = QStringLiteral(" ");
         WriteLog(sMessage + QStringLiteral(" OEX - ") + sSender, QStringLiteral(".LOG"), false, 0,
                  QString());
-    } catch (...) {
-        logSwallowed(lcApp(), "Writing an exception to the log");
-    }
+    });
 }
 
 void TfrmMarovane::ShowWarning(const QString& sMessage)
@@ -412,6 +398,12 @@ void TfrmMarovane::ConnectControls()
     connect(ui->comboBoxVidFormat, &QComboBox::activated, this,
             &TfrmMarovane::comboBoxVidFormatChange);
     connect(ui->buttonPlay, &QToolButton::clicked, this, &TfrmMarovane::PlayForward);
+    // The playback loop's signals come from the playback thread and are passed on there.
+    connect(m_pPlaybackLoop, &PlaybackLoop::framePresented, this, &TfrmMarovane::framePresented,
+            Qt::DirectConnection);
+    connect(
+        m_pPlaybackLoop, &PlaybackLoop::positionReached, this,
+        [this](const FrameTime& oTime) { ShowSeekPosition(oTime); }, Qt::DirectConnection);
 }
 
 void TfrmMarovane::SetupPopupMenus()

@@ -4,25 +4,26 @@
 #include "video/VideoFrame.h"
 
 #include <QMainWindow>
-#include <QMutex>
 #include <QStringList>
-#include <atomic>
 #include <memory>
 
 namespace Ui {
 class TfrmMarovane;
 }
 class CharGen;
+class CharGenMirror;
 class MessageBusListener;
+class PlaybackLoop;
 class QButtonGroup;
 class QMenu;
 class QTimer;
-class TCGEvents;
 class TGDICGRenderer;
 class TSaveDesktop;
 class TThreadComponent;
+class UndoHistory;
 class VideoPreview;
 class VideoReader;
+class VideoSources;
 
 // The id of the registered message "TavrixComposit Message", registered once per process before
 // the main window exists (MainUnitInitialization).
@@ -35,9 +36,11 @@ void MainUnitFinalization();
 std::shared_ptr<TState> MainPlaybackState();
 
 // The editor's main window: the composition's tools, the preview with the character generator's
-// output, the item list and the settings. Owns its controls, the composition store, the settings
-// store, the generator, the preview and the playback thread. UI thread only, except where a
-// method says otherwise.
+// output, the item list and the settings. It is the wiring: each group of commands lives in a
+// feature object (the generator mirror, the undo history, the video sources, the playback loop),
+// and a method named here hands its work to one of them. Owns its controls, the composition
+// store, the settings store, the feature objects, the preview and the playback thread. UI thread
+// only, except where a method says otherwise.
 class TfrmMarovane : public QMainWindow
 {
     Q_OBJECT
@@ -59,7 +62,7 @@ public:
     QTimer* TimerIniciarAuto() const { return m_pTimerIniciarAuto; }
     TGDICGRenderer* CompositionStore() const { return m_oGDIPlusRenderer.get(); }
     TSaveDesktop* SaveDesktop1() const { return m_pSaveDesktop1; }
-    std::shared_ptr<CharGen> CharGenerator() const { return m_pCharGen; }
+    std::shared_ptr<CharGen> CharGenerator() const;
     VideoPreview* Preview() const { return m_pPreview; }
     std::shared_ptr<VideoReader> Reader() const;
     TThreadComponent* ThreadPlayback() const { return m_pThreadPlayback; }
@@ -84,7 +87,7 @@ public:
     void SalvarPosiodaJanela1Click();
     void IncioFimMilisegundos1Click();
 
-    // ---- Character-generator document and item mirror ----
+    // ---- Character-generator document and item mirror (CharGenMirror) ----
     // Writes "zoltgc.xml" in the per-user folder and loads it into oCG. Any thread. Raises
     // EMarovaneError when the document cannot be written.
     void LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int iWidth, int iHeight);
@@ -96,35 +99,39 @@ public:
     // The document's full path.
     static QString ChargenDocumentPath();
 
-    // ---- Routines of the other commands that start-up and auto-start call ----
+    // ---- Video formats and sources (VideoSources) ----
     void LoadCheckerboard();
     void OpenInReader(const QString& sFileName);
-    void LoadComposition(const QString& sFileName);
     void FillVideoFormats();
     void comboBoxVidFormatChange();
+    void LoadImageFrame(const QString& sFileName, std::shared_ptr<IVideoFrame>& oFrame);
+    // The video properties record handed to the reader (copied whole under a lock).
+    VideoProps CurrentVideoProps() const;
+
+    // ---- Playback (PlaybackLoop) ----
+    void PlayForward();
+    // Any thread: the position bar follows on the UI thread.
+    void ShowSeekPosition(const FrameTime& oTime);
+    // One pass of the playback thread (runs on that thread).
+    void ThreadPlaybackExecute();
+
+    // ---- Composition, item list and undo (UndoHistory) ----
+    void LoadComposition(const QString& sFileName);
     void RefreshItemList();
     void SyncListSelection();
     void ShowSelectedInInspector(bool bNoUndo);
     void PushUndoState(bool bClearRedo);
     void CheckBoxImagemAltLargAutoClick();
-    void LoadImageFrame(const QString& sFileName, std::shared_ptr<IVideoFrame>& oFrame);
-    void PlayForward();
-    void ShowSeekPosition(const FrameTime& oTime);
-    // One pass of the playback thread (runs on that thread).
-    void ThreadPlaybackExecute();
-
-    // The video properties record handed to the reader (copied whole under a lock).
-    VideoProps CurrentVideoProps() const;
 
     // State read by tests and by the commands of the other parts.
-    const QStringList& UndoStack() const { return m_oUndoStack; }
-    const QStringList& RedoStack() const { return m_oRedoStack; }
+    QStringList UndoStack() const;
+    QStringList RedoStack() const;
     QString LiveInput() const { return m_sLiveInput; }
     QString XMLToLoad() const { return m_sXMLToLoad; }
     int ApplicationTag() const { return m_iApplicationTag; }
-    int VideoWidth() const { return m_iVideoWidth.load(); }
-    int VideoHeight() const { return m_iVideoheight.load(); }
-    std::shared_ptr<IVideoFrame> TranspFrame() const { return m_pTranspFrame; }
+    int VideoWidth() const;
+    int VideoHeight() const;
+    std::shared_ptr<IVideoFrame> TranspFrame() const;
 
 signals:
     // A frame from the playback thread reached the preview (emitted on that thread).
@@ -137,17 +144,20 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void CreateNonVisualComponents();
+    // Start-up steps that read settings (MainSettings.cpp).
+    void LoadStartSettings();
+    void RestoreWindowPosition();
+    void LoadSafeAreaSettings();
     bool CreateOutsideObjects(); // FormCreate step 21
     // The video component's objects: made, attached and released by these alone.
     void CreatePreview();
     void AttachPreview();
     void CloseReader();
     void ReleaseReaderAndPreview();
-    void SetPreviewProperties();
     void SetupControls();
     void SetupPopupMenus();
     void ConnectControls();
-    void ApplyVideoFormat(int iIndex);
 
     std::unique_ptr<Ui::TfrmMarovane> ui;
     QStringList m_oParams;
@@ -165,17 +175,14 @@ private:
     TSaveDesktop* m_pSaveDesktop1 = nullptr;
     MessageBusListener* m_pBusListener = nullptr;
 
-    // Outside objects.
-    std::shared_ptr<TCGEvents> m_oNotifyCallback;
-    std::shared_ptr<CharGen> m_pCharGen;
+    // Feature objects and outside objects. The playback loop is a child of the window; the
+    // preview is a child of its panel.
+    std::unique_ptr<CharGenMirror> m_pCharGenMirror;
+    std::unique_ptr<UndoHistory> m_pUndoHistory;
+    PlaybackLoop* m_pPlaybackLoop = nullptr;
+    std::unique_ptr<VideoSources> m_pVideoSources;
     VideoPreview* m_pPreview = nullptr;
-    mutable QMutex m_oReaderLock;
-    std::shared_ptr<VideoReader> m_pReader;
     std::unique_ptr<TGDICGRenderer> m_oGDIPlusRenderer;
-
-    // Undo and redo: composition states, the top being the last.
-    QStringList m_oUndoStack;
-    QStringList m_oRedoStack;
 
     // Editing state.
     enum TSelectionType
@@ -203,24 +210,12 @@ private:
     bool m_bEditingDetails = false;
     QString m_sLastFileName;
 
-    // Shared with the playback thread.
-    std::atomic<int> m_iVideoWidth{0};
-    std::atomic<int> m_iVideoheight{0};
-    std::atomic<int> m_iBorderCoef{1};
-    mutable QMutex m_oFrameLock; // guards the snapshot name, the frames and the record below
-    QString m_sFileSnapshot;
-    std::shared_ptr<IVideoFrame> m_pTranspFrame;
-    std::shared_ptr<IVideoFrame> m_pFrameSafeArea;
-    VideoProps m_oVideoProps;
-    std::atomic<bool> m_bUseSafeAreaShared{true};
-    int m_iPassCounter = 0;
-
     // Command line.
     QString m_sLiveInput;
     QString m_sXMLToLoad;
     int m_iApplicationTag = 0;
 
-    // Settings (keys in LoadSettings and FormCreate).
+    // Settings (keys in MainSettings.cpp).
     bool m_bRSSUseDescription = false;
     bool m_bTimeInspectorMSec = false;
     int m_iTempoReiniciaComposicao = 120;

@@ -1,6 +1,8 @@
 // The main window's settings, its command line and the auto-start.
 #include "app/ColorBox.h"
 #include "app/Main.h"
+#include "app/PlaybackLoop.h"
+#include "app/SettingsKeys.h"
 #include "platform/ColorNames.h"
 #include "shared/SaveDesktop.h"
 #include "shared/untAuxiliarXE.h"
@@ -9,7 +11,56 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
+
+namespace {
+
+// The window position's value before any was saved.
+constexpr int kNotSaved = -999999;
+
+} // namespace
+
+void TfrmMarovane::LoadStartSettings()
+{
+    TSaveDesktop& store = *m_pSaveDesktop1;
+    // Timing in the inspector as milliseconds.
+    m_bTimeInspectorMSec =
+        store.AdicionarVariavel(SettingsKeys::kTimeInspectorMSec, &m_bTimeInspectorMSec, false);
+    ui->IncioFimMilisegundos1->setChecked(m_bTimeInspectorMSec);
+    // The composition's repeat time, seconds, kept in days.
+    m_iTempoReiniciaComposicao = store.AdicionarVariavel(QStringLiteral("TimeReinitCompositions"),
+                                                         &m_iTempoReiniciaComposicao, 120);
+    m_dTempoReiniciaComp = SecondsToDays(m_iTempoReiniciaComposicao);
+    // The checkerboard instead of the live source.
+    m_bUseCheckBackground = store.AdicionarVariavel(QStringLiteral("bUseCheckBackground"),
+                                                    &m_bUseCheckBackground, true);
+}
+
+void TfrmMarovane::RestoreWindowPosition()
+{
+    m_iPosX = m_pSaveDesktop1->AdicionarVariavel(SettingsKeys::kWindowPosX, &m_iPosX, kNotSaved);
+    m_iPosY = m_pSaveDesktop1->AdicionarVariavel(SettingsKeys::kWindowPosY, &m_iPosY, kNotSaved);
+    if (m_iPosX != kNotSaved || m_iPosY != kNotSaved) {
+        move(m_iPosX, m_iPosY);
+    } else if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        QRect oFrame = frameGeometry();
+        oFrame.moveCenter(pScreen->availableGeometry().center());
+        move(oFrame.topLeft());
+    }
+}
+
+void TfrmMarovane::LoadSafeAreaSettings()
+{
+    m_sColorSafeArea = m_pSaveDesktop1->AdicionarVariavel(
+        QStringLiteral("ColorSafeArea"), &m_sColorSafeArea, QStringLiteral("clWhite"));
+    m_bUseSafeArea =
+        m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("UseSafeArea"), &m_bUseSafeArea, true);
+    m_pPlaybackLoop->setUseSafeArea(m_bUseSafeArea);
+    ui->CheckBoxSafeArea->setChecked(m_bUseSafeArea);
+    ColorBox::select(ui->ColorBoxSafeArea, StringToColorDef(m_sColorSafeArea, 0xFFFFFF));
+}
 
 void TfrmMarovane::LoadSettings()
 {
@@ -51,8 +102,7 @@ void TfrmMarovane::LoadSettings()
     if (!sDefaultSavePath.endsWith(QLatin1Char('/')))
         sDefaultSavePath += QLatin1Char('/');
     sDefaultSavePath += QStringLiteral("CGProjects");
-    m_sSavePath =
-        store.AdicionarVariavel(QStringLiteral("SavePath"), &m_sSavePath, sDefaultSavePath);
+    m_sSavePath = store.AdicionarVariavel(SettingsKeys::kSavePath, &m_sSavePath, sDefaultSavePath);
     if (!m_sSavePath.isEmpty())
         QDir().mkpath(m_sSavePath);
 
@@ -116,7 +166,7 @@ void TfrmMarovane::ProcessCommandLine()
     m_sXMLToLoad = m_oParams[0];
     const int iSlash = m_sXMLToLoad.lastIndexOf(QLatin1Char('/'));
     m_sSavePath = iSlash >= 0 ? m_sXMLToLoad.left(iSlash + 1) : QString();
-    m_pSaveDesktop1->ExportaControle(QStringLiteral("SavePath"));
+    m_pSaveDesktop1->ExportaControle(SettingsKeys::kSavePath);
     // 4. The input number; a text that is no integer counts as 1.
     bool bOk = false;
     const int iInput = m_oParams[1].trimmed().toInt(&bOk, 10);
@@ -167,13 +217,13 @@ void TfrmMarovane::SalvarPosiodaJanela1Click()
 {
     m_iPosY = y();
     m_iPosX = x();
-    m_pSaveDesktop1->ExportaControle(QStringLiteral("WindowPosY"));
-    m_pSaveDesktop1->ExportaControle(QStringLiteral("WindowPosX"));
+    m_pSaveDesktop1->ExportaControle(SettingsKeys::kWindowPosY);
+    m_pSaveDesktop1->ExportaControle(SettingsKeys::kWindowPosX);
 }
 
 void TfrmMarovane::IncioFimMilisegundos1Click()
 {
     m_bTimeInspectorMSec = ui->IncioFimMilisegundos1->isChecked();
-    m_pSaveDesktop1->ExportaControle(QStringLiteral("TimeInspectorMSec"));
+    m_pSaveDesktop1->ExportaControle(SettingsKeys::kTimeInspectorMSec);
     ShowSelectedInInspector(true);
 }

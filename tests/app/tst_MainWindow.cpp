@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_MainWindow : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private:
     QTemporaryDir m_oData;
 };
 
-void tst_MainWindow::initTestCase()
+void TestMainWindow::initTestCase()
 {
     QVERIFY(m_oData.isValid());
     qputenv("XDG_DATA_HOME", m_oData.path().toLocal8Bit());
@@ -45,7 +45,7 @@ void tst_MainWindow::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
 }
 
-void tst_MainWindow::windowFrame()
+void TestMainWindow::windowFrame()
 {
     QCOMPARE(m_pWindow->windowTitle(), QStringLiteral("Marovane v1.2"));
     QVERIFY(m_pWindow->minimumWidth() >= 1100);
@@ -58,7 +58,7 @@ void tst_MainWindow::windowFrame()
     QVERIFY(!pPages->tabBar()->isVisible());
 }
 
-void tst_MainWindow::namedControls_data()
+void TestMainWindow::namedControls_data()
 {
     // name, class, caption or hint ("" when the control has neither)
     QTest::addColumn<QString>("name");
@@ -148,7 +148,7 @@ void tst_MainWindow::namedControls_data()
                               << QString::fromUtf8(r.text);
 }
 
-void tst_MainWindow::namedControls()
+void TestMainWindow::namedControls()
 {
     QFETCH(QString, name);
     QFETCH(QString, className);
@@ -169,7 +169,7 @@ void tst_MainWindow::namedControls()
         QCOMPARE(pLabel->text(), text);
 }
 
-void tst_MainWindow::menuEntries_data()
+void TestMainWindow::menuEntries_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("entries"); // objectName=caption=shortcut, "-" a separator
@@ -201,7 +201,7 @@ void tst_MainWindow::menuEntries_data()
                        "Voltar1=&Voltar=Ctrl+Z", "Refazer2=&Refazer=Ctrl+Shift+Z"};
 }
 
-void tst_MainWindow::menuEntries()
+void TestMainWindow::menuEntries()
 {
     QFETCH(QString, menu);
     QFETCH(QStringList, entries);
@@ -224,7 +224,7 @@ void tst_MainWindow::menuEntries()
     QVERIFY(m_pWindow->findChild<QAction*>(QStringLiteral("IncioFimMilisegundos1"))->isCheckable());
 }
 
-void tst_MainWindow::transparencyEntries()
+void TestMainWindow::transparencyEntries()
 {
     auto* pEntry = m_pWindow->findChild<QAction*>(QStringLiteral("ransparncia1"));
     QVERIFY(pEntry && pEntry->menu());
@@ -236,7 +236,7 @@ void tst_MainWindow::transparencyEntries()
     }
 }
 
-void tst_MainWindow::toolsAreOneGroup()
+void TestMainWindow::toolsAreOneGroup()
 {
     auto* pSelecao = m_pWindow->findChild<QAbstractButton*>(QStringLiteral("btSelecao"));
     auto* pTexto = m_pWindow->findChild<QAbstractButton*>(QStringLiteral("btTexto"));
@@ -250,12 +250,12 @@ void tst_MainWindow::toolsAreOneGroup()
     QVERIFY(pSelecao->isChecked());
 }
 
-void tst_MainWindow::glossyStyle()
+void TestMainWindow::glossyStyle()
 {
     QVERIFY(ApplyGlossyStyle(*qApp, false));
     QVERIFY(qApp->styleSheet().contains(QLatin1String("QToolButton")));
     QVERIFY(qApp->styleSheet().contains(QLatin1String("QFrame#pnCentral")));
 }
 
-QTEST_MAIN(tst_MainWindow)
+QTEST_MAIN(TestMainWindow)
 #include "tst_MainWindow.moc"

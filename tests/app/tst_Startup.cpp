@@ -72,7 +72,7 @@ void writeComposition(const QString& sPath)
 
 } // namespace
 
-class tst_Startup : public QObject
+class TestStartup : public QObject
 {
     Q_OBJECT
 
@@ -92,11 +92,8 @@ private slots:
     void exceptionInEventHandlerIsLogged();
     void noticeReachesTheOtherProgramAtShutdown();
     void noticeIsBroadcastWithoutTheOtherProgram();
-    void chargenDocumentSplitsTheItemText();
     void chargenDocumentAfterLoadingAComposition();
     void selectionMovesTheSelector();
-    void itemGeometryAndAlphaReachTheGenerator_data();
-    void itemGeometryAndAlphaReachTheGenerator();
     void checkerboardFramesReachThePreview();
 
 private:
@@ -110,7 +107,7 @@ private:
     QTemporaryDir m_oRuntime;
 };
 
-void tst_Startup::initTestCase()
+void TestStartup::initTestCase()
 {
     QLocale::setDefault(QLocale::c());
     QVERIFY(m_oRuntime.isValid());
@@ -119,32 +116,32 @@ void tst_Startup::initTestCase()
     qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
 }
 
-void tst_Startup::init()
+void TestStartup::init()
 {
     m_pData = std::make_unique<QTemporaryDir>();
     QVERIFY(m_pData->isValid());
     qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
 }
 
-void tst_Startup::cleanup()
+void TestStartup::cleanup()
 {
     // The notices of closed windows may still be on their way; they touch no data folder.
     m_pData.reset();
 }
 
-void tst_Startup::cleanupTestCase()
+void TestStartup::cleanupTestCase()
 {
     QThreadPool::globalInstance()->waitForDone(5000);
 }
 
-std::unique_ptr<TfrmMarovane> tst_Startup::start(const QStringList& oParams)
+std::unique_ptr<TfrmMarovane> TestStartup::start(const QStringList& oParams)
 {
     auto pWindow = std::make_unique<TfrmMarovane>(oParams);
     pWindow->show();
     return pWindow;
 }
 
-void tst_Startup::firstStartCreatesFolderAndWritesDefaults()
+void TestStartup::firstStartCreatesFolderAndWritesDefaults()
 {
     QVERIFY(!QFileInfo::exists(m_pData->path() + QStringLiteral("/marovane")));
     auto pWindow = start();
@@ -196,7 +193,7 @@ void tst_Startup::firstStartCreatesFolderAndWritesDefaults()
     QVERIFY(QFileInfo(m_pData->path() + QStringLiteral("/Tavrix/CGProjects")).isDir());
 }
 
-void tst_Startup::secondStartRestoresChangedValues()
+void TestStartup::secondStartRestoresChangedValues()
 {
     {
         auto pWindow = start();
@@ -218,7 +215,7 @@ void tst_Startup::secondStartRestoresChangedValues()
     QCOMPARE(pWindow->CurrentVideoProps().format, 11);
 }
 
-void tst_Startup::controlsBringStoredValuesIntoRange()
+void TestStartup::controlsBringStoredValuesIntoRange()
 {
     writeSettings(settingsPath(), {{"TextoTamFonte", "150"},
                                    {"TipoGradRectangle", "-1"},
@@ -248,7 +245,7 @@ void tst_Startup::controlsBringStoredValuesIntoRange()
     QCOMPARE(oValues.value("ColorSafeArea"), QStringLiteral("clNothing")); // kept until changed
 }
 
-void tst_Startup::commandLine_data()
+void TestStartup::commandLine_data()
 {
     QTest::addColumn<bool>("checkered");
     QTest::addColumn<QString>("input");
@@ -268,7 +265,7 @@ void tst_Startup::commandLine_data()
                                   << "Tavrix";
 }
 
-void tst_Startup::commandLine()
+void TestStartup::commandLine()
 {
     QFETCH(bool, checkered);
     QFETCH(QString, input);
@@ -301,14 +298,14 @@ void tst_Startup::commandLine()
     QCOMPARE(pWindow->UndoStack().size(), 1);
 }
 
-void tst_Startup::otherParameterCountsAreIgnored_data()
+void TestStartup::otherParameterCountsAreIgnored_data()
 {
     QTest::addColumn<QStringList>("params");
     QTest::newRow("two") << QStringList{"/tmp/a.xml", "3"};
     QTest::newRow("four") << QStringList{"/tmp/a.xml", "3", "x", "y"};
 }
 
-void tst_Startup::otherParameterCountsAreIgnored()
+void TestStartup::otherParameterCountsAreIgnored()
 {
     QFETCH(QStringList, params);
     writeSettings(settingsPath(), {{"bUseCheckBackground", "0"}});
@@ -322,7 +319,7 @@ void tst_Startup::otherParameterCountsAreIgnored()
                 .endsWith("/Tavrix/CGProjects"));
 }
 
-void tst_Startup::windowPositionMenuStoresAtOnce()
+void TestStartup::windowPositionMenuStoresAtOnce()
 {
     auto pWindow = start();
     pWindow->move(40, 60);
@@ -336,7 +333,7 @@ void tst_Startup::windowPositionMenuStoresAtOnce()
     QCOMPARE(readSettings(settingsPath()).value("TimeInspectorMSec"), QStringLiteral("1"));
 }
 
-void tst_Startup::exceptionInEventHandlerIsLogged()
+void TestStartup::exceptionInEventHandlerIsLogged()
 {
     auto pWindow = start();
     connect(pWindow->form()->btItemUp, &QToolButton::clicked, pWindow.get(),
@@ -357,7 +354,7 @@ void tst_Startup::exceptionInEventHandlerIsLogged()
     QCOMPARE(oLines[3].trimmed(), QByteArray(65, '-'));
 }
 
-void tst_Startup::noticeReachesTheOtherProgramAtShutdown()
+void TestStartup::noticeReachesTheOtherProgramAtShutdown()
 {
     QThreadPool::globalInstance()->waitForDone(5000); // earlier windows' notices are out
     MessageBusListener listener(QStringLiteral("TfrmComposicoesEntrada"));
@@ -380,7 +377,7 @@ void tst_Startup::noticeReachesTheOtherProgramAtShutdown()
     QCOMPARE(spy[0][3].value<qint64>(), qint64(1));
 }
 
-void tst_Startup::noticeIsBroadcastWithoutTheOtherProgram()
+void TestStartup::noticeIsBroadcastWithoutTheOtherProgram()
 {
     QThreadPool::globalInstance()->waitForDone(5000);
     QVERIFY(!MessageBus::findWindow(QStringLiteral("TfrmComposicoesEntrada")));
@@ -393,25 +390,7 @@ void tst_Startup::noticeIsBroadcastWithoutTheOtherProgram()
     QCOMPARE(spy[0][3].value<qint64>(), qint64(1));
 }
 
-void tst_Startup::chargenDocumentSplitsTheItemText()
-{
-    auto pWindow = start();
-    // Item text ends its lines with LF CR; a CR LF inside a text breaks once.
-    pWindow->LoadXMLInChargen(nullptr, QStringLiteral("<a>\n\r<b>x\r\ny</b>\n\r"), 1920, 1080);
-    QFile file(TfrmMarovane::ChargenDocumentPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(),
-             QByteArray("<chargen>\r\n"
-                        "<video-props interlace='auto' extra-buffer='1' width='1920' "
-                        "height='1080'/>\r\n"
-                        "<cg-items>\r\n"
-                        "<a>\r\n\r\n"
-                        "<b>x\r\ny</b>\r\n\r\n"
-                        "</cg-items>\r\n"
-                        "</chargen>\r\n"));
-}
-
-void tst_Startup::chargenDocumentAfterLoadingAComposition()
+void TestStartup::chargenDocumentAfterLoadingAComposition()
 {
     const QString sComposition = m_pData->path() + QStringLiteral("/Canção.xml");
     writeComposition(sComposition);
@@ -443,7 +422,7 @@ void tst_Startup::chargenDocumentAfterLoadingAComposition()
                  .isEmpty());
 }
 
-void tst_Startup::selectionMovesTheSelector()
+void TestStartup::selectionMovesTheSelector()
 {
     const QString sComposition = m_pData->path() + QStringLiteral("/sel.xml");
     writeComposition(sComposition);
@@ -487,54 +466,7 @@ void tst_Startup::selectionMovesTheSelector()
     QCOMPARE(pText->Height(), 0);
 }
 
-void tst_Startup::itemGeometryAndAlphaReachTheGenerator_data()
-{
-    QTest::addColumn<bool>("rectangle");
-    QTest::addColumn<int>("gradient");
-    QTest::addColumn<double>("alfa");
-    QTest::addColumn<QString>("alpha");
-    QTest::newRow("rectangle 0.995") << true << int(TItemGC::Ignore) << 0.995 << "254";
-    QTest::newRow("text 0.995") << false << 0 << 0.995 << "252";
-    QTest::newRow("rectangle half") << true << int(TItemGC::Ignore) << 0.5 << "128";
-    QTest::newRow("text half") << false << 0 << 0.5 << "128";
-    QTest::newRow("gradient") << true << int(TItemGC::Horizontal) << 0.2 << "255";
-    QTest::newRow("text opaque") << false << 0 << 1.0 << "255";
-}
-
-void tst_Startup::itemGeometryAndAlphaReachTheGenerator()
-{
-    QFETCH(bool, rectangle);
-    QFETCH(int, gradient);
-    QFETCH(double, alfa);
-    QFETCH(QString, alpha);
-    const QString sComposition = m_pData->path() + QStringLiteral("/geo.xml");
-    writeComposition(sComposition);
-    auto pWindow = start();
-    pWindow->LoadComposition(sComposition);
-    const int iIndex = rectangle ? 0 : 1;
-    const TGDICGRenderer::ItemPtr pItem = pWindow->CompositionStore()->GetItemFormQueue(iIndex);
-    if (rectangle)
-        static_cast<TItemGCRectangle*>(pItem.get())->SetGradient(TItemGC::TGradientType(gradient));
-    pItem->SetAlfa(alfa);
-    pItem->SetPosX(321);
-    pItem->SetPosY(-4);
-    pItem->SetWidth(77);
-    pItem->SetHeight(33);
-    pWindow->PushItemGeometryToCG(iIndex);
-    const std::shared_ptr<CharGen> pCG = pWindow->CharGenerator();
-    auto prop = [&](const char* key) {
-        return pCG->itemProperty(pItem->Name(), QString::fromLatin1(key));
-    };
-    QCOMPARE(prop("cg-props::pos-x"), QStringLiteral("321"));
-    QCOMPARE(prop("cg-props::pos-y"), QStringLiteral("-4"));
-    QCOMPARE(prop("cg-props::alpha"), alpha);
-    if (rectangle) { // a text's box is what the generator measures
-        QCOMPARE(prop("cg-props::width"), QStringLiteral("77"));
-        QCOMPARE(prop("cg-props::height"), QStringLiteral("33"));
-    }
-}
-
-void tst_Startup::checkerboardFramesReachThePreview()
+void TestStartup::checkerboardFramesReachThePreview()
 {
     auto pWindow = start();
     // Counted on the playback thread, which emits the signal until the window's destruction
@@ -553,7 +485,7 @@ int main(int argc, char* argv[])
 {
     // The application object of the editor: exceptions in event handlers reach its handler.
     MarovaneApplication app(argc, argv);
-    tst_Startup test;
+    TestStartup test;
     return QTest::qExec(&test, argc, argv);
 }
 

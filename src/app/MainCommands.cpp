@@ -1,0 +1,261 @@
+// The main window's methods that hand their work to a feature object: the generator mirror, the
+// video sources, the playback loop and the undo history; and the first versions of the item
+// list and the inspector panel.
+#include "app/CharGenMirror.h"
+#include "app/EditorCommand.h"
+#include "app/Main.h"
+#include "app/PlaybackLoop.h"
+#include "app/SettingsKeys.h"
+#include "app/ThreadComponent.h"
+#include "app/UndoHistory.h"
+#include "app/VideoSources.h"
+#include "composition/untGDICGRenderer.h"
+#include "platform/FloatFormat.h"
+#include "shared/SaveDesktop.h"
+#include "ui_Main.h"
+#include "video/VideoReader.h"
+
+#include <QFileInfo>
+
+// ---- Character-generator document and item mirror ----
+
+std::shared_ptr<CharGen> TfrmMarovane::CharGenerator() const
+{
+    return m_pCharGenMirror ? m_pCharGenMirror->charGen() : nullptr;
+}
+
+QString TfrmMarovane::ChargenDocumentPath()
+{
+    return CharGenMirror::ChargenDocumentPath();
+}
+
+void TfrmMarovane::LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int iWidth, int iHeight)
+{
+    CharGenMirror::LoadXMLInChargen(oCG, sItemsXML, iWidth, iHeight);
+}
+
+void TfrmMarovane::PushItemGeometryToCG(int iIndex)
+{
+    m_pCharGenMirror->PushItemGeometryToCG(iIndex);
+}
+
+void TfrmMarovane::ReadItemSizeFromCG(int iIndex)
+{
+    m_pCharGenMirror->ReadItemSizeFromCG(iIndex);
+}
+
+int TfrmMarovane::GetSelectedItemIndex() const
+{
+    return m_pCharGenMirror ? m_pCharGenMirror->GetSelectedItemIndex() : -1;
+}
+
+void TfrmMarovane::SelectItemByName(const QString& sName)
+{
+    if (!m_oGDIPlusRenderer)
+        return;
+    m_oGDIPlusRenderer->SetSelectedObjectName(sName);
+    SyncListSelection();
+    m_pCharGenMirror->showSelectorFor(sName);
+}
+
+void TfrmMarovane::ShowSelectorOnItem(int iIndex)
+{
+    m_pCharGenMirror->ShowSelectorOnItem(iIndex);
+}
+
+// ---- Video formats and sources ----
+
+void TfrmMarovane::LoadCheckerboard()
+{
+    EditorCommand::swallow("Loading the checkerboard", [this] {
+        const QString sPath = VideoSources::checkerboardPath();
+        if (QFileInfo(sPath).isFile()) {
+            OpenInReader(sPath);
+            ui->lbNome->clear();
+        }
+    });
+}
+
+void TfrmMarovane::OpenInReader(const QString& sFileName)
+{
+    QString sError;
+    switch (m_pVideoSources->openInReader(sFileName, &sError)) {
+    case VideoSources::OpenResult::ReaderNotCreated:
+        ShowWarning(QStringLiteral("Can't create VideoReader object: \r\n") + sError);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    case VideoSources::OpenResult::Raised:
+        return;
+    case VideoSources::OpenResult::Done:
+        break;
+    }
+    EditorCommand::swallow("Playing the opened source", [&] {
+        if (const std::shared_ptr<TState> pState = MainPlaybackState()) {
+            const std::shared_ptr<VideoReader> pReader = Reader();
+            pState->setDblDuration(pReader ? pReader->duration() : 0.0);
+            pState->setStrFileName(sFileName);
+            pState->setBLoop(ui->checkBoxLoop->isChecked());
+        }
+        m_pThreadPlayback->SetEnabled(true);
+        PlayForward();
+        m_sLastFileReader = sFileName;
+    });
+}
+
+std::shared_ptr<VideoReader> TfrmMarovane::Reader() const
+{
+    return m_pPlaybackLoop->reader();
+}
+
+void TfrmMarovane::FillVideoFormats()
+{
+    ui->comboBoxVidFormat->clear();
+    for (const VideoFormatEntry& entry : VideoSources::formats())
+        ui->comboBoxVidFormat->addItem(QString::fromLatin1(entry.name));
+    ui->comboBoxVidFormat->setCurrentIndex(m_iFormatIndex);
+    m_pVideoSources->resetVideoProps(m_iFormatIndex);
+}
+
+void TfrmMarovane::comboBoxVidFormatChange()
+{
+    m_iFormatIndex = ui->comboBoxVidFormat->currentIndex();
+    m_pVideoSources->selectVideoFormat(m_iFormatIndex);
+    m_pSaveDesktop1->ExportaControle(SettingsKeys::kFormatIndex);
+}
+
+void TfrmMarovane::LoadImageFrame(const QString& sFileName, std::shared_ptr<IVideoFrame>& oFrame)
+{
+    if (QFileInfo(sFileName).isFile())
+        oFrame = VideoSources::LoadImageFrame(sFileName);
+}
+
+VideoProps TfrmMarovane::CurrentVideoProps() const
+{
+    return m_pPlaybackLoop->videoProps();
+}
+
+// ---- Playback ----
+
+void TfrmMarovane::PlayForward()
+{
+    if (const std::shared_ptr<TState> pState = MainPlaybackState()) {
+        pState->setDblRate(1.0);
+        pState->setState(eST_PlayFwd);
+    }
+}
+
+void TfrmMarovane::ShowSeekPosition(const FrameTime& oTime)
+{
+    // The bar is sized on the UI thread.
+    const double dSeconds = oTime.seconds();
+    QMetaObject::invokeMethod(
+        this,
+        [this, dSeconds] {
+            const std::shared_ptr<TState> pState = MainPlaybackState();
+            const double dDuration = pState ? pState->dblDuration() : 0.0;
+            qint64 iWidth =
+                FloatFormat::roundEven(ui->trackBarSeek->width() * dSeconds / dDuration);
+            if (iWidth < 0)
+                iWidth = 0;
+            ui->labelPos->setFixedWidth(int(iWidth));
+        },
+        Qt::QueuedConnection);
+}
+
+void TfrmMarovane::ThreadPlaybackExecute()
+{
+    m_pPlaybackLoop->runPass();
+}
+
+int TfrmMarovane::VideoWidth() const
+{
+    return m_pPlaybackLoop->videoWidth();
+}
+
+int TfrmMarovane::VideoHeight() const
+{
+    return m_pPlaybackLoop->videoHeight();
+}
+
+std::shared_ptr<IVideoFrame> TfrmMarovane::TranspFrame() const
+{
+    return m_pPlaybackLoop->transpFrame();
+}
+
+// ---- Composition, item list and undo ----
+
+void TfrmMarovane::LoadComposition(const QString& sFileName)
+{
+    EditorCommand::swallow("Loading a composition", [&] {
+        SelectItemByName(QString());
+        m_oGDIPlusRenderer->LoadComposicaoByFile(sFileName);
+        RefreshItemList();
+        m_sLastFileName = sFileName;
+        m_pCharGenMirror->loadStoreInChargen(VideoWidth(), VideoHeight());
+        if (m_oGDIPlusRenderer->GetCount() > 0) {
+            const TGDICGRenderer::ItemPtr pFirst = m_oGDIPlusRenderer->GetItemFormQueue(0);
+            ui->comboBoxVidFormat->setCurrentIndex(pFirst->VideoFormat());
+            comboBoxVidFormatChange();
+            ui->SpinEditTempoReiniciar->setValue(pFirst->CGRestartTime());
+        }
+    });
+}
+
+void TfrmMarovane::RefreshItemList()
+{
+    // Painting is suspended while the rows change, and resumed also on an error.
+    ui->ListBoxListaObjetos->setUpdatesEnabled(false);
+    const auto resume = qScopeGuard([this] { ui->ListBoxListaObjetos->setUpdatesEnabled(true); });
+    ui->ListBoxListaObjetos->clear();
+    for (int i = m_oGDIPlusRenderer->GetCount() - 1; i >= 0; --i) {
+        const TGDICGRenderer::ItemPtr pItem = m_oGDIPlusRenderer->GetItemFormQueue(i);
+        ui->ListBoxListaObjetos->addItem(pItem->Details().isEmpty()
+                                             ? pItem->Name()
+                                             : pItem->Name() + QStringLiteral(" | ") +
+                                                   pItem->Details());
+    }
+    SyncListSelection();
+}
+
+void TfrmMarovane::SyncListSelection()
+{
+    // With nothing selected the row is one past the last: no row is selected.
+    const int iRow = ui->ListBoxListaObjetos->count() - GetSelectedItemIndex() - 1;
+    ui->ListBoxListaObjetos->setCurrentRow(iRow);
+    ui->ListBoxListaObjetos->update();
+}
+
+void TfrmMarovane::ShowSelectedInInspector(bool bNoUndo)
+{
+    // The inspector's rows are filled by the inspector itself; here it is the panel beside it.
+    const int iIndex = GetSelectedItemIndex();
+    if (m_bResizingOverlay || iIndex < 0) {
+        ui->pnTempoRepeticao->hide();
+        return;
+    }
+    ui->pnTempoRepeticao->show();
+    if (!bNoUndo)
+        PushUndoState(true);
+}
+
+void TfrmMarovane::PushUndoState(bool bClearRedo)
+{
+    m_pUndoHistory->PushUndoState(m_oGDIPlusRenderer->GetXMLCode(), bClearRedo);
+}
+
+QStringList TfrmMarovane::UndoStack() const
+{
+    return m_pUndoHistory->undoStack();
+}
+
+QStringList TfrmMarovane::RedoStack() const
+{
+    return m_pUndoHistory->redoStack();
+}
+
+void TfrmMarovane::CheckBoxImagemAltLargAutoClick()
+{
+    const bool bManual = !ui->CheckBoxImagemAltLargAuto->isChecked();
+    ui->SpinEditImagemAltura->setEnabled(bManual);
+    ui->SpinEditImagemLargura->setEnabled(bManual);
+}

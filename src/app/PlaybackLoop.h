@@ -1,0 +1,90 @@
+#pragma once
+
+#include "video/VideoFrame.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CharGen;
+class TState;
+class VideoPreview;
+class VideoReader;
+
+// One pass of the playback thread (a frame from the reader, through the character generator, to
+// the preview) and everything that pass shares with the UI thread: the reader, the generator, the
+// preview, the video properties record, the safe-area frames, the one-shot snapshot name and the
+// size of the last frame.
+//
+// The rule for the shared values: each is read and written only under m_lock, and only to copy
+// it in or out (objects are held by std::shared_ptr, so a replaced reader or frame stays alive
+// while the other thread still uses its copy). The lock is never held while the reader, the
+// generator or the preview works, so neither thread waits on the other's work. The preview is a
+// widget owned by the window: it is cleared here (setPreview(nullptr)) and the playback thread
+// stopped before it is deleted.
+class PlaybackLoop : public QObject
+{
+    Q_OBJECT
+
+public:
+    using StateSource = std::function<std::shared_ptr<TState>()>;
+
+    // stateSource gives the playback state for each pass (null: the pass does nothing).
+    explicit PlaybackLoop(StateSource stateSource, QObject* pParent = nullptr);
+    ~PlaybackLoop() override;
+
+    std::shared_ptr<VideoReader> reader() const;
+    void setReader(std::shared_ptr<VideoReader> pReader);
+    std::shared_ptr<CharGen> charGen() const;
+    void setCharGen(std::shared_ptr<CharGen> pCharGen);
+    void setPreview(VideoPreview* pPreview);
+
+    // The video properties record handed to the reader with every request (copied whole).
+    VideoProps videoProps() const;
+    // Changes the record in place under the lock; the next request sees the whole change.
+    void updateVideoProps(const std::function<void(VideoProps&)>& change);
+
+    // The safe-area guide drawn over a copy of each output frame while on.
+    void setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame);
+    std::shared_ptr<IVideoFrame> safeAreaFrame() const;
+    void setUseSafeArea(bool bUse);
+    // The transparent base the guide is drawn on.
+    void setTranspFrame(std::shared_ptr<IVideoFrame> pFrame);
+    std::shared_ptr<IVideoFrame> transpFrame() const;
+
+    // The next output frame (without the guide) is saved to sFileName, once.
+    void requestSnapshot(const QString& sFileName);
+
+    // Size in pixels of the last frame from the reader (0 until the first) and the border
+    // coefficient of the safe-area guide (width / 500 + 2; 1 before the first frame).
+    int videoWidth() const;
+    int videoHeight() const;
+    int borderCoef() const;
+    // Back to "no frame seen yet".
+    void resetVideoSize();
+
+    // One pass; runs on the playback thread. Ends with a 10 ms pause.
+    void runPass();
+
+signals:
+    // A frame reached the preview (emitted on the playback thread).
+    void framePresented();
+    // Every fifth frame, the time of that frame (emitted on the playback thread).
+    void positionReached(const FrameTime& oTime);
+
+private:
+    struct Shared;
+    // The copies one pass works with.
+    struct PassInputs;
+    PassInputs takePassInputs();
+    void present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs);
+    void noteVideoSize(const VideoProps& props);
+    static void handleEndOfStream(TState& state);
+
+    StateSource m_stateSource;
+    mutable QMutex m_lock;
+    std::unique_ptr<Shared> m_shared; // guarded by m_lock
+    int m_iPassCounter = 0;           // playback thread only
+};

@@ -1,0 +1,197 @@
+// The generator as the mirror of the composition store, without the main window: the generator
+// document, single property values of one item, measured sizes read back, the selection frame and
+// the event sink's registration.
+#include "app/CGEvents.h"
+#include "app/CharGenMirror.h"
+#include "chargen/CharGen.h"
+#include "composition/untGDICGRenderer.h"
+#include "video/VideoFrame.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCharGenMirror : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_pData;
+    std::unique_ptr<TGDICGRenderer> m_pStore;
+    std::unique_ptr<CharGenMirror> m_pMirror;
+
+    QString prop(const QString& sId, const QString& sKey) const
+    {
+        return m_pMirror->charGen()->itemProperty(sId, sKey);
+    }
+
+private slots:
+    void init()
+    {
+        m_pData = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_pData->isValid());
+        qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+        QVERIFY(QDir().mkpath(m_pData->path() + QStringLiteral("/marovane")));
+
+        // A rectangle at the back and a text in front of it.
+        m_pStore = std::make_unique<TGDICGRenderer>();
+        m_pStore->AddToQueue(std::make_shared<TItemGCRectangle>(
+            100, 50, 300, 100, 0x0000FF, 0xFF0000, 1.0, TItemGC::Ignore, false,
+            QStringLiteral("GCRectangle1")));
+        m_pStore->AddToQueue(std::make_shared<TItemGCText>(
+            QStringLiteral("Canção"), 20, 10, 20, 0, 0, 0, 1.0, QStringLiteral("DejaVu Sans"),
+            false, false, false, QStringLiteral("GCText1")));
+        m_pMirror = std::make_unique<CharGenMirror>();
+        m_pMirror->setStore(m_pStore.get());
+        m_pMirror->createCharGen();
+        m_pMirror->loadStoreInChargen(1920, 1080);
+    }
+
+    void cleanup()
+    {
+        m_pMirror.reset();
+        m_pStore.reset();
+        m_pData.reset();
+    }
+
+    void theDocumentSplitsTheItemText()
+    {
+        CharGenMirror::LoadXMLInChargen(nullptr, QStringLiteral("<a>\n\r<b>x\r\ny</b>\n\r"), 1920,
+                                        1080);
+        QFile file(CharGenMirror::ChargenDocumentPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("<chargen>\r\n"
+                            "<video-props interlace='auto' extra-buffer='1' width='1920' "
+                            "height='1080'/>\r\n"
+                            "<cg-items>\r\n"
+                            "<a>\r\n\r\n"
+                            "<b>x\r\ny</b>\r\n\r\n"
+                            "</cg-items>\r\n"
+                            "</chargen>\r\n"));
+    }
+
+    void theStoreReachesTheGenerator()
+    {
+        QCOMPARE(prop(QStringLiteral("GCRectangle1"), QStringLiteral("cg-props::pos-x")),
+                 QStringLiteral("100"));
+        // A text's size is what the generator measures.
+        QVERIFY(prop(QStringLiteral("GCText1"), QStringLiteral("cg-props::width")).toInt() > 0);
+        // The selection frame is in the document, hidden.
+        QCOMPARE(prop(TGDICGRenderer::kSelectorId, QStringLiteral("cg-props::show")),
+                 QStringLiteral("no"));
+    }
+
+    void geometryAndAlphaReachTheGenerator_data()
+    {
+        QTest::addColumn<bool>("rectangle");
+        QTest::addColumn<int>("gradient");
+        QTest::addColumn<double>("alfa");
+        QTest::addColumn<QString>("alpha");
+        QTest::newRow("rectangle 0.995") << true << int(TItemGC::Ignore) << 0.995 << "254";
+        QTest::newRow("text 0.995") << false << 0 << 0.995 << "252";
+        QTest::newRow("rectangle half") << true << int(TItemGC::Ignore) << 0.5 << "128";
+        QTest::newRow("text half") << false << 0 << 0.5 << "128";
+        QTest::newRow("gradient") << true << int(TItemGC::Horizontal) << 0.2 << "255";
+        QTest::newRow("text opaque") << false << 0 << 1.0 << "255";
+    }
+
+    void geometryAndAlphaReachTheGenerator()
+    {
+        QFETCH(bool, rectangle);
+        QFETCH(int, gradient);
+        QFETCH(double, alfa);
+        QFETCH(QString, alpha);
+        const int iIndex = rectangle ? 0 : 1;
+        const TGDICGRenderer::ItemPtr pItem = m_pStore->GetItemFormQueue(iIndex);
+        if (rectangle)
+            static_cast<TItemGCRectangle*>(pItem.get())
+                ->SetGradient(TItemGC::TGradientType(gradient));
+        pItem->SetAlfa(alfa);
+        pItem->SetPosX(321);
+        pItem->SetPosY(-4);
+        pItem->SetWidth(77);
+        pItem->SetHeight(33);
+        m_pMirror->PushItemGeometryToCG(iIndex);
+        QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::pos-x")), QStringLiteral("321"));
+        QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::pos-y")), QStringLiteral("-4"));
+        QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::alpha")), alpha);
+        if (rectangle) { // a text's box is what the generator measures
+            QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::width")), QStringLiteral("77"));
+            QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::height")),
+                     QStringLiteral("33"));
+        }
+    }
+
+    void measuredSizesAreReadBack()
+    {
+        const TGDICGRenderer::ItemPtr pText = m_pStore->GetItemFormQueue(1);
+        m_pMirror->ReadItemSizeFromCG(1);
+        QVERIFY(pText->Width() > 0 && pText->Height() > 0);
+        QCOMPARE(QString::number(pText->Width()),
+                 prop(QStringLiteral("GCText1"), QStringLiteral("cg-props::width")));
+        QCOMPARE(QString::number(pText->Height()),
+                 prop(QStringLiteral("GCText1"), QStringLiteral("cg-props::height")));
+        // An item the generator does not know measures 0; a negative index does nothing.
+        pText->SetName(QStringLiteral("NotInGenerator"));
+        m_pMirror->ReadItemSizeFromCG(1);
+        QCOMPARE(pText->Width(), 0);
+        QCOMPARE(pText->Height(), 0);
+        pText->SetWidth(5);
+        m_pMirror->ReadItemSizeFromCG(-1);
+        QCOMPARE(pText->Width(), 5);
+    }
+
+    void theSelectorFollowsTheName()
+    {
+        const QString sSel = TGDICGRenderer::kSelectorId;
+        m_pMirror->showSelectorFor(QStringLiteral("gcrectangle1")); // any letter case
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::pos-x")), QStringLiteral("100"));
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::pos-y")), QStringLiteral("50"));
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::width")), QStringLiteral("300"));
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::height")), QStringLiteral("100"));
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("yes"));
+        m_pMirror->showSelectorFor(QStringLiteral("Nobody"));
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("no"));
+        m_pMirror->showSelectorFor(QStringLiteral("GCText1"));
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("yes"));
+        m_pMirror->showSelectorFor(QString());
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("no"));
+        // An index outside the store is logged and changes nothing.
+        m_pMirror->ShowSelectorOnItem(7);
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("no"));
+    }
+
+    void theSelectedIndexNeedsTheExactName()
+    {
+        QCOMPARE(m_pMirror->GetSelectedItemIndex(), -1);
+        m_pStore->SetSelectedObjectName(QStringLiteral("gctext1"));
+        QCOMPARE(m_pMirror->GetSelectedItemIndex(), -1);
+        m_pStore->SetSelectedObjectName(QStringLiteral("GCText1"));
+        QCOMPARE(m_pMirror->GetSelectedItemIndex(), 1);
+        m_pMirror->setStore(nullptr);
+        QCOMPARE(m_pMirror->GetSelectedItemIndex(), -1);
+    }
+
+    void theEventSinkHearsFramesUntilUnregistered()
+    {
+        const auto frame = IVideoFrame::create(VideoProps::ofSize(32, 18));
+        g_dCompositionStartTime.store(-1.0);
+        g_bCompositionStartPending.store(true);
+        QVERIFY(m_pMirror->charGen()->processFrame(frame));
+        QVERIFY(!g_bCompositionStartPending.load());
+        QVERIFY(g_dCompositionStartTime.load() > 0.0);
+
+        m_pMirror->unregisterEvents();
+        QVERIFY(!m_pMirror->events());
+        g_dCompositionStartTime.store(-1.0);
+        g_bCompositionStartPending.store(true);
+        QVERIFY(m_pMirror->charGen()->processFrame(frame));
+        QVERIFY(g_bCompositionStartPending.load());
+        QCOMPARE(g_dCompositionStartTime.load(), -1.0);
+        g_bCompositionStartPending.store(false);
+    }
+};
+
+QTEST_MAIN(TestCharGenMirror)
+#include "tst_CharGenMirror.moc"

@@ -1,0 +1,242 @@
+// One pass of the playback thread on its own: a reader, the generator and a preview paced by a
+// clock of the test's own, so nothing depends on how busy the machine is.
+#include "app/PlaybackLoop.h"
+#include "app/State.h"
+#include "chargen/CharGen.h"
+#include "video/VideoReader.h"
+#include "video/ui/VideoPreview.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+const QRgb kRed = qRgb(200, 40, 40);
+const QRgb kGuide = qRgb(0, 255, 0);
+
+// A preview clock that is never late: waiting moves it to the moment waited for.
+void pacePreviewOnItsOwnClock(VideoPreview& preview)
+{
+    auto pNow = std::make_shared<std::chrono::steady_clock::time_point>();
+    preview.setPacingClock({[pNow] { return *pNow; },
+                            [pNow](std::chrono::steady_clock::time_point t) {
+                                if (t > *pNow)
+                                    *pNow = t;
+                            }});
+}
+
+} // namespace
+
+class TestPlaybackLoop : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<TState> m_pState;
+    std::unique_ptr<VideoPreview> m_pPreview;
+    std::unique_ptr<PlaybackLoop> m_pLoop;
+
+    QString picture(int iWidth, int iHeight)
+    {
+        const QString sPath = m_dir.filePath(QStringLiteral("still%1.png").arg(iWidth));
+        QImage image(iWidth, iHeight, QImage::Format_ARGB32);
+        image.fill(kRed);
+        if (!image.save(sPath))
+            return {};
+        return sPath;
+    }
+
+    void open(const QString& sName)
+    {
+        auto pReader = std::make_shared<VideoReader>();
+        QVERIFY(pReader->open(sName));
+        m_pLoop->setReader(pReader);
+    }
+
+private slots:
+    void init()
+    {
+        m_pState = std::make_shared<TState>(eST_PlayFwd, 0.0, 0.0, 1.0, QString(), false);
+        m_pPreview = std::make_unique<VideoPreview>();
+        pacePreviewOnItsOwnClock(*m_pPreview);
+        m_pPreview->enableOutput(false, true);
+        m_pLoop = std::make_unique<PlaybackLoop>([this] { return m_pState; });
+        m_pLoop->setCharGen(std::make_shared<CharGen>());
+        m_pLoop->setPreview(m_pPreview.get());
+    }
+
+    void cleanup()
+    {
+        m_pLoop.reset();
+        m_pPreview.reset();
+    }
+
+    void passWithoutEverythingDoesNothing_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::newRow("reader") << 0;
+        QTest::newRow("generator") << 1;
+        QTest::newRow("preview") << 2;
+        QTest::newRow("state") << 3;
+    }
+
+    void passWithoutEverythingDoesNothing()
+    {
+        QFETCH(int, missing);
+        open(picture(64, 36));
+        if (missing == 0)
+            m_pLoop->setReader(nullptr);
+        if (missing == 1)
+            m_pLoop->setCharGen(nullptr);
+        if (missing == 2)
+            m_pLoop->setPreview(nullptr);
+        if (missing == 3)
+            m_pState.reset();
+        QSignalSpy presented(m_pLoop.get(), &PlaybackLoop::framePresented);
+        m_pLoop->runPass();
+        QCOMPARE(presented.count(), 0);
+        QCOMPARE(m_pLoop->videoWidth(), 0);
+    }
+
+    void framesReachThePreviewAndGiveTheVideoSize()
+    {
+        QCOMPARE(m_pLoop->borderCoef(), 1);
+        open(picture(1280, 720));
+        QSignalSpy presented(m_pLoop.get(), &PlaybackLoop::framePresented);
+        m_pLoop->runPass();
+        QCOMPARE(presented.count(), 1);
+        QCOMPARE(m_pLoop->videoWidth(), 1280);
+        QCOMPARE(m_pLoop->videoHeight(), 720);
+        QCOMPARE(m_pLoop->borderCoef(), 1280 / 500 + 2);
+        QCOMPARE(m_pPreview->shownImage().pixel(10, 10), kRed);
+
+        // Another size (the format record now asks for 640 x 360).
+        m_pLoop->updateVideoProps([](VideoProps& props) {
+            props.width = 640;
+            props.height = 360;
+        });
+        m_pLoop->runPass();
+        QCOMPARE(m_pLoop->videoWidth(), 640);
+        QCOMPARE(m_pLoop->borderCoef(), 3);
+        m_pLoop->resetVideoSize();
+        QCOMPARE(m_pLoop->videoWidth(), 0);
+        QCOMPARE(m_pLoop->borderCoef(), 1);
+    }
+
+    void theGuideIsOnThePreviewOnlyAndTheSnapshotIsTakenOnce()
+    {
+        open(picture(64, 36));
+        auto pGuide = IVideoFrame::create(VideoProps::ofSize(64, 36));
+        {
+            QImage guide = pGuide->image();
+            guide.fill(Qt::transparent);
+            guide.setPixel(5, 5, kGuide | 0xFF000000u);
+        }
+        m_pLoop->setSafeAreaFrame(pGuide);
+        const QString sSnapshot = m_dir.filePath(QStringLiteral("snapshot.png"));
+        m_pLoop->requestSnapshot(sSnapshot);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kGuide | 0xFF000000u);
+        QCOMPARE(QImage(sSnapshot).pixel(5, 5), kRed);
+        // Once: the next pass writes nothing.
+        QVERIFY(QFile::remove(sSnapshot));
+        m_pLoop->runPass();
+        QVERIFY(!QFile::exists(sSnapshot));
+        // With the guide off the preview shows the frame as it is.
+        m_pLoop->setUseSafeArea(false);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kRed);
+    }
+
+    void stepsEndInAPauseAndTheRequestBecomesTheRelativeStep_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<double>("request");
+        QTest::newRow("play") << int(eST_PlayFwd) << 1.0 << int(eST_PlayFwd) << -1.0;
+        QTest::newRow("fast forward") << int(eST_PlayFwd) << 2.0 << int(eST_PlayFwd) << -2.0;
+        QTest::newRow("step forward") << int(eST_StepFwd) << 1.0 << int(eST_Pause) << -1.0;
+        QTest::newRow("step back") << int(eST_StepRev) << 1.0 << int(eST_Pause) << -1.0;
+        QTest::newRow("pause") << int(eST_Pause) << 1.0 << int(eST_Pause) << -1.0;
+    }
+
+    void stepsEndInAPauseAndTheRequestBecomesTheRelativeStep()
+    {
+        QFETCH(int, state);
+        QFETCH(double, rate);
+        QFETCH(int, after);
+        QFETCH(double, request);
+        open(picture(64, 36));
+        m_pState->setState(eState(state));
+        m_pState->setDblRate(rate);
+        m_pState->setDblFrameRequest(0.0);
+        m_pLoop->runPass();
+        QCOMPARE(int(m_pState->state()), after);
+        QCOMPARE(m_pState->dblFrameRequest(), request);
+    }
+
+    void thePositionGoesOutEveryFifthFrame()
+    {
+        open(picture(64, 36));
+        QSignalSpy position(m_pLoop.get(), &PlaybackLoop::positionReached);
+        for (int i = 0; i < 4; ++i)
+            m_pLoop->runPass();
+        QCOMPARE(position.count(), 0);
+        m_pLoop->runPass();
+        QCOMPARE(position.count(), 1);
+        for (int i = 0; i < 5; ++i)
+            m_pLoop->runPass();
+        QCOMPARE(position.count(), 2);
+    }
+
+    void theEndOfTheStream_data()
+    {
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("request");
+        // Without the loop: a pause at rate 1; the request is left as the pass set it.
+        QTest::newRow("once") << false << int(eST_PlayFwd) << int(eST_Pause) << 1.0 << -2.0;
+        // With it: forward starts again at 0, backward at the end.
+        QTest::newRow("loop forward") << true << int(eST_PlayFwd) << int(eST_PlayFwd) << 2.0
+                                      << 0.0;
+        QTest::newRow("loop backward")
+            << true << int(eST_PlayRev) << int(eST_PlayRev) << 2.0 << 1.0;
+    }
+
+    void theEndOfTheStream()
+    {
+        QFETCH(bool, loop);
+        QFETCH(int, state);
+        QFETCH(int, after);
+        QFETCH(double, rate);
+        QFETCH(double, request);
+        // A clip of one second at 5 frames a second, played from its end (forward) or its start
+        // (backward): the first frame given is flagged as the end of the stream.
+        open(QStringLiteral(APP_MEDIA_DIR "/five_frames.mkv"));
+        m_pState->setBLoop(loop);
+        m_pState->setDblDuration(1.0);
+        m_pState->setDblRate(2.0);
+        m_pState->setState(eState(state));
+        m_pState->setDblFrameRequest(state == eST_PlayFwd ? 0.8 : 0.0);
+        QSignalSpy presented(m_pLoop.get(), &PlaybackLoop::framePresented);
+        for (int i = 0; i < 8 && m_pState->state() == eState(state) &&
+                        m_pState->dblFrameRequest() != request;
+             ++i)
+            m_pLoop->runPass();
+        QVERIFY(presented.count() > 0);
+        QCOMPARE(int(m_pState->state()), after);
+        QCOMPARE(m_pState->dblRate(), rate);
+        QCOMPARE(m_pState->dblFrameRequest(), request);
+    }
+};
+
+QTEST_MAIN(TestPlaybackLoop)
+#include "tst_PlaybackLoop.moc"
