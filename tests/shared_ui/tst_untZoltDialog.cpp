@@ -53,7 +53,7 @@ std::unique_ptr<TfrmZoltDialog> showPanel(const char* pPanelName)
 
 } // namespace
 
-class TestZoltDialog : public QObject
+class TestUntZoltDialog : public QObject
 {
     Q_OBJECT
 
@@ -654,5 +654,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestZoltDialog)
+QTEST_MAIN(TestUntZoltDialog)
 #include "tst_untZoltDialog.moc"

@@ -22,7 +22,7 @@ char* argv[kMax + 1] = {};
 void set(const QStringList& params)
 {
     Q_ASSERT(params.size() < kMax);
-    storage[0] = QByteArrayLiteral("tst_untauxiliarxe");
+    storage[0] = QByteArrayLiteral("tst_untAuxiliarXE");
     argc = 1;
     for (const QString& p : params)
         storage[argc++] = p.toLocal8Bit();
@@ -47,7 +47,7 @@ QRegularExpression entryLine(const QString& sMessage)
 
 } // namespace
 
-class TestAuxiliarXE : public QObject
+class TestUntAuxiliarXE : public QObject
 {
     Q_OBJECT
 
@@ -136,7 +136,7 @@ private slots:
         QTest::newRow("later param") << QStringList{"a", "b", "/DEBUG"} << "DEBUG" << true;
         QTest::newRow("none") << QStringList{} << "DEBUG" << false;
         QTest::newRow("accent case") << QStringList{"/ação"} << "AÇÃO" << false;
-        QTest::newRow("program path") << QStringList{} << "tst_untauxiliarxe" << false;
+        QTest::newRow("program path") << QStringList{} << "tst_untAuxiliarXE" << false;
     }
 
     void hasParam()
@@ -392,8 +392,8 @@ int main(int argc, char** argv)
 {
     CommandLine::set({});
     QCoreApplication app(CommandLine::argc, CommandLine::argv);
-    TestAuxiliarXE test;
+    TestUntAuxiliarXE test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_untauxiliarxe.moc"
+#include "tst_untAuxiliarXE.moc"

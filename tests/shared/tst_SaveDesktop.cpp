@@ -603,4 +603,4 @@ private slots:
 };
 
 QTEST_MAIN(TestSaveDesktop)
-#include "tst_savedesktop.moc"
+#include "tst_SaveDesktop.moc"

@@ -161,7 +161,7 @@ QByteArray tga(quint8 idLength, quint8 colourMapType, quint8 type, int w, int h,
 
 } // namespace
 
-class TestUtilitario : public QObject
+class TestUntUtilitario : public QObject
 {
     Q_OBJECT
 
@@ -347,5 +347,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtilitario)
-#include "tst_untutilitario.moc"
+QTEST_GUILESS_MAIN(TestUntUtilitario)
+#include "tst_untUtilitario.moc"
