@@ -3,6 +3,7 @@
 
 #include "CgCallbackStub.h"
 #include "CgTestFixture.h"
+#include "common/DataRows.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -221,94 +222,32 @@ private slots:
 
     void keys_data()
     {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("pos-x") << "R"
-                               << "cg-props::pos-x"
-                               << "33"
-                               << "33";
-        QTest::newRow("pos-y") << "R"
-                               << "cg-props::pos-y"
-                               << "-4"
-                               << "-4";
-        QTest::newRow("width") << "R"
-                               << "cg-props::width"
-                               << "70"
-                               << "70";
-        QTest::newRow("height") << "R"
-                                << "cg-props::height"
-                                << "12"
-                                << "12";
-        QTest::newRow("alpha") << "R"
-                               << "cg-props::alpha"
-                               << "128"
-                               << "128";
-        QTest::newRow("show") << "R"
-                              << "cg-props::show"
-                              << "no"
-                              << "no";
-        QTest::newRow("color") << "R"
-                               << "cg-props::color"
-                               << "000000(10)"
-                               << "000000(10)";
-        QTest::newRow("graphics color") << "R"
-                                        << "graphics::color"
-                                        << "FF0000(255)-0000FF(128)"
-                                        << "FF0000(255)-0000FF(128)";
-        QTest::newRow("text") << "T"
-                              << "text"
-                              << "new text"
-                              << "new text";
-        QTest::newRow("font") << "T"
-                              << "text::font"
-                              << "Arial Bold Italic"
-                              << "Arial Bold Italic";
-        QTest::newRow("font size") << "T"
-                                   << "text::font-size"
-                                   << "50"
-                                   << "50";
-        QTest::newRow("text color") << "T"
-                                    << "text::color"
-                                    << "FF0000(255)"
-                                    << "FF0000(255)";
-        QTest::newRow("img path") << "P"
-                                  << "img::path"
-                                  << "/x/y.png"
-                                  << "/x/y.png";
-        QTest::newRow("shadow") << "R"
-                                << "effects::shadow::enabled"
-                                << "yes"
-                                << "yes";
-        QTest::newRow("shadow x") << "T"
-                                  << "effects::shadow::offset-x"
-                                  << "7"
-                                  << "7";
-        QTest::newRow("shadow y") << "T"
-                                  << "effects::shadow::offset-y"
-                                  << "-7"
-                                  << "-7";
-        QTest::newRow("unknown id") << "Nobody"
-                                    << "cg-props::pos-x"
-                                    << "1"
-                                    << "";
-        QTest::newRow("unknown key") << "R"
-                                     << "cg-props::wobble"
-                                     << "1"
-                                     << "";
-        QTest::newRow("text key on a box") << "R"
-                                           << "text"
-                                           << "x"
-                                           << "";
-        QTest::newRow("font on a box") << "R"
-                                       << "text::font"
-                                       << "Arial"
-                                       << "";
-        QTest::newRow("no element part") << "R"
-                                         << "::"
-                                         << "1"
-                                         << "";
+        DataRows::add<QString, QString, QString, QString>(
+            {"id", "key", "value", "expected"},
+            {
+                {"pos-x", "R", "cg-props::pos-x", "33", "33"},
+                {"pos-y", "R", "cg-props::pos-y", "-4", "-4"},
+                {"width", "R", "cg-props::width", "70", "70"},
+                {"height", "R", "cg-props::height", "12", "12"},
+                {"alpha", "R", "cg-props::alpha", "128", "128"},
+                {"show", "R", "cg-props::show", "no", "no"},
+                {"color", "R", "cg-props::color", "000000(10)", "000000(10)"},
+                {"graphics color", "R", "graphics::color", "FF0000(255)-0000FF(128)",
+                 "FF0000(255)-0000FF(128)"},
+                {"text", "T", "text", "new text", "new text"},
+                {"font", "T", "text::font", "Arial Bold Italic", "Arial Bold Italic"},
+                {"font size", "T", "text::font-size", "50", "50"},
+                {"text color", "T", "text::color", "FF0000(255)", "FF0000(255)"},
+                {"img path", "P", "img::path", "/x/y.png", "/x/y.png"},
+                {"shadow", "R", "effects::shadow::enabled", "yes", "yes"},
+                {"shadow x", "T", "effects::shadow::offset-x", "7", "7"},
+                {"shadow y", "T", "effects::shadow::offset-y", "-7", "-7"},
+                {"unknown id", "Nobody", "cg-props::pos-x", "1", ""},
+                {"unknown key", "R", "cg-props::wobble", "1", ""},
+                {"text key on a box", "R", "text", "x", ""},
+                {"font on a box", "R", "text::font", "Arial", ""},
+                {"no element part", "R", "::", "1", ""},
+            });
     }
 
     void keys()

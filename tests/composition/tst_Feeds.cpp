@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
@@ -236,24 +237,17 @@ private slots:
 
     void stripTags_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("stripped");
-        QTest::newRow("plain") << "Hello"
-                               << "Hello";
-        QTest::newRow("tags") << "a<b>bold</b> c"
-                              << "abold c";
-        QTest::newRow("cdata without tags is one tag") << "<![CDATA[Hi]]>"
-                                                       << "";
-        QTest::newRow("cdata with tags") << "<![CDATA[<p>Hi</p>]]>"
-                                         << "Hi]]>";
-        QTest::newRow("lone <") << "a < b"
-                                << "a < b";
-        QTest::newRow("unclosed after a tag") << "x<i>y<z"
-                                              << "xy<z";
-        QTest::newRow("only <") << "<"
-                                << "<";
-        QTest::newRow("> alone") << "a > b"
-                                 << "a > b";
+        DataRows::add<QString, QString>({"text", "stripped"},
+                                        {
+                                            {"plain", "Hello", "Hello"},
+                                            {"tags", "a<b>bold</b> c", "abold c"},
+                                            {"cdata without tags is one tag", "<![CDATA[Hi]]>", ""},
+                                            {"cdata with tags", "<![CDATA[<p>Hi</p>]]>", "Hi]]>"},
+                                            {"lone <", "a < b", "a < b"},
+                                            {"unclosed after a tag", "x<i>y<z", "xy<z"},
+                                            {"only <", "<", "<"},
+                                            {"> alone", "a > b", "a > b"},
+                                        });
     }
 
     void stripTags()
@@ -612,24 +606,17 @@ private slots:
 
     void namesStayInTheContentFolder_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("fileName");
-        QTest::newRow("parent") << "../evil"
-                                << "..%2Fevil.txt";
-        QTest::newRow("two levels up") << "../../evil"
-                                       << "..%2F..%2Fevil.txt";
-        QTest::newRow("absolute") << "/etc/evil"
-                                  << "%2Fetc%2Fevil.txt";
-        QTest::newRow("backslash") << "..\\evil"
-                                   << "..%5Cevil.txt";
-        QTest::newRow("percent is kept apart") << "a%2Fb"
-                                               << "a%252Fb.txt";
-        QTest::newRow("control character") << "a\nb"
-                                           << "a%0Ab.txt";
-        QTest::newRow("dots only") << ".."
-                                   << "...txt";
-        QTest::newRow("ordinary") << "Crawl 1 é"
-                                  << "Crawl 1 é.txt";
+        DataRows::add<QString, QString>({"name", "fileName"},
+                                        {
+                                            {"parent", "../evil", "..%2Fevil.txt"},
+                                            {"two levels up", "../../evil", "..%2F..%2Fevil.txt"},
+                                            {"absolute", "/etc/evil", "%2Fetc%2Fevil.txt"},
+                                            {"backslash", "..\\evil", "..%5Cevil.txt"},
+                                            {"percent is kept apart", "a%2Fb", "a%252Fb.txt"},
+                                            {"control character", "a\nb", "a%0Ab.txt"},
+                                            {"dots only", "..", "...txt"},
+                                            {"ordinary", "Crawl 1 é", "Crawl 1 é.txt"},
+                                        });
     }
 
     void namesStayInTheContentFolder()

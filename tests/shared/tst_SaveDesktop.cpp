@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "platform/Codec1252.h"
@@ -401,14 +402,12 @@ private slots:
 
     void customUserSettingsFolder_data()
     {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("blanks kept") << "  Meu "
-                                     << "/  Meu /  Meu .sav";
-        QTest::newRow("only blanks") << "   "
-                                     << "/marovane/marovane.sav";
-        QTest::newRow("empty") << ""
-                               << "/marovane/marovane.sav";
+        DataRows::add<QString, QString>({"folder", "expected"},
+                                        {
+                                            {"blanks kept", "  Meu ", "/  Meu /  Meu .sav"},
+                                            {"only blanks", "   ", "/marovane/marovane.sav"},
+                                            {"empty", "", "/marovane/marovane.sav"},
+                                        });
     }
 
     void customUserSettingsFolder()

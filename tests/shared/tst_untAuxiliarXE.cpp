@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "platform/AppFolders.h"
@@ -79,35 +80,18 @@ private slots:
 
     void replaceAll_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("find");
-        QTest::addColumn<QString>("replace");
-        QTest::addColumn<bool>("ignoreCase");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("every one") << "a/b/c"
-                                   << "/"
-                                   << "" << false << "abc";
-        QTest::newRow("case counts") << "aXbxc"
-                                     << "x"
-                                     << "-" << false << "aXb-c";
-        QTest::newRow("ignore case") << "aXbxc"
-                                     << "x"
-                                     << "-" << true << "a-b-c";
-        QTest::newRow("not again") << "ab"
-                                   << "a"
-                                   << "aa" << false << "aab";
-        QTest::newRow("after replacement") << "aaa"
-                                           << "aa"
-                                           << "-" << false << "-a";
-        QTest::newRow("empty find") << "abc"
-                                    << ""
-                                    << "x" << true << "abc";
-        QTest::newRow("a to z only") << "AÇÃO"
-                                     << "ção"
-                                     << "x" << true << "AÇÃO";
-        QTest::newRow("longer") << "%APPDATA%x%appdata%"
-                                << "%AppData%"
-                                << "/d/" << true << "/d/x/d/";
+        DataRows::add<QString, QString, QString, bool, QString>(
+            {"text", "find", "replace", "ignoreCase", "expected"},
+            {
+                {"every one", "a/b/c", "/", "", false, "abc"},
+                {"case counts", "aXbxc", "x", "-", false, "aXb-c"},
+                {"ignore case", "aXbxc", "x", "-", true, "a-b-c"},
+                {"not again", "ab", "a", "aa", false, "aab"},
+                {"after replacement", "aaa", "aa", "-", false, "-a"},
+                {"empty find", "abc", "", "x", true, "abc"},
+                {"a to z only", "AÇÃO", "ção", "x", true, "AÇÃO"},
+                {"longer", "%APPDATA%x%appdata%", "%AppData%", "/d/", true, "/d/x/d/"},
+            });
     }
 
     void replaceAll()

@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "shared/ui/ColorComboBox.h"
 #include "shared/ui/DateEdit.h"
 #include "shared/ui/DialogTranslations.h"
@@ -103,43 +104,33 @@ private slots:
 
     void okAndCancelButtons_data()
     {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("expected");
-        QTest::newRow("Ok") << "SpeedButton8" << true;
-        QTest::newRow("Cancelar") << "SpeedButton2" << false;
+        // Each button pressed by a click, and by Enter while it has the focus.
+        DataRows::add<QString, bool, bool>({"button", "byEnter", "expected"},
+                                           {
+                                               {"Ok", "SpeedButton8", false, true},
+                                               {"Cancelar", "SpeedButton2", false, false},
+                                               {"Enter on Ok", "SpeedButton8", true, true},
+                                               {"Enter on Cancelar", "SpeedButton2", true, false},
+                                           });
     }
 
     void okAndCancelButtons()
     {
         QFETCH(QString, button);
+        QFETCH(bool, byEnter);
         QFETCH(bool, expected);
-        whenDialogOpens([button](TfrmZoltDialog* pForm) {
-            QTest::mouseClick(pForm->findChild<QPushButton*>(button), Qt::LeftButton);
+        whenDialogOpens([button, byEnter](TfrmZoltDialog* pForm) {
+            auto* pButton = pForm->findChild<QPushButton*>(button);
+            if (byEnter) {
+                pButton->setFocus();
+                QTest::keyClick(pButton, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(pButton, Qt::LeftButton);
+            }
         });
         QString sText = QStringLiteral("Texto");
         QCOMPARE(InputTextDialog(QStringLiteral("c"), QStringLiteral("p"), sText, 1), expected);
         QCOMPARE(sText, QStringLiteral("Texto"));
-    }
-
-    void enterOnAFocusedButtonPressesIt_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("expected");
-        QTest::newRow("Ok") << "SpeedButton8" << true;
-        QTest::newRow("Cancelar") << "SpeedButton2" << false;
-    }
-
-    void enterOnAFocusedButtonPressesIt()
-    {
-        QFETCH(QString, button);
-        QFETCH(bool, expected);
-        whenDialogOpens([button](TfrmZoltDialog* pForm) {
-            auto* pButton = pForm->findChild<QPushButton*>(button);
-            pButton->setFocus();
-            QTest::keyClick(pButton, Qt::Key_Return);
-        });
-        QString sText = QStringLiteral("Texto");
-        QCOMPARE(InputTextDialog(QStringLiteral("c"), QStringLiteral("p"), sText, 1), expected);
     }
 
     void promptWidth_data()
@@ -461,15 +452,13 @@ private slots:
 
     void allNoneInvertLeaveDisabledItems_data()
     {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("expected");
-        // Items start as . x . x with item 1 disabled.
-        QTest::newRow("Sel.Todos") << "SpeedButton26"
-                                   << "xxxx";
-        QTest::newRow("Sel.Nenhum") << "SpeedButton27"
-                                    << ".x..";
-        QTest::newRow("Inverter Sel.") << "SpeedButton28"
-                                       << "xxx.";
+        DataRows::add<QString, QString>({"button", "expected"},
+                                        {
+                                            // Items start as . x . x with item 1 disabled.
+                                            {"Sel.Todos", "SpeedButton26", "xxxx"},
+                                            {"Sel.Nenhum", "SpeedButton27", ".x.."},
+                                            {"Inverter Sel.", "SpeedButton28", "xxx."},
+                                        });
     }
 
     void allNoneInvertLeaveDisabledItems()
@@ -596,19 +585,15 @@ private slots:
 
     void stringsByIdentifier_data()
     {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("pt IDS_23 keeps its blank")
-            << 1 << "IDS_23" << QString::fromUtf8("Dispositivo de Áudio ");
-        QTest::newRow("en IDS_9") << 2 << "IDS_9"
-                                  << "Camcelled Operation";
-        QTest::newRow("en IDS_33") << 2 << "IDS_33"
-                                   << "Selection Key:";
-        QTest::newRow("es is empty") << 3 << "IDS_25"
-                                     << "";
-        QTest::newRow("unknown") << 1 << "IDS_99"
-                                 << "";
+        DataRows::add<int, QString, QString>({"language", "id", "expected"},
+                                             {
+                                                 {"pt IDS_23 keeps its blank", 1, "IDS_23",
+                                                  QString::fromUtf8("Dispositivo de Áudio ")},
+                                                 {"en IDS_9", 2, "IDS_9", "Camcelled Operation"},
+                                                 {"en IDS_33", 2, "IDS_33", "Selection Key:"},
+                                                 {"es is empty", 3, "IDS_25", ""},
+                                                 {"unknown", 1, "IDS_99", ""},
+                                             });
     }
 
     void stringsByIdentifier()
