@@ -315,17 +315,17 @@ private slots:
 
     void synchronousFeeds_data()
     {
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("ignore");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("rss 2.0") << QByteArray("/rss") << false
-                                 << normalised("Not\xC3\xAD"
-                                               "cias",
-                                               "Latest news", kRssItems, false);
-        QTest::newRow("atom") << QByteArray("/atom") << true
-                              << normalised("Atom &amp; Co", "", kAtomItems, true);
-        QTest::newRow("cdata") << QByteArray("/cdata") << false
-                               << normalised("C", "", kCdataItems, false);
+        DataRows::add<QByteArray, bool, QByteArray>(
+            {"path", "ignore", "expected"},
+            {
+                {"rss 2.0", QByteArray("/rss"), false,
+                 normalised("Not\xC3\xAD"
+                            "cias",
+                            "Latest news", kRssItems, false)},
+                {"atom", QByteArray("/atom"), true,
+                 normalised("Atom &amp; Co", "", kAtomItems, true)},
+                {"cdata", QByteArray("/cdata"), false, normalised("C", "", kCdataItems, false)},
+            });
     }
 
     void synchronousFeeds()
@@ -459,19 +459,19 @@ private slots:
 
     void backgroundFeeds_data()
     {
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("ignore");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("rss") << QByteArray("/rss") << false
-                             << normalised("Not\xC3\xAD"
-                                           "cias",
-                                           "Latest news", kRssItems, false);
-        QTest::newRow("cdata") << QByteArray("/cdata") << true
-                               << normalised("C", "", kCdataItems, true);
-        QTest::newRow("404 leaves the normalised placeholder")
-            << QByteArray("/missing") << true << normalised("", "", {{"", ""}}, true);
-        QTest::newRow("cut body leaves the normalised placeholder")
-            << QByteArray("/cut") << false << normalised("", "", {{"", ""}}, false);
+        DataRows::add<QByteArray, bool, QByteArray>(
+            {"path", "ignore", "expected"},
+            {
+                {"rss", QByteArray("/rss"), false,
+                 normalised("Not\xC3\xAD"
+                            "cias",
+                            "Latest news", kRssItems, false)},
+                {"cdata", QByteArray("/cdata"), true, normalised("C", "", kCdataItems, true)},
+                {"404 leaves the normalised placeholder", QByteArray("/missing"), true,
+                 normalised("", "", {{"", ""}}, true)},
+                {"cut body leaves the normalised placeholder", QByteArray("/cut"), false,
+                 normalised("", "", {{"", ""}}, false)},
+            });
     }
 
     void backgroundFeeds()
