@@ -7,10 +7,15 @@
 #include "platform/Codec1252.h"
 
 #include <QFile>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 namespace CgTestDocument {
+
+// The id of the editor's selection rectangle, the last item of every document it writes.
+inline const QString kSelectorId = QStringLiteral("seletor_editor_gc_pellandor");
 
 inline QString itemText(const QStringList& lines)
 {
@@ -143,13 +148,121 @@ inline QStringList image(const QString& id, const QString& path, int x, int y, i
 
 inline QStringList selector()
 {
-    return {QStringLiteral("<cg-item id='seletor_editor_gc_pellandor'>"),
+    return {QStringLiteral("<cg-item id='%1'>").arg(kSelectorId),
             QStringLiteral("<graphics type='rect' round-corners='0' outline='1.0' "
                            "color='black(125)' outline-color='white(255)'/>"),
             QStringLiteral("<cg-props pos-x='0' pos-y='0' width='0' height='0'  show='no' "
                            "move-type='accel-both' alpha='125' bg-color='Black(0)' pixel-ar='0' "
                            "play-mode='loop' interlace='auto' pause='no' edges-smooth='0'>"),
             QStringLiteral("</cg-props> </cg-item>")};
+}
+
+// A ticker item: crawl, roll or the vertical ticker, its content read from `path`; the feed
+// style line is written when titleColor is given.
+struct Ticker
+{
+    QString id = QStringLiteral("Tk");
+    QString type = QStringLiteral("crawl");
+    QString path;
+    QRect box{0, 40, 640, 40};
+    QString speed = QStringLiteral("-1.00");
+    QString uppercase = QStringLiteral("False");
+    QString color = QStringLiteral("FFFFFF(255)");
+    int fontSize = 30;
+    QString titleColor; // the feed style line, when given
+    QString gapless = QStringLiteral("yes");
+
+    QStringList lines() const
+    {
+        const QString defaultText =
+            QStringLiteral("<default-text bold='False' uppercase='%1' italic='False' size='1.0' "
+                           "font='Arial' font-size='%2' outline='0'  "
+                           "outline-color='#000000(255)' color='%3' /> ")
+                .arg(uppercase)
+                .arg(fontSize)
+                .arg(color);
+        QString head;
+        if (type == u"ticker-vert-1")
+            head = QStringLiteral("<ticker type='ticker-vert-1' start-time='0.5' show-time='2.0' "
+                                  "line-width='0.9' line-height='1.0' distance='0.2' "
+                                  "intro-time='0.2' exit-time='0.2' group-show='bottom, blur-y' "
+                                  "group-hide='top, blur-y'> ");
+        else
+            head = QStringLiteral("\t<ticker type='%1' lines='%2' speed='%3' gapless-crawl='%4' "
+                                  "distance='1.0' line-height='1.0'> ")
+                       .arg(type)
+                       .arg(std::max(1, box.height() / fontSize))
+                       .arg(speed, gapless);
+        QStringList out{QStringLiteral("<cg-item id='%1'>").arg(id), head + defaultText};
+        if (!titleColor.isEmpty())
+            out.append(QStringLiteral("\t<rss rewind-update='true'><rss-header> <block><title "
+                                      "bg-color='black(00)' color='%1' word-break='true'/> "
+                                      "<description style='normal' word-break='true'/></block>"
+                                      "</rss-header>\t<rss-item><block><title indent='0,0' "
+                                      "color='%1' word-break='true'/> <description "
+                                      "style='normal' word-break='true'/></block></rss-item>"
+                                      "\t</rss>")
+                           .arg(titleColor));
+        out << QStringLiteral("<content><content-item path='%1' track-file='yes'/></content>"
+                              "</ticker>")
+                   .arg(path)
+            << QStringLiteral("<cg-props pos-x='%1' pos-y='%2' width='%3' height='%4' show='yes' "
+                              "move-type='accel-both' alpha='255' bg-color='Black(0)' "
+                              "pixel-ar='0' play-mode='loop' scale='no-scale' interlace='auto' "
+                              "pause='no' edges-smooth='0'>")
+                   .arg(box.x())
+                   .arg(box.y())
+                   .arg(box.width())
+                   .arg(box.height())
+            << "<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>"
+            << "<group-indent left='0' right='0' top='0' bottom='0'/>"
+            << "</cg-props>"
+            << "</cg-item>";
+        return out;
+    }
+};
+
+// A clock item: a stopwatch or timer counting from `start`, or a date-time.
+inline QStringList clockItem(const QString& id, const QString& type, const QString& start,
+                             const QString& pattern)
+{
+    const QString typeText = type == u"date-time"
+                                 ? QStringLiteral("'date-time'")
+                                 : QStringLiteral("'%1' start-time='%2'").arg(type, start);
+    return {QStringLiteral("<cg-item id='%1'>").arg(id),
+            QStringLiteral("\t<text type=%1 font='Arial' font-size='30' outline='0'  "
+                           "outline-color='#000000(255)' color='FFFFFF(255)'  word-break='yes'>"
+                           "%2</text>")
+                .arg(typeText, pattern),
+            props(10, 10, 0, 0),
+            "<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>",
+            "<group-indent left='0' right='0' top='0' bottom='0'/>",
+            "</cg-props><effects>",
+            shadowLine(false),
+            "</effects>",
+            "</cg-item>"};
+}
+
+// A picture sequence: the pictures matching `pathWithMask`, played in `playMode`.
+inline QStringList sequenceItem(const QString& id, const QString& pathWithMask, QRect box,
+                                int alpha, const QString& playMode)
+{
+    return {QStringLiteral("<cg-item id='%1'>").arg(id),
+            QStringLiteral("<img path='%1' in='0.0' out='0.0'/>").arg(pathWithMask),
+            QStringLiteral("<cg-props pos-x='%1' pos-y='%2' width='%3' height='%4' show='yes' "
+                           "move-type='accel-both' alpha='%5' bg-color='Black(0)' pixel-ar='0' "
+                           "play-mode='%6' interlace='fit' scale='exact-fit' pause='no' "
+                           "edges-smooth='0'>")
+                .arg(box.x())
+                .arg(box.y())
+                .arg(box.width())
+                .arg(box.height())
+                .arg(alpha)
+                .arg(playMode),
+            "<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>",
+            "<group-indent left='0' right='0' top='0' bottom='0'/>",
+            "</cg-props> <rate original='yes' speed='0.1'/>",
+            "</cg-item>"};
 }
 
 } // namespace CgTestDocument

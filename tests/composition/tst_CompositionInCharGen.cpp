@@ -1,8 +1,8 @@
 // A composition of every kind, turned into the generator document as the editor writes it,
 // loaded into the character generator and drawn on one frame: each item must appear in its box.
+#include "chargen/CgTestDocument.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
-#include "platform/TextFile.h"
 #include "shared/untAuxiliarXE.h"
 #include "video/VideoFrame.h"
 
@@ -17,21 +17,14 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-// The generator document: the item text split at every line break (CR LF counting as one), each
-// line followed by an empty line, inside the chargen, video-props and cg-items lines.
+// The generator document, written as the editor writes it, in the user's data folder; its
+// path, or an empty string when it cannot be written.
 QString writeDocument(const QString& sItemsXML, int iWidth, int iHeight)
 {
-    QStringList lines{QStringLiteral("<chargen>"),
-                      QStringLiteral("<video-props interlace='auto' extra-buffer='1' width='%1' "
-                                     "height='%2'/>")
-                          .arg(iWidth)
-                          .arg(iHeight),
-                      QStringLiteral("<cg-items>")};
-    lines += TextFile::splitLines(sItemsXML);
-    lines << QStringLiteral("</cg-items>") << QStringLiteral("</chargen>");
     const QString path = GetUserDataFolder(QString()) + QStringLiteral("zoltgc.xml");
-    TextFile::writeLines(path, lines);
-    return path;
+    return CgTestDocument::write(path, CgTestDocument::document(sItemsXML, iWidth, iHeight))
+               ? path
+               : QString();
 }
 
 // Counts the pixels of a box that differ from the background.
@@ -98,6 +91,7 @@ private slots:
 
         const QString document =
             writeDocument(store.GenerateXMLChargen(true, false), kWidth, kHeight);
+        QVERIFY(!document.isEmpty());
 
         qint64 clockMs = 0;
         CharGen cg([&clockMs] { return clockMs; });

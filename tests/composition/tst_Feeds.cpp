@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
@@ -236,24 +237,17 @@ private slots:
 
     void stripTags_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("stripped");
-        QTest::newRow("plain") << "Hello"
-                               << "Hello";
-        QTest::newRow("tags") << "a<b>bold</b> c"
-                              << "abold c";
-        QTest::newRow("cdata without tags is one tag") << "<![CDATA[Hi]]>"
-                                                       << "";
-        QTest::newRow("cdata with tags") << "<![CDATA[<p>Hi</p>]]>"
-                                         << "Hi]]>";
-        QTest::newRow("lone <") << "a < b"
-                                << "a < b";
-        QTest::newRow("unclosed after a tag") << "x<i>y<z"
-                                              << "xy<z";
-        QTest::newRow("only <") << "<"
-                                << "<";
-        QTest::newRow("> alone") << "a > b"
-                                 << "a > b";
+        DataRows::add<QString, QString>({"text", "stripped"},
+                                        {
+                                            {"plain", "Hello", "Hello"},
+                                            {"tags", "a<b>bold</b> c", "abold c"},
+                                            {"cdata without tags is one tag", "<![CDATA[Hi]]>", ""},
+                                            {"cdata with tags", "<![CDATA[<p>Hi</p>]]>", "Hi]]>"},
+                                            {"lone <", "a < b", "a < b"},
+                                            {"unclosed after a tag", "x<i>y<z", "xy<z"},
+                                            {"only <", "<", "<"},
+                                            {"> alone", "a > b", "a > b"},
+                                        });
     }
 
     void stripTags()
@@ -321,17 +315,17 @@ private slots:
 
     void synchronousFeeds_data()
     {
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("ignore");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("rss 2.0") << QByteArray("/rss") << false
-                                 << normalised("Not\xC3\xAD"
-                                               "cias",
-                                               "Latest news", kRssItems, false);
-        QTest::newRow("atom") << QByteArray("/atom") << true
-                              << normalised("Atom &amp; Co", "", kAtomItems, true);
-        QTest::newRow("cdata") << QByteArray("/cdata") << false
-                               << normalised("C", "", kCdataItems, false);
+        DataRows::add<QByteArray, bool, QByteArray>(
+            {"path", "ignore", "expected"},
+            {
+                {"rss 2.0", QByteArray("/rss"), false,
+                 normalised("Not\xC3\xAD"
+                            "cias",
+                            "Latest news", kRssItems, false)},
+                {"atom", QByteArray("/atom"), true,
+                 normalised("Atom &amp; Co", "", kAtomItems, true)},
+                {"cdata", QByteArray("/cdata"), false, normalised("C", "", kCdataItems, false)},
+            });
     }
 
     void synchronousFeeds()
@@ -465,19 +459,19 @@ private slots:
 
     void backgroundFeeds_data()
     {
-        QTest::addColumn<QByteArray>("path");
-        QTest::addColumn<bool>("ignore");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("rss") << QByteArray("/rss") << false
-                             << normalised("Not\xC3\xAD"
-                                           "cias",
-                                           "Latest news", kRssItems, false);
-        QTest::newRow("cdata") << QByteArray("/cdata") << true
-                               << normalised("C", "", kCdataItems, true);
-        QTest::newRow("404 leaves the normalised placeholder")
-            << QByteArray("/missing") << true << normalised("", "", {{"", ""}}, true);
-        QTest::newRow("cut body leaves the normalised placeholder")
-            << QByteArray("/cut") << false << normalised("", "", {{"", ""}}, false);
+        DataRows::add<QByteArray, bool, QByteArray>(
+            {"path", "ignore", "expected"},
+            {
+                {"rss", QByteArray("/rss"), false,
+                 normalised("Not\xC3\xAD"
+                            "cias",
+                            "Latest news", kRssItems, false)},
+                {"cdata", QByteArray("/cdata"), true, normalised("C", "", kCdataItems, true)},
+                {"404 leaves the normalised placeholder", QByteArray("/missing"), true,
+                 normalised("", "", {{"", ""}}, true)},
+                {"cut body leaves the normalised placeholder", QByteArray("/cut"), false,
+                 normalised("", "", {{"", ""}}, false)},
+            });
     }
 
     void backgroundFeeds()
@@ -557,124 +551,6 @@ private slots:
             QVERIFY(name.endsWith(".RSS"));
             QVERIFY(QFileInfo::exists(name)); // reserved
         }
-    }
-
-    void textContent_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QByteArray>("file");
-        QTest::newRow("two lines") << "Hello|World" << QByteArray("Hello\r\nWorld\r\n");
-        QTest::newRow("blanks stay") << " a | b " << QByteArray(" a \r\n b \r\n");
-        QTest::newRow("empty middle") << "a||b" << QByteArray("a\r\n\r\nb\r\n");
-        QTest::newRow("final bar") << "a|" << QByteArray("a\r\n\r\n");
-        QTest::newRow("leading bar") << "|a" << QByteArray("\r\na\r\n");
-        QTest::newRow("empty text") << "" << QByteArray();
-        QTest::newRow("line break stays") << "a\r\nb|c" << QByteArray("a\r\nb\r\nc\r\n");
-        QTest::newRow("quoted") << "\"x|y\"|z" << QByteArray("x|y\r\nz\r\n");
-        QTest::newRow("doubled quote")
-            << "\"say \"\"hi\"\"\"|b" << QByteArray("say \"hi\"\r\nb\r\n");
-        QTest::newRow("text after the quote") << "\"a\"rest|b" << QByteArray("a\r\nrest\r\nb\r\n");
-        QTest::newRow("unclosed quote") << "\"a|b" << QByteArray("a|b\r\n");
-        QTest::newRow("quote inside") << "a\"b|c" << QByteArray("a\"b\r\nc\r\n");
-        QTest::newRow("code page")
-            << QString::fromUtf8("café €|→") << QByteArray("caf\xE9 \x80\r\n?\r\n");
-    }
-
-    void textContent()
-    {
-        QFETCH(QString, text);
-        QFETCH(QByteArray, file);
-        TGDICGRenderer store;
-        const QString path = store.GenerateContentPath(text, "Scroll1", true, false);
-        QCOMPARE(path, TGDICGRenderer::ContentFolder() + "Scroll1.txt");
-        QCOMPARE(readBytes(path), file);
-    }
-
-    void localFiles()
-    {
-        TGDICGRenderer store;
-        const QString rss = m_dir.filePath("news.rss");
-        writeBytes(rss, "<rss/>");
-        QCOMPARE(store.GenerateContentPath(rss, "T", true, false), rss);
-        const QString upper = m_dir.filePath("NEWS.TXT");
-        writeBytes(upper, "x");
-        QCOMPARE(store.GenerateContentPath(upper, "T", true, true), upper);
-        QCOMPARE(readBytes(upper), QByteArray("x")); // not rewritten
-        // A missing local file is text like any other.
-        const QString missing = m_dir.filePath("feeds/news.txt");
-        const QString path = store.GenerateContentPath(missing, "T", true, false);
-        QCOMPARE(path, TGDICGRenderer::ContentFolder() + "T.txt");
-        QCOMPARE(readBytes(path), missing.toLatin1() + "\r\n");
-        // A folder named like a file is no local file.
-        QVERIFY(QDir(m_dir.path()).mkpath("dir.txt"));
-        QCOMPARE(store.GenerateContentPath(m_dir.filePath("dir.txt"), "T", true, false), path);
-    }
-
-    void namesStayInTheContentFolder_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("fileName");
-        QTest::newRow("parent") << "../evil"
-                                << "..%2Fevil.txt";
-        QTest::newRow("two levels up") << "../../evil"
-                                       << "..%2F..%2Fevil.txt";
-        QTest::newRow("absolute") << "/etc/evil"
-                                  << "%2Fetc%2Fevil.txt";
-        QTest::newRow("backslash") << "..\\evil"
-                                   << "..%5Cevil.txt";
-        QTest::newRow("percent is kept apart") << "a%2Fb"
-                                               << "a%252Fb.txt";
-        QTest::newRow("control character") << "a\nb"
-                                           << "a%0Ab.txt";
-        QTest::newRow("dots only") << ".."
-                                   << "...txt";
-        QTest::newRow("ordinary") << "Crawl 1 é"
-                                  << "Crawl 1 é.txt";
-    }
-
-    void namesStayInTheContentFolder()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, fileName);
-        TGDICGRenderer store;
-        const QString path = store.GenerateContentPath("text", name, true, false);
-        QCOMPARE(path, TGDICGRenderer::ContentFolder() + fileName);
-        QCOMPARE(QFileInfo(path).absolutePath() + "/", TGDICGRenderer::ContentFolder());
-        QCOMPARE(readBytes(path), QByteArray("text\r\n"));
-        // A faulty mapping would land inside the test's own data folder, never beyond it.
-        QVERIFY(!QFileInfo::exists(TGDICGRenderer::ContentFolder() + "../evil.txt"));
-        QVERIFY(!QFileInfo::exists(m_home.filePath("evil.txt")));
-    }
-
-    void oldFeedFilesAreDeleted()
-    {
-        const QString folder = TGDICGRenderer::ContentFolder();
-        QDir(folder).removeRecursively();
-        Access::deleteOldFeedFiles(QDate(2024, 3, 10));
-        QVERIFY(!QFileInfo::exists(folder)); // not created
-
-        QVERIFY(QDir().mkpath(folder + "20240101000000.RSS")); // a folder
-        for (const char* name : {"20240309235959.RSS", "news.RSS", "20240301000000.rss",
-                                 "20240310000001.RSS", "20240310000001-2.RSS", "20250101.RSS",
-                                 "20240101.txt", ".20240101000000.RSS", "20240101.xml"})
-            writeBytes(folder + name, "x");
-        Access::deleteOldFeedFiles(QDate(2024, 3, 10));
-        QStringList left =
-            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        left.sort();
-        QCOMPARE(left, QStringList({".20240101000000.RSS", "20240101.txt", "20240101.xml",
-                                    "20240101000000.RSS", "20240310000001-2.RSS",
-                                    "20240310000001.RSS", "20250101.RSS"}));
-
-        // The store's creation deletes by the current date.
-        const QString today = folder + QDate::currentDate().toString("yyyyMMdd") + "000000.RSS";
-        writeBytes(today, "x");
-        {
-            TGDICGRenderer store;
-        }
-        QVERIFY(QFileInfo::exists(today));
-        QVERIFY(!QFileInfo::exists(folder + "20240310000001.RSS"));
-        QVERIFY(QFileInfo::exists(folder + "20240101.txt"));
     }
 };
 

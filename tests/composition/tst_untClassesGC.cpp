@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <memory>
 
-class TestClassesGC : public QObject
+class TestUntClassesGC : public QObject
 {
     Q_OBJECT
 
@@ -250,5 +250,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClassesGC)
+QTEST_GUILESS_MAIN(TestUntClassesGC)
 #include "tst_untClassesGC.moc"

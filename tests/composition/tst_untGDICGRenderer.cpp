@@ -38,7 +38,7 @@ QByteArray dataLine(const QByteArray& name, const QByteArray& type, const QByteA
 
 } // namespace
 
-class TestGDICGRenderer : public QObject
+class TestUntGDICGRenderer : public QObject
 {
     Q_OBJECT
 
@@ -596,5 +596,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGDICGRenderer)
+QTEST_GUILESS_MAIN(TestUntGDICGRenderer)
 #include "tst_untGDICGRenderer.moc"

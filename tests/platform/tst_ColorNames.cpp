@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-class tst_ColorNames : public QObject
+class TestColorNames : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void write();
 };
 
-void tst_ColorNames::read_data()
+void TestColorNames::read_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -32,7 +32,7 @@ void tst_ColorNames::read_data()
     QTest::newRow("too large") << "$1FFFFFFFF" << false << quint32(0);
 }
 
-void tst_ColorNames::read()
+void TestColorNames::read()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
@@ -45,7 +45,7 @@ void tst_ColorNames::read()
         QCOMPARE(iColor, quint32(12345)); // untouched on failure
 }
 
-void tst_ColorNames::write_data()
+void TestColorNames::write_data()
 {
     QTest::addColumn<quint32>("color");
     QTest::addColumn<QString>("text");
@@ -56,7 +56,7 @@ void tst_ColorNames::write_data()
     QTest::newRow("unnamed") << quint32(0x00AB12CD) << "$00AB12CD";
 }
 
-void tst_ColorNames::write()
+void TestColorNames::write()
 {
     QFETCH(quint32, color);
     QFETCH(QString, text);
@@ -66,5 +66,5 @@ void tst_ColorNames::write()
     QCOMPARE(iBack, color);
 }
 
-QTEST_GUILESS_MAIN(tst_ColorNames)
+QTEST_GUILESS_MAIN(TestColorNames)
 #include "tst_ColorNames.moc"

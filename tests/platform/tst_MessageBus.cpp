@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QtConcurrent>
 
-class tst_MessageBus : public QObject
+class TestMessageBus : public QObject
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ private:
     QTemporaryDir m_oRuntime;
 };
 
-void tst_MessageBus::initTestCase()
+void TestMessageBus::initTestCase()
 {
     QVERIFY(m_oRuntime.isValid());
     QFile::setPermissions(m_oRuntime.path(),
@@ -35,7 +35,7 @@ void tst_MessageBus::initTestCase()
     QVERIFY(MessageBus::folder().startsWith(m_oRuntime.path()));
 }
 
-void tst_MessageBus::registeredIds()
+void TestMessageBus::registeredIds()
 {
     const quint16 iA = MessageBus::registerMessage(QStringLiteral("TavrixComposit Message"));
     QVERIFY(iA >= 0xC000);
@@ -45,7 +45,7 @@ void tst_MessageBus::registeredIds()
     QVERIFY(MessageBus::messageName(0x1234).isEmpty());
 }
 
-void tst_MessageBus::findAndNotify()
+void TestMessageBus::findAndNotify()
 {
     const quint16 iMsg = MessageBus::registerMessage(QStringLiteral("TavrixComposit Message"));
     QVERIFY(!MessageBus::findWindow(QStringLiteral("TfrmNobody")));
@@ -64,7 +64,7 @@ void tst_MessageBus::findAndNotify()
     QCOMPARE(spy[0][3].value<qint64>(), qint64(-7));
 }
 
-void tst_MessageBus::notifyFromPoolThread()
+void TestMessageBus::notifyFromPoolThread()
 {
     // The sender runs on a thread without an event loop, as the editor's notice task does.
     MessageBusListener listener(QStringLiteral("TfrmPool"));
@@ -77,7 +77,7 @@ void tst_MessageBus::notifyFromPoolThread()
     QCOMPARE(spy[0][3].value<qint64>(), qint64(1));
 }
 
-void tst_MessageBus::broadcastReachesEveryListener()
+void TestMessageBus::broadcastReachesEveryListener()
 {
     MessageBusListener a(QStringLiteral("TfrmA"));
     MessageBusListener b(QStringLiteral("TfrmB"));
@@ -93,7 +93,7 @@ void tst_MessageBus::broadcastReachesEveryListener()
     QCOMPARE(spyB[0][2].value<quint64>(), quint64(9));
 }
 
-void tst_MessageBus::staleSocketIsReplaced()
+void TestMessageBus::staleSocketIsReplaced()
 {
     // A socket file nobody answers on, as a program that crashed leaves it.
     const QString sPath = MessageBus::folder() + QStringLiteral("/TfrmStale");
@@ -106,7 +106,7 @@ void tst_MessageBus::staleSocketIsReplaced()
     QVERIFY(MessageBus::findWindow(QStringLiteral("TfrmStale")));
 }
 
-void tst_MessageBus::secondListenerOfLiveClassStandsBack()
+void TestMessageBus::secondListenerOfLiveClassStandsBack()
 {
     MessageBusListener first(QStringLiteral("TfrmTwice"));
     QVERIFY(first.isListening());
@@ -116,5 +116,5 @@ void tst_MessageBus::secondListenerOfLiveClassStandsBack()
     QVERIFY(MessageBus::findWindow(QStringLiteral("TfrmTwice")));
 }
 
-QTEST_GUILESS_MAIN(tst_MessageBus)
+QTEST_GUILESS_MAIN(TestMessageBus)
 #include "tst_MessageBus.moc"

@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "platform/Errors.h"
 #include "shared/ui/CalendarGrid.h"
 
@@ -87,18 +88,15 @@ private slots:
 
     void weekShownForSundayRows_data()
     {
-        QTest::addColumn<int>("row");
-        QTest::addColumn<QString>("sunday");
-        QTest::addColumn<QString>("week");
-        // January 2021 with weeks starting on Sunday: 1 January is a Friday.
-        QTest::newRow("row of Sunday 27 Dec") << 1 << "27"
-                                              << "52";
-        QTest::newRow("row of Sunday 3 Jan") << 2 << "3"
-                                             << "53";
-        QTest::newRow("row of Sunday 10 Jan") << 3 << "10"
-                                              << "1";
-        QTest::newRow("row of Sunday 31 Jan") << 6 << "31"
-                                              << "4";
+        DataRows::add<int, QString, QString>(
+            {"row", "sunday", "week"},
+            {
+                // January 2021 with weeks starting on Sunday: 1 January is a Friday.
+                {"row of Sunday 27 Dec", 1, "27", "52"},
+                {"row of Sunday 3 Jan", 2, "3", "53"},
+                {"row of Sunday 10 Jan", 3, "10", "1"},
+                {"row of Sunday 31 Jan", 6, "31", "4"},
+            });
     }
 
     void weekShownForSundayRows()
@@ -168,38 +166,37 @@ private slots:
 
     void keys_data()
     {
-        QTest::addColumn<QDate>("start");
-        QTest::addColumn<int>("view");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QDate>("expected");
         const int month = cvMonthView, year = cvYearView, none = 0, pad = Qt::KeypadModifier;
-        QTest::newRow("left on 1 Mar 2024")
-            << QDate(2024, 3, 1) << month << int(Qt::Key_Left) << none << QDate(2024, 2, 29);
-        QTest::newRow("left on 1 Mar 2023")
-            << QDate(2023, 3, 1) << month << int(Qt::Key_Left) << none << QDate(2023, 2, 28);
-        QTest::newRow("left on 1 Jan 2024")
-            << QDate(2024, 1, 1) << month << int(Qt::Key_Left) << none << QDate(2023, 12, 31);
-        QTest::newRow("right on 29 Feb 2024")
-            << QDate(2024, 2, 29) << month << int(Qt::Key_Right) << none << QDate(2024, 3, 1);
-        QTest::newRow("right on 31 Dec 2023")
-            << QDate(2023, 12, 31) << month << int(Qt::Key_Right) << none << QDate(2024, 1, 1);
-        QTest::newRow("right mid-month")
-            << QDate(2024, 5, 10) << month << int(Qt::Key_Right) << none << QDate(2024, 5, 11);
-        QTest::newRow("pad minus")
-            << QDate(2024, 5, 10) << month << int(Qt::Key_Minus) << pad << QDate(2024, 5, 9);
-        QTest::newRow("pad plus on 30 Apr")
-            << QDate(2024, 4, 30) << month << int(Qt::Key_Plus) << pad << QDate(2024, 5, 1);
-        QTest::newRow("up: a week back")
-            << QDate(2024, 5, 17) << month << int(Qt::Key_Up) << none << QDate(2024, 5, 10);
-        QTest::newRow("up refused on a trailing cell")
-            << QDate(2024, 5, 3) << month << int(Qt::Key_Up) << none << QDate(2024, 5, 3);
-        QTest::newRow("year view left on 31 Mar")
-            << QDate(2024, 3, 31) << year << int(Qt::Key_Left) << none << QDate(2024, 2, 29);
-        QTest::newRow("year view right in Dec")
-            << QDate(2023, 12, 15) << year << int(Qt::Key_Right) << none << QDate(2024, 1, 15);
-        QTest::newRow("year view down: four months")
-            << QDate(2023, 1, 31) << year << int(Qt::Key_Down) << none << QDate(2023, 5, 31);
+        DataRows::add<QDate, int, int, int, QDate>(
+            {"start", "view", "key", "modifiers", "expected"},
+            {
+                {"left on 1 Mar 2024", QDate(2024, 3, 1), month, int(Qt::Key_Left), none,
+                 QDate(2024, 2, 29)},
+                {"left on 1 Mar 2023", QDate(2023, 3, 1), month, int(Qt::Key_Left), none,
+                 QDate(2023, 2, 28)},
+                {"left on 1 Jan 2024", QDate(2024, 1, 1), month, int(Qt::Key_Left), none,
+                 QDate(2023, 12, 31)},
+                {"right on 29 Feb 2024", QDate(2024, 2, 29), month, int(Qt::Key_Right), none,
+                 QDate(2024, 3, 1)},
+                {"right on 31 Dec 2023", QDate(2023, 12, 31), month, int(Qt::Key_Right), none,
+                 QDate(2024, 1, 1)},
+                {"right mid-month", QDate(2024, 5, 10), month, int(Qt::Key_Right), none,
+                 QDate(2024, 5, 11)},
+                {"pad minus", QDate(2024, 5, 10), month, int(Qt::Key_Minus), pad,
+                 QDate(2024, 5, 9)},
+                {"pad plus on 30 Apr", QDate(2024, 4, 30), month, int(Qt::Key_Plus), pad,
+                 QDate(2024, 5, 1)},
+                {"up: a week back", QDate(2024, 5, 17), month, int(Qt::Key_Up), none,
+                 QDate(2024, 5, 10)},
+                {"up refused on a trailing cell", QDate(2024, 5, 3), month, int(Qt::Key_Up), none,
+                 QDate(2024, 5, 3)},
+                {"year view left on 31 Mar", QDate(2024, 3, 31), year, int(Qt::Key_Left), none,
+                 QDate(2024, 2, 29)},
+                {"year view right in Dec", QDate(2023, 12, 15), year, int(Qt::Key_Right), none,
+                 QDate(2024, 1, 15)},
+                {"year view down: four months", QDate(2023, 1, 31), year, int(Qt::Key_Down), none,
+                 QDate(2023, 5, 31)},
+            });
     }
 
     void keys()

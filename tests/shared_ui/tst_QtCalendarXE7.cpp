@@ -81,7 +81,7 @@ void sendLeave(QWidget* pWidget)
 
 } // namespace
 
-class TestQtCalendar : public QObject
+class TestQtCalendarXE7 : public QObject
 {
     Q_OBJECT
 
@@ -471,5 +471,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQtCalendar)
+QTEST_MAIN(TestQtCalendarXE7)
 #include "tst_QtCalendarXE7.moc"

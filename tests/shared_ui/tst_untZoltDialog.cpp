@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "shared/ui/ColorComboBox.h"
 #include "shared/ui/DateEdit.h"
 #include "shared/ui/DialogTranslations.h"
@@ -53,7 +54,7 @@ std::unique_ptr<TfrmZoltDialog> showPanel(const char* pPanelName)
 
 } // namespace
 
-class TestZoltDialog : public QObject
+class TestUntZoltDialog : public QObject
 {
     Q_OBJECT
 
@@ -103,43 +104,33 @@ private slots:
 
     void okAndCancelButtons_data()
     {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("expected");
-        QTest::newRow("Ok") << "SpeedButton8" << true;
-        QTest::newRow("Cancelar") << "SpeedButton2" << false;
+        // Each button pressed by a click, and by Enter while it has the focus.
+        DataRows::add<QString, bool, bool>({"button", "byEnter", "expected"},
+                                           {
+                                               {"Ok", "SpeedButton8", false, true},
+                                               {"Cancelar", "SpeedButton2", false, false},
+                                               {"Enter on Ok", "SpeedButton8", true, true},
+                                               {"Enter on Cancelar", "SpeedButton2", true, false},
+                                           });
     }
 
     void okAndCancelButtons()
     {
         QFETCH(QString, button);
+        QFETCH(bool, byEnter);
         QFETCH(bool, expected);
-        whenDialogOpens([button](TfrmZoltDialog* pForm) {
-            QTest::mouseClick(pForm->findChild<QPushButton*>(button), Qt::LeftButton);
+        whenDialogOpens([button, byEnter](TfrmZoltDialog* pForm) {
+            auto* pButton = pForm->findChild<QPushButton*>(button);
+            if (byEnter) {
+                pButton->setFocus();
+                QTest::keyClick(pButton, Qt::Key_Return);
+            } else {
+                QTest::mouseClick(pButton, Qt::LeftButton);
+            }
         });
         QString sText = QStringLiteral("Texto");
         QCOMPARE(InputTextDialog(QStringLiteral("c"), QStringLiteral("p"), sText, 1), expected);
         QCOMPARE(sText, QStringLiteral("Texto"));
-    }
-
-    void enterOnAFocusedButtonPressesIt_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("expected");
-        QTest::newRow("Ok") << "SpeedButton8" << true;
-        QTest::newRow("Cancelar") << "SpeedButton2" << false;
-    }
-
-    void enterOnAFocusedButtonPressesIt()
-    {
-        QFETCH(QString, button);
-        QFETCH(bool, expected);
-        whenDialogOpens([button](TfrmZoltDialog* pForm) {
-            auto* pButton = pForm->findChild<QPushButton*>(button);
-            pButton->setFocus();
-            QTest::keyClick(pButton, Qt::Key_Return);
-        });
-        QString sText = QStringLiteral("Texto");
-        QCOMPARE(InputTextDialog(QStringLiteral("c"), QStringLiteral("p"), sText, 1), expected);
     }
 
     void promptWidth_data()
@@ -461,15 +452,13 @@ private slots:
 
     void allNoneInvertLeaveDisabledItems_data()
     {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("expected");
-        // Items start as . x . x with item 1 disabled.
-        QTest::newRow("Sel.Todos") << "SpeedButton26"
-                                   << "xxxx";
-        QTest::newRow("Sel.Nenhum") << "SpeedButton27"
-                                    << ".x..";
-        QTest::newRow("Inverter Sel.") << "SpeedButton28"
-                                       << "xxx.";
+        DataRows::add<QString, QString>({"button", "expected"},
+                                        {
+                                            // Items start as . x . x with item 1 disabled.
+                                            {"Sel.Todos", "SpeedButton26", "xxxx"},
+                                            {"Sel.Nenhum", "SpeedButton27", ".x.."},
+                                            {"Inverter Sel.", "SpeedButton28", "xxx."},
+                                        });
     }
 
     void allNoneInvertLeaveDisabledItems()
@@ -531,117 +520,6 @@ private slots:
         QCOMPARE(sPrompt, QStringLiteral("Text:"));
     }
 
-    void languageTable_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("component");
-        QTest::addColumn<QString>("property");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("1 Hoje") << 1 << "SpeedButton25"
-                                << "text"
-                                << "&Hoje";
-        QTest::newRow("2 Today") << 2 << "SpeedButton25"
-                                 << "text"
-                                 << "&Today";
-        QTest::newRow("2 hour hint label") << 2 << "lbHoraMinSec"
-                                           << "text"
-                                           << "HOUR:MIN:SEC";
-        QTest::newRow("2 slash kept") << 2 << "Label3"
-                                      << "text"
-                                      << "/";
-        QTest::newRow("2 Month/Year") << 2 << "Label2"
-                                      << "text"
-                                      << "Month/Year:";
-        QTest::newRow("2 new") << 2 << "JvXPButton3"
-                               << "text"
-                               << "&New";
-        QTest::newRow("2 question") << 2 << "pButtonQuestion02"
-                                    << "text"
-                                    << "Text 02";
-        QTest::newRow("2 hint") << 2 << "SpeedButton28"
-                                << "toolTip"
-                                << "Invert Select";
-        QTest::newRow("2 menu") << 2 << "CustomizarSeleoIniciais1"
-                                << "text"
-                                << "Customize Selection...";
-        QTest::newRow("2 other colours") << 2 << "cbCor"
-                                         << "OtherCaption"
-                                         << "&More...";
-        QTest::newRow("2 radio group kept") << 2 << "eInputRadioGroup"
-                                            << "title"
-                                            << "eInputRadioGroup";
-        QTest::newRow("2 prompt kept") << 2 << "lInputDateNome"
-                                       << "text"
-                                       << "lInputTimeNome";
-        QTest::newRow("3 Spanish keeps what is there") << 3 << "SpeedButton25"
-                                                       << "text"
-                                                       << "&Hoje";
-        QTest::newRow("bad number ignored") << 7 << "SpeedButton1"
-                                            << "text"
-                                            << "&Cancelar";
-    }
-
-    void languageTable()
-    {
-        QFETCH(int, language);
-        QFETCH(QString, component);
-        QFETCH(QString, property);
-        QFETCH(QString, expected);
-        TfrmZoltDialog form;
-        form.siLangDialog()->setActiveLanguage(language);
-        QObject* pTarget = form.findChild<QObject*>(component);
-        QVERIFY(pTarget);
-        QCOMPARE(pTarget->property(property.toLatin1().constData()).toString(), expected);
-    }
-
-    void stringsByIdentifier_data()
-    {
-        QTest::addColumn<int>("language");
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("pt IDS_23 keeps its blank")
-            << 1 << "IDS_23" << QString::fromUtf8("Dispositivo de Áudio ");
-        QTest::newRow("en IDS_9") << 2 << "IDS_9"
-                                  << "Camcelled Operation";
-        QTest::newRow("en IDS_33") << 2 << "IDS_33"
-                                   << "Selection Key:";
-        QTest::newRow("es is empty") << 3 << "IDS_25"
-                                     << "";
-        QTest::newRow("unknown") << 1 << "IDS_99"
-                                 << "";
-    }
-
-    void stringsByIdentifier()
-    {
-        QFETCH(int, language);
-        QFETCH(QString, id);
-        QFETCH(QString, expected);
-        DialogTranslations table(nullptr);
-        table.setActiveLanguage(language);
-        QCOMPARE(table.GetText(id), expected);
-    }
-
-    void tableShape()
-    {
-        int iCaptions = 0, iStrings = 0, iMessages = 0;
-        for (const DialogTranslations::Row& row : DialogTranslations::rows()) {
-            iCaptions += row.section == DialogTranslations::Section::Caption;
-            iStrings += row.section == DialogTranslations::Section::String;
-            iMessages += row.section == DialogTranslations::Section::MessageDialog;
-            QVERIFY2(row.asText[2].isEmpty(), qPrintable(row.sComponent));
-        }
-        QCOMPARE(iCaptions, 66);
-        QCOMPARE(iStrings, 11);
-        QCOMPARE(iMessages, 15);
-        // Every captioned component exists on the form under its name.
-        TfrmZoltDialog form;
-        for (const DialogTranslations::Row& row : DialogTranslations::rows()) {
-            if (row.section == DialogTranslations::Section::Caption &&
-                row.sComponent != QLatin1String("TfrmZoltDialog"))
-                QVERIFY2(form.findChild<QObject*>(row.sComponent), qPrintable(row.sComponent));
-        }
-    }
-
     void dateEditorButtonsFromCreation()
     {
         DateEdit::setButtonTexts(QStringLiteral("x"), QStringLiteral("y"));
@@ -654,5 +532,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestZoltDialog)
+QTEST_MAIN(TestUntZoltDialog)
 #include "tst_untZoltDialog.moc"

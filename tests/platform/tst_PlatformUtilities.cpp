@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-class TestPlatform : public QObject
+class TestPlatformUtilities : public QObject
 {
     Q_OBJECT
 
@@ -229,5 +229,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlatform)
-#include "tst_platform.moc"
+QTEST_GUILESS_MAIN(TestPlatformUtilities)
+#include "tst_PlatformUtilities.moc"

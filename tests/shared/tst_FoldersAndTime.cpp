@@ -87,4 +87,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFoldersAndTime)
-#include "tst_foldersandtime.moc"
+#include "tst_FoldersAndTime.moc"

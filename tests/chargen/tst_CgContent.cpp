@@ -4,6 +4,7 @@
 #include "chargen/CgClock.h"
 #include "chargen/CgPictureFiles.h"
 #include "chargen/CgTickerContent.h"
+#include "common/DataRows.h"
 #include "platform/Codec1252.h"
 #include "platform/TextFile.h"
 
@@ -64,57 +65,37 @@ class TestCgContent : public QObject
 private slots:
     void clockValues_data()
     {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<qint64>("elapsedMs");
-        QTest::addColumn<QString>("expected");
-
-        QTest::newRow("stopwatch two seconds in") << "stopwatch"
-                                                  << "00:00:10:00"
-                                                  << "HH:mm:ss" << qint64(2000) << "00:00:12";
-        QTest::newRow("stopwatch rounds down") << "stopwatch"
-                                               << "00:00:10:00"
-                                               << "HH:mm:ss" << qint64(2999) << "00:00:12";
-        QTest::newRow("stopwatch hundredths count") << "stopwatch"
-                                                    << "00:00:10:90"
-                                                    << "HH:mm:ss" << qint64(100) << "00:00:11";
-        QTest::newRow("stopwatch over an hour") << "stopwatch"
-                                                << "01:59:59:00"
-                                                << "HH:mm:ss" << qint64(1000) << "02:00:00";
-        QTest::newRow("minutes without hours count on")
-            << "stopwatch"
-            << "00:00:00:00"
-            << "mm:ss" << qint64(90 * 60000 + 5000) << "90:05";
-        QTest::newRow("countdown at its start") << "timer"
-                                                << "00:00:05:00"
-                                                << "HH:mm:ss" << qint64(0) << "00:00:05";
-        QTest::newRow("countdown on the way") << "timer"
-                                              << "00:00:05:00"
-                                              << "HH:mm:ss" << qint64(2500) << "00:00:02";
-        QTest::newRow("countdown reaches zero") << "timer"
-                                                << "00:00:05:00"
-                                                << "HH:mm:ss" << qint64(5000) << "00:00:00";
-        QTest::newRow("countdown stays at zero") << "timer"
-                                                 << "00:00:05:00"
-                                                 << "HH:mm:ss" << qint64(3600000) << "00:00:00";
-        QTest::newRow("countdown with the added second") << "timer"
-                                                         << "00:05:01:00"
-                                                         << "mm:ss" << qint64(10) << "05:00";
-        QTest::newRow("before the start counts as the start")
-            << "stopwatch"
-            << "00:00:10:00"
-            << "HH:mm:ss" << qint64(-5000) << "00:00:10";
-        QTest::newRow("bad start time counts from zero")
-            << "stopwatch"
-            << "ab:cd"
-            << "HH:mm:ss" << qint64(61000) << "00:01:01";
-        QTest::newRow("fixed text stays") << "stopwatch"
-                                          << "00:00:00:00"
-                                          << "(CSV)" << qint64(5000) << "(CSV)";
-        QTest::newRow("text around the tokens") << "timer"
-                                                << "00:01:00:00"
-                                                << "T-mm:ss!" << qint64(1000) << "T-00:59!";
+        DataRows::add<QString, QString, QString, qint64, QString>(
+            {"type", "start", "pattern", "elapsedMs", "expected"},
+            {
+                {"stopwatch two seconds in", "stopwatch", "00:00:10:00", "HH:mm:ss", qint64(2000),
+                 "00:00:12"},
+                {"stopwatch rounds down", "stopwatch", "00:00:10:00", "HH:mm:ss", qint64(2999),
+                 "00:00:12"},
+                {"stopwatch hundredths count", "stopwatch", "00:00:10:90", "HH:mm:ss", qint64(100),
+                 "00:00:11"},
+                {"stopwatch over an hour", "stopwatch", "01:59:59:00", "HH:mm:ss", qint64(1000),
+                 "02:00:00"},
+                {"minutes without hours count on", "stopwatch", "00:00:00:00", "mm:ss",
+                 qint64(90 * 60000 + 5000), "90:05"},
+                {"countdown at its start", "timer", "00:00:05:00", "HH:mm:ss", qint64(0),
+                 "00:00:05"},
+                {"countdown on the way", "timer", "00:00:05:00", "HH:mm:ss", qint64(2500),
+                 "00:00:02"},
+                {"countdown reaches zero", "timer", "00:00:05:00", "HH:mm:ss", qint64(5000),
+                 "00:00:00"},
+                {"countdown stays at zero", "timer", "00:00:05:00", "HH:mm:ss", qint64(3600000),
+                 "00:00:00"},
+                {"countdown with the added second", "timer", "00:05:01:00", "mm:ss", qint64(10),
+                 "05:00"},
+                {"before the start counts as the start", "stopwatch", "00:00:10:00", "HH:mm:ss",
+                 qint64(-5000), "00:00:10"},
+                {"bad start time counts from zero", "stopwatch", "ab:cd", "HH:mm:ss", qint64(61000),
+                 "00:01:01"},
+                {"fixed text stays", "stopwatch", "00:00:00:00", "(CSV)", qint64(5000), "(CSV)"},
+                {"text around the tokens", "timer", "00:01:00:00", "T-mm:ss!", qint64(1000),
+                 "T-00:59!"},
+            });
     }
 
     void clockValues()
@@ -134,18 +115,14 @@ private slots:
 
     void dateTimePatterns_data()
     {
-        QTest::addColumn<QString>("pattern");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("hours and minutes") << "HH:mm"
-                                           << "07:04";
-        QTest::newRow("with seconds") << "HH:mm:ss"
-                                      << "07:04:09";
-        QTest::newRow("month first") << "MM/dd/yyyy"
-                                     << "03/10/2024";
-        QTest::newRow("day first") << "dd/MM/yyyy"
-                                   << "10/03/2024";
-        QTest::newRow("fixed text") << "(TXT)"
-                                    << "(TXT)";
+        DataRows::add<QString, QString>({"pattern", "expected"},
+                                        {
+                                            {"hours and minutes", "HH:mm", "07:04"},
+                                            {"with seconds", "HH:mm:ss", "07:04:09"},
+                                            {"month first", "MM/dd/yyyy", "03/10/2024"},
+                                            {"day first", "dd/MM/yyyy", "10/03/2024"},
+                                            {"fixed text", "(TXT)", "(TXT)"},
+                                        });
     }
 
     void dateTimePatterns()
@@ -301,4 +278,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCgContent)
-#include "tst_cgcontent.moc"
+#include "tst_CgContent.moc"

@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "platform/AppFolders.h"
@@ -22,7 +23,7 @@ char* argv[kMax + 1] = {};
 void set(const QStringList& params)
 {
     Q_ASSERT(params.size() < kMax);
-    storage[0] = QByteArrayLiteral("tst_untauxiliarxe");
+    storage[0] = QByteArrayLiteral("tst_untAuxiliarXE");
     argc = 1;
     for (const QString& p : params)
         storage[argc++] = p.toLocal8Bit();
@@ -47,7 +48,7 @@ QRegularExpression entryLine(const QString& sMessage)
 
 } // namespace
 
-class TestAuxiliarXE : public QObject
+class TestUntAuxiliarXE : public QObject
 {
     Q_OBJECT
 
@@ -79,35 +80,18 @@ private slots:
 
     void replaceAll_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("find");
-        QTest::addColumn<QString>("replace");
-        QTest::addColumn<bool>("ignoreCase");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("every one") << "a/b/c"
-                                   << "/"
-                                   << "" << false << "abc";
-        QTest::newRow("case counts") << "aXbxc"
-                                     << "x"
-                                     << "-" << false << "aXb-c";
-        QTest::newRow("ignore case") << "aXbxc"
-                                     << "x"
-                                     << "-" << true << "a-b-c";
-        QTest::newRow("not again") << "ab"
-                                   << "a"
-                                   << "aa" << false << "aab";
-        QTest::newRow("after replacement") << "aaa"
-                                           << "aa"
-                                           << "-" << false << "-a";
-        QTest::newRow("empty find") << "abc"
-                                    << ""
-                                    << "x" << true << "abc";
-        QTest::newRow("a to z only") << "AÇÃO"
-                                     << "ção"
-                                     << "x" << true << "AÇÃO";
-        QTest::newRow("longer") << "%APPDATA%x%appdata%"
-                                << "%AppData%"
-                                << "/d/" << true << "/d/x/d/";
+        DataRows::add<QString, QString, QString, bool, QString>(
+            {"text", "find", "replace", "ignoreCase", "expected"},
+            {
+                {"every one", "a/b/c", "/", "", false, "abc"},
+                {"case counts", "aXbxc", "x", "-", false, "aXb-c"},
+                {"ignore case", "aXbxc", "x", "-", true, "a-b-c"},
+                {"not again", "ab", "a", "aa", false, "aab"},
+                {"after replacement", "aaa", "aa", "-", false, "-a"},
+                {"empty find", "abc", "", "x", true, "abc"},
+                {"a to z only", "AÇÃO", "ção", "x", true, "AÇÃO"},
+                {"longer", "%APPDATA%x%appdata%", "%AppData%", "/d/", true, "/d/x/d/"},
+            });
     }
 
     void replaceAll()
@@ -136,7 +120,7 @@ private slots:
         QTest::newRow("later param") << QStringList{"a", "b", "/DEBUG"} << "DEBUG" << true;
         QTest::newRow("none") << QStringList{} << "DEBUG" << false;
         QTest::newRow("accent case") << QStringList{"/ação"} << "AÇÃO" << false;
-        QTest::newRow("program path") << QStringList{} << "tst_untauxiliarxe" << false;
+        QTest::newRow("program path") << QStringList{} << "tst_untAuxiliarXE" << false;
     }
 
     void hasParam()
@@ -392,8 +376,8 @@ int main(int argc, char** argv)
 {
     CommandLine::set({});
     QCoreApplication app(CommandLine::argc, CommandLine::argv);
-    TestAuxiliarXE test;
+    TestUntAuxiliarXE test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_untauxiliarxe.moc"
+#include "tst_untAuxiliarXE.moc"

@@ -2,6 +2,7 @@
 #include "chargen/CgColor.h"
 #include "chargen/CgDocument.h"
 #include "chargen/CgMarkupReader.h"
+#include "common/DataRows.h"
 
 #include <QtTest>
 
@@ -152,22 +153,17 @@ private slots:
 
     void textContent_data()
     {
-        QTest::addColumn<QString>("written");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("escaped") << "a&lt;b &amp; c&gt;d"
-                                 << "a<b & c>d";
-        QTest::newRow("double escaped") << "&amp;lt;"
-                                        << "&lt;";
-        QTest::newRow("quotes stay") << "it's \"x\""
-                                     << "it's \"x\"";
-        QTest::newRow("line break") << "one\r\ntwo"
-                                    << "one\ntwo";
-        QTest::newRow("lone line feed") << "one\ntwo\nthree"
-                                        << "one\ntwo\nthree";
-        QTest::newRow("code page")
-            << QString::fromUtf8("Composição €") << QString::fromUtf8("Composição €");
-        QTest::newRow("blanks kept") << "  x  "
-                                     << "  x  ";
+        DataRows::add<QString, QString>(
+            {"written", "expected"},
+            {
+                {"escaped", "a&lt;b &amp; c&gt;d", "a<b & c>d"},
+                {"double escaped", "&amp;lt;", "&lt;"},
+                {"quotes stay", "it's \"x\"", "it's \"x\""},
+                {"line break", "one\r\ntwo", "one\ntwo"},
+                {"lone line feed", "one\ntwo\nthree", "one\ntwo\nthree"},
+                {"code page", QString::fromUtf8("Composição €"), QString::fromUtf8("Composição €")},
+                {"blanks kept", "  x  ", "  x  "},
+            });
     }
 
     void textContent()
@@ -327,4 +323,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCgDocument)
-#include "tst_cgdocument.moc"
+#include "tst_CgDocument.moc"

@@ -1,3 +1,5 @@
+#include "SaveDesktopFixture.h"
+#include "common/DataRows.h"
 #include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "platform/Codec1252.h"
@@ -60,27 +62,13 @@ QByteArray registerAndExport(TSaveDesktop& store, int& i, QString& s, const QStr
 
 } // namespace
 
-class TestSaveDesktop : public QObject
+class TestSaveDesktop : public QObject, public SaveDesktopFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_dataHome;
-    QString m_sSettings; // <app-data>/marovane/marovane.sav
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_dataHome.isValid());
-        qputenv("XDG_DATA_HOME", m_dataHome.path().toUtf8());
-        m_sSettings = m_dataHome.path() + QStringLiteral("/marovane/marovane.sav");
-    }
-
-    void init()
-    {
-        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        QDir(m_dataHome.path()).removeRecursively();
-        QDir().mkpath(m_dataHome.path());
-    }
+    void initTestCase() { setUpDataHome(); }
+    void init() { clearDataHome(); }
 
     void constructionOpensFolderAndRegistryKey()
     {
@@ -401,14 +389,12 @@ private slots:
 
     void customUserSettingsFolder_data()
     {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("blanks kept") << "  Meu "
-                                     << "/  Meu /  Meu .sav";
-        QTest::newRow("only blanks") << "   "
-                                     << "/marovane/marovane.sav";
-        QTest::newRow("empty") << ""
-                               << "/marovane/marovane.sav";
+        DataRows::add<QString, QString>({"folder", "expected"},
+                                        {
+                                            {"blanks kept", "  Meu ", "/  Meu /  Meu .sav"},
+                                            {"only blanks", "   ", "/marovane/marovane.sav"},
+                                            {"empty", "", "/marovane/marovane.sav"},
+                                        });
     }
 
     void customUserSettingsFolder()
@@ -506,101 +492,7 @@ private slots:
         QCOMPARE(readBytes(file), before);
         QCOMPARE(FullDisk::entries(QFileInfo(file).path()), folder);
     }
-
-    void registryStyleAllKinds()
-    {
-        {
-            TSaveDesktop store;
-            QCOMPARE(store.RegDiretorio(), QStringLiteral("\\SOFTWARE\\Pellandor\\SaveDesktop"));
-            QCOMPARE(store.Style(), TSaveDesktop::toRegistry);
-            store.SetRegDiretorio(QStringLiteral("\\SOFTWARE\\Pellandor\\Teste"));
-            int i = -5;
-            double d = 1.0 / 3.0;
-            bool b = true;
-            QString s = QStringLiteral("linha 1\r\nlinha \\2 ção");
-            store.AdicionarVariavel(QStringLiteral("i"), &i, 0);
-            store.AdicionarVariavel(QStringLiteral("d"), &d, 0.0);
-            store.AdicionarVariavel(QStringLiteral("b"), &b, false);
-            store.AdicionarVariavel(QStringLiteral("s"), &s, QString());
-            store.ExportaControles();
-        }
-        QVERIFY(!QFile::exists(m_sSettings));
-        TSaveDesktop store;
-        store.SetRegDiretorio(QStringLiteral("\\software\\pellandor\\teste"));
-        int i = 0;
-        double d = 0;
-        bool b = false;
-        QString s;
-        QCOMPARE(store.AdicionarVariavel(QStringLiteral("I"), &i, 0), -5);
-        QCOMPARE(store.AdicionarVariavel(QStringLiteral("d"), &d, 0.0), 1.0 / 3.0);
-        QCOMPARE(store.AdicionarVariavel(QStringLiteral("b"), &b, false), true);
-        QCOMPARE(store.AdicionarVariavel(QStringLiteral("s"), &s, QString()),
-                 QStringLiteral("linha 1\r\nlinha \\2 ção"));
-        QCOMPARE(store.AdicionarVariavel(QStringLiteral("x"), &i, 77), 77);
-    }
-
-    void registryBackupHive()
-    {
-        {
-            TSaveDesktop user;
-            user.SetRegDiretorio(QStringLiteral("\\SOFTWARE\\Pellandor\\Teste"));
-            int i = 42;
-            user.AdicionarVariavel(QStringLiteral("iSomente"), &i, 0);
-            user.ExportaControles();
-        }
-        const QByteArray userHive = readBytes(Registry::hiveFileName(Registry::Hive::CurrentUser));
-        TSaveDesktop machine;
-        machine.SetHKey(TSaveDesktop::hkLocalMachine);
-        machine.SetRegDiretorio(QStringLiteral("\\SOFTWARE\\Pellandor\\Teste"));
-        int i = 0;
-        i = machine.AdicionarVariavel(QStringLiteral("iSomente"), &i, 0);
-        QCOMPARE(i, 42);
-        i = 43;
-        machine.ExportaControle(QStringLiteral("iSomente"));
-        QCOMPARE(readBytes(Registry::hiveFileName(Registry::Hive::CurrentUser)), userHive);
-        Registry reg;
-        reg.setRootKey(Registry::Hive::LocalMachine);
-        QVERIFY(reg.openKey(QStringLiteral("\\SOFTWARE\\Pellandor\\Teste"), false));
-        QCOMPARE(reg.readInteger(QStringLiteral("iSomente")), 43);
-        QCOMPARE(machine.AdicionarVariavel(QStringLiteral("iSomente"), &i, 0), 43);
-    }
-
-    void registryRelativeKeyStaysFixed()
-    {
-        TSaveDesktop store;
-        store.SetRegDiretorio(QStringLiteral("marovane"));
-        int i = 1;
-        for (int n = 0; n < 3; ++n) {
-            store.AdicionarVariavel(QStringLiteral("i"), &i, 0);
-            store.ExportaControles();
-        }
-        Registry reg;
-        QVERIFY(reg.openKey(QStringLiteral("\\SOFTWARE\\Pellandor\\SaveDesktop\\marovane"), false));
-        QCOMPARE(reg.readInteger(QStringLiteral("i")), 1);
-        QVERIFY(!reg.keyExists(QStringLiteral("marovane"))); // below the open key
-    }
-
-    void registryKeyThatCannotBeOpened()
-    {
-        // A folder in place of the machine hive's file: its keys can be neither made nor opened.
-        QDir().mkpath(Registry::hiveFileName(Registry::Hive::LocalMachine));
-        TSaveDesktop store;
-        store.SetHKey(TSaveDesktop::hkLocalMachine);
-        store.SetRegDiretorio(QStringLiteral("\\SOFTWARE\\Pellandor\\Teste"));
-        int i = 1;
-        QString s = QStringLiteral("x");
-        store.AdicionarVariavel(QStringLiteral("i"), &i, 0);
-        store.AdicionarVariavel(QStringLiteral("s"), &s, QString());
-        try {
-            store.ExportaControle(QStringLiteral("i"));
-            QFAIL("no error raised");
-        } catch (const EMarovaneError& e) {
-            QCOMPARE(e.message(), QStringLiteral("SaveDesktop: Registro não pode ser salvo na "
-                                                 "pasta\n\r\\SOFTWARE\\Pellandor\\Teste"));
-        }
-        QVERIFY_THROWS_EXCEPTION(ERegistryException, store.ExportaControle(QStringLiteral("s")));
-    }
 };
 
 QTEST_MAIN(TestSaveDesktop)
-#include "tst_savedesktop.moc"
+#include "tst_SaveDesktop.moc"

@@ -1,3 +1,4 @@
+#include "common/DataRows.h"
 #include "platform/Errors.h"
 #include "shared/untUtilitario.h"
 
@@ -161,7 +162,7 @@ QByteArray tga(quint8 idLength, quint8 colourMapType, quint8 type, int w, int h,
 
 } // namespace
 
-class TestUtilitario : public QObject
+class TestUntUtilitario : public QObject
 {
     Q_OBJECT
 
@@ -314,15 +315,16 @@ private slots:
 
     void filesThatCannotBeRead_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("missing png") << "missing.png";
-        QTest::newRow("missing jpg") << "missing.jpg";
-        QTest::newRow("missing gif") << "missing.gif";
-        QTest::newRow("missing tga") << "missing.tga";
-        QTest::newRow("missing bmp") << "missing.bmp";
-        QTest::newRow("folder png") << "folder.png";
-        QTest::newRow("folder gif") << "folder.gif";
-        QTest::newRow("empty name") << "";
+        DataRows::add<QString>({"name"}, {
+                                             {"missing png", "missing.png"},
+                                             {"missing jpg", "missing.jpg"},
+                                             {"missing gif", "missing.gif"},
+                                             {"missing tga", "missing.tga"},
+                                             {"missing bmp", "missing.bmp"},
+                                             {"folder png", "folder.png"},
+                                             {"folder gif", "folder.gif"},
+                                             {"empty name", ""},
+                                         });
     }
 
     void filesThatCannotBeRead()
@@ -347,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUtilitario)
-#include "tst_untutilitario.moc"
+QTEST_GUILESS_MAIN(TestUntUtilitario)
+#include "tst_untUtilitario.moc"

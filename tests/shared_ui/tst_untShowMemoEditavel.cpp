@@ -14,7 +14,7 @@
 // The program runs with the switch SHOWLOG (given as the Windows-style "/SHOWLOG").
 namespace CommandLine {
 int argc = 2;
-char arg0[] = "tst_showmemoeditavel";
+char arg0[] = "tst_untShowMemoEditavel";
 char arg1[] = "/SHOWLOG";
 char* argv[] = {arg0, arg1, nullptr};
 } // namespace CommandLine
@@ -67,7 +67,7 @@ const QString kHyphens(65, QLatin1Char('-'));
 
 } // namespace
 
-class TestShowMemoEditavel : public QObject
+class TestUntShowMemoEditavel : public QObject
 {
     Q_OBJECT
 
@@ -150,8 +150,8 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication app(CommandLine::argc, CommandLine::argv);
-    TestShowMemoEditavel test;
+    TestUntShowMemoEditavel test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_showmemoeditavel.moc"
+#include "tst_untShowMemoEditavel.moc"
