@@ -4,9 +4,13 @@
 // bound on requests that could hang, and a catcher for the video layer's log.
 
 #include "video/VideoFrame.h"
+#include "video/VideoReader.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QStringList>
@@ -20,6 +24,13 @@ namespace VideoTest {
 inline QString media(const char* name)
 {
     return QStringLiteral(VIDEO_MEDIA_DIR) + QLatin1Char('/') + QLatin1String(name);
+}
+
+// For initTestCase() of a test that reads the media: the C locale, and whether the media was made.
+inline bool prepareMediaTest()
+{
+    QLocale::setDefault(QLocale::c());
+    return QFile::exists(media("h264_1080.mp4"));
 }
 
 // A small custom format used to compare pictures cheaply.
@@ -51,6 +62,31 @@ inline QByteArray signature(const std::shared_ptr<IVideoFrame>& frame)
 inline qint64 frameTicks(int index)
 {
     return qint64(index) * 400'000; // 25 frames per second in 100 ns units
+}
+
+// Signatures of every frame of a clip in playing order at the small format, made once per clip by
+// forward play through the reader (each frame must come 40 ms after the one before).
+inline const QList<QByteArray>& signatures(const QString& file)
+{
+    static QHash<QString, QList<QByteArray>> made;
+    if (!made.contains(file)) {
+        VideoReader reader;
+        if (!reader.open(file))
+            qFatal("cannot open %s", qPrintable(file));
+        QList<QByteArray> list;
+        for (int i = 0; i < 1000; ++i) {
+            const auto frame = reader.frame(small(), -1);
+            if (!frame)
+                break;
+            if (frame->time().time != frameTicks(i))
+                qFatal("frame %d of %s has time %lld", i, qPrintable(file), frame->time().time);
+            list.append(signature(frame));
+            if (frame->time().endOfStream())
+                break;
+        }
+        made.insert(file, list);
+    }
+    return made[file];
 }
 
 struct Rgb
