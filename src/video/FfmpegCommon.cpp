@@ -103,8 +103,11 @@ bool VideoInput::open(const QString& fileName,
 FramePtr ref(const AVFrame* frame)
 {
     FramePtr copy(av_frame_alloc());
-    if (!copy || av_frame_ref(copy.get(), frame) < 0)
+    const int result = copy ? av_frame_ref(copy.get(), frame) : AVERROR(ENOMEM);
+    if (result < 0) {
+        warnFailed("av_frame_ref", QString(), result);
         return nullptr;
+    }
     return copy;
 }
 

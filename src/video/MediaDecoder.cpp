@@ -141,8 +141,10 @@ qint64 MediaDecoder::runPts(qint64 pts) const
 FramePtr MediaDecoder::decodeNext()
 {
     FramePtr picture(av_frame_alloc());
-    if (!picture)
+    if (!picture) {
+        warnFailed("av_frame_alloc", m_fileName, AVERROR(ENOMEM));
         return nullptr;
+    }
     AVCodecContext* video = m_input.codec();
     bool refused = false; // the decoder refused the front packet until it gives a picture
     for (;;) {

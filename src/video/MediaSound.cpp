@@ -93,8 +93,18 @@ void MediaSound::decode(const AVPacket* packet, double originSeconds)
         return;
     }
     FramePtr samples(av_frame_alloc());
+    if (!samples) {
+        warnFailed("av_frame_alloc", m_fileName, AVERROR(ENOMEM));
+        return;
+    }
     const AVRational base = m_format->streams[m_index]->time_base;
-    while (avcodec_receive_frame(m_codec, samples.get()) == 0) {
+    for (;;) {
+        const int received = avcodec_receive_frame(m_codec, samples.get());
+        if (received < 0) {
+            if (received != AVERROR(EAGAIN) && received != AVERROR_EOF)
+                warnFailed("sound decoding stopped: avcodec_receive_frame", m_fileName, received);
+            return;
+        }
         // Sound unlike what the resampler takes is converted with one set up for it; sound that
         // cannot be converted is dropped, the pictures play on.
         const bool unlike = samples->format != m_resamplerFormat ||
@@ -106,6 +116,8 @@ void MediaSound::decode(const AVPacket* packet, double originSeconds)
         }
         const int outCount = swr_get_out_samples(m_resampler, samples->nb_samples);
         if (outCount <= 0) {
+            if (outCount < 0)
+                warnFailed("sound was dropped: swr_get_out_samples", m_fileName, outCount);
             av_frame_unref(samples.get());
             continue;
         }
