@@ -27,7 +27,6 @@ struct Answer
 
 // Media files as the reader's source: the cache bound, damaged and cut files (each request
 // answers in bounded time), and failures logged with FFmpeg's own text.
-
 class TestMediaSource : public QObject
 {
     Q_OBJECT
