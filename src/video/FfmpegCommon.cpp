@@ -1,6 +1,7 @@
 #include "video/FfmpegCommon.h"
 
 #include "video/VideoFormats.h"
+#include "video/VideoLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -34,11 +35,79 @@ void PacketDeleter::operator()(AVPacket* packet) const
     av_packet_free(&packet);
 }
 
+QString errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+void warnFailed(const char* what, const QString& fileName, int code)
+{
+    if (fileName.isEmpty())
+        qCWarning(lcVideo).noquote().nospace() << what << " failed: " << errorText(code);
+    else
+        qCWarning(lcVideo).noquote().nospace()
+            << what << " failed for \"" << fileName << "\": " << errorText(code);
+}
+
+VideoInput::~VideoInput()
+{
+    avcodec_free_context(&m_codec);
+    avformat_close_input(&m_format);
+}
+
+bool VideoInput::open(const QString& fileName,
+                      const std::function<void(AVCodecContext&, const AVStream&)>& configure)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    int result = avformat_open_input(&m_format, path.constData(), nullptr, nullptr);
+    if (result < 0) {
+        warnFailed("avformat_open_input", fileName, result);
+        return false;
+    }
+    result = avformat_find_stream_info(m_format, nullptr);
+    if (result < 0) {
+        warnFailed("avformat_find_stream_info", fileName, result);
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    result = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (result < 0 || !decoder) {
+        warnFailed("no decodable video stream: av_find_best_stream", fileName,
+                   result < 0 ? result : AVERROR_DECODER_NOT_FOUND);
+        return false;
+    }
+    m_streamIndex = result;
+    m_stream = m_format->streams[m_streamIndex];
+    m_codec = avcodec_alloc_context3(decoder);
+    if (!m_codec) {
+        warnFailed("avcodec_alloc_context3", fileName, AVERROR(ENOMEM));
+        return false;
+    }
+    result = avcodec_parameters_to_context(m_codec, m_stream->codecpar);
+    if (result < 0) {
+        warnFailed("avcodec_parameters_to_context", fileName, result);
+        return false;
+    }
+    if (configure)
+        configure(*m_codec, *m_stream);
+    result = avcodec_open2(m_codec, decoder, nullptr);
+    if (result < 0) {
+        warnFailed("avcodec_open2", fileName, result);
+        return false;
+    }
+    return true;
+}
+
 FramePtr ref(const AVFrame* frame)
 {
     FramePtr copy(av_frame_alloc());
-    if (!copy || av_frame_ref(copy.get(), frame) < 0)
+    const int result = copy ? av_frame_ref(copy.get(), frame) : AVERROR(ENOMEM);
+    if (result < 0) {
+        warnFailed("av_frame_ref", QString(), result);
         return nullptr;
+    }
     return copy;
 }
 
@@ -93,7 +162,10 @@ void noFree(void*, uint8_t*) {}
 
 } // namespace
 
-Converter::Converter(int threads) : m_threads(qMax(1, threads)) {}
+Converter::Converter(int threads, const QString& source)
+    : m_threads(qMax(1, threads)), m_source(source)
+{
+}
 
 Converter::~Converter()
 {
@@ -115,8 +187,10 @@ SwsContext* Converter::context(const AVFrame* source, int width, int height)
 
     sws_freeContext(m_context);
     m_context = sws_alloc_context();
-    if (!m_context)
+    if (!m_context) {
+        warnFailed("sws_alloc_context", m_source, AVERROR(ENOMEM));
         return nullptr;
+    }
     av_opt_set_int(m_context, "srcw", source->width, 0);
     av_opt_set_int(m_context, "srch", source->height, 0);
     av_opt_set_int(m_context, "src_format", format, 0);
@@ -125,7 +199,9 @@ SwsContext* Converter::context(const AVFrame* source, int width, int height)
     av_opt_set_int(m_context, "dst_format", AV_PIX_FMT_BGRA, 0);
     av_opt_set_int(m_context, "sws_flags", SWS_BICUBIC, 0);
     av_opt_set_int(m_context, "threads", m_threads, 0);
-    if (sws_init_context(m_context, nullptr, nullptr) < 0) {
+    const int result = sws_init_context(m_context, nullptr, nullptr);
+    if (result < 0) {
+        warnFailed("sws_init_context", m_source, result);
         sws_freeContext(m_context);
         m_context = nullptr;
         return nullptr;
@@ -155,14 +231,19 @@ bool Converter::convertInto(const AVFrame* source, IVideoFrame& frame, const QRe
     if (m_threads <= 1) {
         uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
         const int strides[4] = {stride, 0, 0, 0};
-        return sws_scale(sws, source->data, source->linesize, 0, source->height, planes, strides) >
-               0;
+        const int rows =
+            sws_scale(sws, source->data, source->linesize, 0, source->height, planes, strides);
+        if (rows <= 0)
+            warnFailed("sws_scale", m_source, rows < 0 ? rows : AVERROR_UNKNOWN);
+        return rows > 0;
     }
     // The frame API runs the slice threads; it writes into our buffer through a borrowed
     // reference that never frees it.
     AVFrame* out = av_frame_alloc();
-    if (!out)
+    if (!out) {
+        warnFailed("av_frame_alloc", m_source, AVERROR(ENOMEM));
         return false;
+    }
     out->buf[0] =
         av_buffer_create(dst, size_t(stride) * size_t(target.height()), noFree, nullptr, 0);
     out->data[0] = dst;
@@ -175,7 +256,10 @@ bool Converter::convertInto(const AVFrame* source, IVideoFrame& frame, const QRe
     bool fullRange = false;
     if (in)
         in->format = plainFormat(source->format, &fullRange);
-    const bool ok = out->buf[0] && in && sws_scale_frame(sws, out, in) >= 0;
+    const int result = out->buf[0] && in ? sws_scale_frame(sws, out, in) : AVERROR(ENOMEM);
+    if (result < 0)
+        warnFailed("sws_scale_frame", m_source, result);
+    const bool ok = result >= 0;
     av_frame_free(&in);
     av_frame_free(&out);
     return ok;
@@ -214,65 +298,78 @@ void fillBlack(IVideoFrame& frame, const QRect& rect)
     }
 }
 
+namespace {
+
+// Feeds `input`'s video packets to its decoder until it gives a picture (null when none comes:
+// the reason is logged).
+FramePtr firstPicture(VideoInput& input, const QString& fileName)
+{
+    PacketPtr packet(av_packet_alloc());
+    FramePtr picture(av_frame_alloc());
+    if (!packet || !picture) {
+        warnFailed("av_packet_alloc / av_frame_alloc", fileName, AVERROR(ENOMEM));
+        return nullptr;
+    }
+    AVCodecContext* codec = input.codec();
+    bool draining = false;
+    int lastError = AVERROR_EOF;
+    // A picture file holds its picture in its first packets: a file that gives none within
+    // this many holds none worth waiting for.
+    constexpr int MaxPackets = 4096;
+    for (int packets = 0; packets < MaxPackets; ++packets) {
+        if (!draining) {
+            const int read = av_read_frame(input.format(), packet.get());
+            if (read < 0) {
+                if (read != AVERROR_EOF)
+                    lastError = read;
+                draining = true;
+                avcodec_send_packet(codec, nullptr); // cannot fail in a way that matters here
+            } else {
+                if (packet->stream_index == input.streamIndex()) {
+                    const int sent = avcodec_send_packet(codec, packet.get());
+                    if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                        warnFailed("avcodec_send_packet", fileName, sent);
+                        lastError = sent;
+                    }
+                }
+                av_packet_unref(packet.get());
+            }
+        }
+        const int received = avcodec_receive_frame(codec, picture.get());
+        if (received == 0)
+            return picture;
+        if (received != AVERROR(EAGAIN) && received != AVERROR_EOF)
+            lastError = received;
+        if (received == AVERROR_EOF || draining)
+            break;
+    }
+    warnFailed("decoding a picture", fileName, lastError);
+    return nullptr;
+}
+
+} // namespace
+
 std::shared_ptr<IVideoFrame> decodePicture(const QString& fileName)
 {
     initialise();
     if (!QFile::exists(fileName))
         return nullptr;
-    AVFormatContext* format = nullptr;
-    const QByteArray path = QFile::encodeName(fileName);
-    if (avformat_open_input(&format, path.constData(), nullptr, nullptr) < 0)
+    VideoInput input;
+    if (!input.open(fileName))
         return nullptr;
-    std::shared_ptr<IVideoFrame> result;
-    AVCodecContext* codec = nullptr;
-    do {
-        if (avformat_find_stream_info(format, nullptr) < 0)
-            break;
-        const AVCodec* decoder = nullptr;
-        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-        if (stream < 0 || !decoder)
-            break;
-        codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0 ||
-            avcodec_open2(codec, decoder, nullptr) < 0)
-            break;
-        PacketPtr packet(av_packet_alloc());
-        FramePtr picture(av_frame_alloc());
-        bool got = false;
-        bool draining = false;
-        // A picture file holds its picture in its first packets: a file that gives none within
-        // this many holds none worth waiting for.
-        constexpr int MaxPackets = 4096;
-        for (int packets = 0; !got && packets < MaxPackets; ++packets) {
-            if (!draining) {
-                const int read = av_read_frame(format, packet.get());
-                if (read < 0) {
-                    draining = true;
-                    avcodec_send_packet(codec, nullptr);
-                } else {
-                    if (packet->stream_index == stream)
-                        avcodec_send_packet(codec, packet.get());
-                    av_packet_unref(packet.get());
-                }
-            }
-            const int received = avcodec_receive_frame(codec, picture.get());
-            if (received == 0)
-                got = true;
-            else if (received == AVERROR_EOF || draining)
-                break;
-        }
-        if (!got || picture->width <= 0 || picture->height <= 0)
-            break;
-        Converter converter;
-        auto frame =
-            IVideoFrame::createUninitialized(VideoProps::ofSize(picture->width, picture->height));
-        if (converter.convertInto(picture.get(), *frame,
-                                  QRect(0, 0, picture->width, picture->height)))
-            result = frame;
-    } while (false);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    return result;
+    const FramePtr picture = firstPicture(input, fileName);
+    if (!picture)
+        return nullptr;
+    if (picture->width <= 0 || picture->height <= 0) {
+        warnFailed("decoding a picture (no size)", fileName, AVERROR_INVALIDDATA);
+        return nullptr;
+    }
+    Converter converter(1, fileName);
+    auto frame =
+        IVideoFrame::createUninitialized(VideoProps::ofSize(picture->width, picture->height));
+    if (!converter.convertInto(picture.get(), *frame, QRect(0, 0, picture->width, picture->height)))
+        return nullptr;
+    return frame;
 }
 
 } // namespace Ffmpeg

@@ -7,16 +7,56 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 
+struct AVCodecContext;
+struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
+struct AVStream;
 struct SwsContext;
 
 namespace Ffmpeg {
 
-// Quietens the libraries' console log once per process (errors are handled by return codes).
+// Quietens the libraries' console log once per process (errors are handled by return codes, and
+// the failures that matter are logged on lcVideo through warnFailed()).
 void initialise();
+
+// FFmpeg's text for an error code (av_strerror).
+QString errorText(int code);
+
+// Logs a warning on lcVideo: `what` failed for the file `fileName` (empty when no file is known),
+// with FFmpeg's text for `code`. Thread-safe.
+void warnFailed(const char* what, const QString& fileName, int code);
+
+// A file opened for decoding its best video stream: the demuxer and that stream's decoder, both
+// freed with this object. Used by one thread at a time.
+class VideoInput
+{
+public:
+    VideoInput() = default;
+    ~VideoInput();
+    VideoInput(const VideoInput&) = delete;
+    VideoInput& operator=(const VideoInput&) = delete;
+
+    // Opens the file and the decoder of its best video stream; `configure` (may be empty) sets
+    // up the decoder before it is opened. False, with a warning naming the failed step, the file
+    // and FFmpeg's error, when either cannot be opened.
+    bool open(const QString& fileName,
+              const std::function<void(AVCodecContext&, const AVStream&)>& configure = {});
+
+    AVFormatContext* format() const { return m_format; }
+    AVCodecContext* codec() const { return m_codec; }
+    AVStream* stream() const { return m_stream; }
+    int streamIndex() const { return m_streamIndex; }
+
+private:
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    AVStream* m_stream = nullptr;
+    int m_streamIndex = -1;
+};
 
 struct FrameDeleter
 {
@@ -40,11 +80,12 @@ double pictureAspect(const AVFrame* frame, int streamAspectNum, int streamAspect
 qsizetype pictureBytes(const AVFrame* frame);
 
 // Converts decoded pictures into BGRA frames with swscale: one cached context, straight into the
-// frame's buffer, optionally with slice threads. Not thread-safe: one per user.
+// frame's buffer, optionally with slice threads. Not thread-safe: one per user. `source` names
+// the file the pictures come from in the warnings of failed conversions.
 class Converter
 {
 public:
-    explicit Converter(int threads = 1);
+    explicit Converter(int threads = 1, const QString& source = {});
     ~Converter();
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -60,6 +101,7 @@ private:
     SwsContext* context(const AVFrame* source, int width, int height);
 
     int m_threads;
+    QString m_source;
     SwsContext* m_context = nullptr;
     int m_srcW = 0, m_srcH = 0, m_srcFormat = -1, m_dstW = 0, m_dstH = 0;
     int m_colorspace = -1, m_range = -1;

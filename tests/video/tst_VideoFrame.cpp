@@ -393,4 +393,4 @@ private slots:
 };
 
 QTEST_MAIN(TestVideoFrame)
-#include "tst_videoframe.moc"
+#include "tst_VideoFrame.moc"

@@ -276,27 +276,28 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("downscale") << "preview.downscale"
-                                   << "2" << true << "2";
-        QTest::newRow("downscale zero") << "preview.downscale"
-                                        << "0" << false << "1";
-        QTest::newRow("drop frames") << "preview.drop_frames"
-                                     << "true" << true << "true";
-        QTest::newRow("drop frames bad") << "preview.drop_frames"
-                                         << "maybe" << false << "false";
-        QTest::newRow("audio buffer") << "audio.buffer_size_msec"
-                                      << "4000" << true << "4000";
-        QTest::newRow("audio buffer text") << "audio.buffer_size_msec"
-                                           << "x" << false << "4000";
-        QTest::newRow("deinterlace") << "deinterlace"
-                                     << "false" << true << "false";
-        QTest::newRow("maintain ar") << "maintain_ar"
-                                     << "true" << true << "true";
-        QTest::newRow("maintain ar off") << "maintain_ar"
-                                         << "0" << true << "false";
-        QTest::newRow("unknown") << "preview.sharpen"
-                                 << "1" << false << "";
+        QTest::addColumn<QString>("stored"); // what the property reads afterwards
+        const struct
+        {
+            const char *row, *name, *value;
+            bool accepted;
+            const char* stored;
+        } rows[] = {
+            {"downscale", "preview.downscale", "2", true, "2"},
+            {"downscale zero", "preview.downscale", "0", false, "1"},
+            {"drop frames", "preview.drop_frames", "true", true, "true"},
+            {"drop frames bad", "preview.drop_frames", "maybe", false, "false"},
+            {"audio buffer", "audio.buffer_size_msec", "4000", true, "4000"},
+            {"audio buffer text", "audio.buffer_size_msec", "x", false, "4000"},
+            {"deinterlace", "deinterlace", "false", true, "false"},
+            {"maintain ar", "maintain_ar", "true", true, "true"},
+            {"maintain ar off", "maintain_ar", "0", true, "false"},
+            {"unknown", "preview.sharpen", "1", false, ""},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.row)
+                << QString::fromLatin1(row.name) << QString::fromLatin1(row.value) << row.accepted
+                << QString::fromLatin1(row.stored);
     }
 
     void properties()
@@ -447,4 +448,4 @@ private slots:
 };
 
 QTEST_MAIN(TestVideoPreview)
-#include "tst_videopreview.moc"
+#include "tst_VideoPreview.moc"

@@ -64,4 +64,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFramePacer)
-#include "tst_framepacer.moc"
+#include "tst_FramePacer.moc"

@@ -1,0 +1,349 @@
+#include "video/MediaPosition.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cmath>
+#include <limits>
+
+using namespace Ffmpeg;
+
+namespace {
+
+constexpr qint64 NoPts = MediaDecoder::NoPts;
+// Keyframe seeks one positioning tries, each starting further back, before it decodes from the
+// very start of the file.
+constexpr int MaxSeekAttempts = 8;
+
+} // namespace
+
+MediaPosition::MediaPosition(MediaDecoder& decoder, qsizetype cacheLimit, qsizetype forwardKeep)
+    : m_decoder(decoder), m_cacheLimit(cacheLimit), m_forwardKeep(forwardKeep)
+{
+}
+
+bool MediaPosition::start(const FramePtr& first)
+{
+    m_earliestPts = m_decoder.firstPts();
+    m_cache.pushBack(first, m_cacheLimit, m_decoder.firstPts());
+    m_currentPts = m_decoder.firstPts();
+    m_current = ref(first.get());
+    return m_current != nullptr;
+}
+
+MediaPosition::Place MediaPosition::place() const
+{
+    return {ref(m_current.get()), m_currentPts, m_outputTime};
+}
+
+void MediaPosition::restore(Place&& place)
+{
+    m_current = std::move(place.current);
+    m_currentPts = place.currentPts;
+    m_outputTime = place.outputTime;
+}
+
+qint64 MediaPosition::endTarget() const
+{
+    return m_decoder.duration() > 0.0 ? m_decoder.toPts(m_decoder.duration())
+                                      : std::numeric_limits<qint64>::max() / 2;
+}
+
+bool MediaPosition::move(const FrameRequest& request, double step, bool started, bool* sound,
+                         bool* end)
+{
+    *sound = false;
+    if (request.time >= 0.0) {
+        // Past the end (when the duration is known) means the last frame.
+        const double duration = m_decoder.duration();
+        const bool pastEnd = duration > 0.0 && request.time >= duration;
+        if (!seekTo(pastEnd ? endTarget() : m_decoder.toPts(request.time)))
+            return false;
+        // Past the end the clock stops at the last frame.
+        const double shown = currentSeconds();
+        m_outputTime = request.time < shown + m_decoder.frameSeconds() ? request.time : shown;
+    } else if (!started) {
+        // Nothing shown yet: the first frame in playing order (the last one backward).
+        if (request.reverse && !request.pause) {
+            if (!seekTo(endTarget()))
+                return false;
+        }
+        m_outputTime = currentSeconds();
+        *sound = !request.reverse && !request.pause && request.time == -1.0;
+    } else {
+        // (A count beyond any file's frames is cut, so that the clock stays a finite time.)
+        const double count = request.time < -1.0 ? std::floor(qMin(-request.time, 1e7)) : 1.0;
+        if (request.reverse)
+            moveBackward(count * step);
+        else
+            moveForward(count * step, step);
+        *sound = !request.reverse && !request.pause && request.time == -1.0;
+    }
+    *end = request.reverse ? m_currentPts <= m_earliestPts &&
+                                 m_outputTime - step < currentSeconds() - tolerance()
+                           : atEnd(step);
+    return true;
+}
+
+bool MediaPosition::seekFromCache(qint64 target)
+{
+    if (m_cache.isEmpty())
+        return false;
+    const qint64 limit = target + qMax<qint64>(1, m_decoder.frameStep() / 8);
+    if (limit < m_cache.front().pts)
+        return false;
+    if (limit >= m_cache.back().pts) {
+        // Shortly after the cached run, with the decoder right behind it: decode on to it.
+        const qint64 second = qint64(m_decoder.secondInUnits());
+        if (m_decoder.runLastPts() != m_cache.back().pts || target - m_cache.back().pts > second)
+            return false;
+        qint64 keep = m_cache.back().pts;
+        while (FramePtr picture = m_decoder.decodeNext()) {
+            const qint64 pts = picture->best_effort_timestamp;
+            if (pts <= limit)
+                keep = pts;
+            m_cache.pushBack(picture, m_cacheLimit, keep);
+            if (pts > limit)
+                break;
+        }
+    }
+    // The last cached frame at or before the target (the cache is contiguous and ascending).
+    const qsizetype index = m_cache.lastAtOrBefore(limit);
+    if (index < 0)
+        return false;
+    m_current = ref(m_cache.at(index).picture.get());
+    m_currentPts = m_cache.at(index).pts;
+    return m_current != nullptr;
+}
+
+bool MediaPosition::seekTo(qint64 target)
+{
+    if (m_decoder.lastPts() != NoPts && target > m_decoder.lastPts())
+        target = m_decoder.lastPts(); // nothing decodes after the known end
+    if (seekFromCache(target))
+        return true;
+    const qint64 firstPts = m_decoder.firstPts();
+    const qint64 tolerance = qMax<qint64>(1, m_decoder.frameStep() / 8);
+    const qint64 second = qMax<qint64>(1, qint64(m_decoder.secondInUnits()));
+    // The demuxer's keyframe seek may land after the target, or where nothing decodes (a cut
+    // file): then start earlier, twice as far back each time, finally from the very beginning.
+    qint64 backoff = 0;
+    for (int attempt = 1;; ++attempt) {
+        const bool fromStart =
+            (backoff > 0 && target - backoff <= firstPts) || attempt >= MaxSeekAttempts;
+        m_cache.clear();
+        m_decoder.seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2
+                                         : target - backoff);
+        FramePtr chosen;
+        bool tooLate = false;
+        while (FramePtr picture = m_decoder.decodeNext()) {
+            const qint64 pts = picture->best_effort_timestamp;
+            const bool candidate = pts <= target + tolerance;
+            m_cache.pushBack(picture, m_cacheLimit,
+                             candidate || !chosen ? pts : chosen->best_effort_timestamp);
+            if (candidate) {
+                chosen = std::move(picture);
+                continue;
+            }
+            if (!chosen) {
+                if (!fromStart && target > firstPts) {
+                    tooLate = true;
+                    break;
+                }
+                chosen = std::move(picture); // target before the first frame
+            }
+            break;
+        }
+        if (!chosen && m_decoder.outOfWork())
+            return false;
+        if (!chosen && !fromStart)
+            tooLate = true;
+        if (tooLate) {
+            backoff = backoff == 0 ? second : backoff * 2;
+            continue;
+        }
+        if (!chosen)
+            return false;
+        m_currentPts = chosen->best_effort_timestamp;
+        m_current = std::move(chosen);
+        return true;
+    }
+}
+
+MediaPosition::Following MediaPosition::following(bool repositioned, qsizetype* index)
+{
+    const qint64 lastPts = m_decoder.lastPts();
+    if (lastPts != NoPts && m_currentPts >= lastPts)
+        return Following::None;
+    *index = m_cache.indexOf(m_currentPts);
+    if (*index >= 0 && *index + 1 < m_cache.size())
+        return Following::Cached;
+    if (m_decoder.runLastPts() != m_currentPts) {
+        // The decoder is elsewhere (after backward play): decode up to here again.
+        const qint64 here = m_currentPts;
+        if (repositioned || !seekTo(here) || m_currentPts != here)
+            return Following::None;
+        return following(true, index);
+    }
+    return Following::Decoder;
+}
+
+bool MediaPosition::stepForward(bool repositioned)
+{
+    if (!m_current)
+        return seekTo(m_decoder.firstPts());
+    qsizetype index = -1;
+    switch (following(repositioned, &index)) {
+    case Following::None:
+        return false;
+    case Following::Cached:
+        m_current = ref(m_cache.at(index + 1).picture.get());
+        m_currentPts = m_cache.at(index + 1).pts;
+        return true;
+    case Following::Decoder:
+        break;
+    }
+    FramePtr picture = m_decoder.decodeNext();
+    if (!picture) {
+        m_decoder.setLastPts(m_currentPts);
+        return false;
+    }
+    if (index < 0)
+        m_cache.clear();
+    m_cache.pushBack(picture, forwardKeepBytes(), picture->best_effort_timestamp);
+    m_currentPts = picture->best_effort_timestamp;
+    m_current = std::move(picture);
+    return true;
+}
+
+bool MediaPosition::hasNext()
+{
+    if (!m_current)
+        return true;
+    qsizetype index = -1;
+    switch (following(false, &index)) {
+    case Following::None:
+        return false;
+    case Following::Cached:
+        return true;
+    case Following::Decoder:
+        break;
+    }
+    // Decode one ahead; it waits in the cache for the next step.
+    FramePtr picture = m_decoder.decodeNext();
+    if (!picture) {
+        m_decoder.setLastPts(m_currentPts);
+        return false;
+    }
+    if (index < 0) {
+        m_cache.clear();
+        m_cache.pushBack(m_current, forwardKeepBytes(), m_currentPts);
+    }
+    m_cache.pushBack(picture, forwardKeepBytes(), m_currentPts);
+    return true;
+}
+
+bool MediaPosition::stepBackward()
+{
+    if (!m_current)
+        return seekTo(std::numeric_limits<qint64>::max() / 2);
+    if (m_currentPts <= m_earliestPts)
+        return false;
+    const qsizetype index = m_cache.indexOf(m_currentPts);
+    if (index > 0) {
+        m_current = ref(m_cache.at(index - 1).picture.get());
+        m_currentPts = m_cache.at(index - 1).pts;
+        return true;
+    }
+    // Decode the stretch that ends just before the current frame, from the keyframe before it.
+    // The pictures after it are let go first, so that memory stays within the cache's bound.
+    m_cache.clear();
+    const qint64 limit = m_currentPts;
+    qint64 backoff = 1;
+    std::deque<PictureCache::Entry> stretch;
+    qsizetype stretchBytes = 0;
+    FramePtr following; // the first picture at or after `limit`
+    for (int attempt = 1;; ++attempt) {
+        const bool fromStart =
+            limit - backoff <= m_decoder.firstPts() || attempt >= MaxSeekAttempts;
+        m_decoder.seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2
+                                         : limit - backoff);
+        stretch.clear();
+        stretchBytes = 0;
+        following.reset();
+        while (FramePtr picture = m_decoder.decodeNext()) {
+            if (picture->best_effort_timestamp >= limit) {
+                following = std::move(picture);
+                break;
+            }
+            const qsizetype bytes = pictureBytes(picture.get());
+            const qint64 pts = picture->best_effort_timestamp;
+            stretch.push_back({pts, std::move(picture), bytes});
+            stretchBytes += bytes;
+            // Keep only the part nearest the limit; earlier parts are decoded again later.
+            while (stretch.size() > 1 && stretchBytes > m_cacheLimit) {
+                stretchBytes -= stretch.front().bytes;
+                stretch.pop_front();
+            }
+        }
+        if (!stretch.empty())
+            break;
+        if (fromStart || m_decoder.outOfWork()) {
+            m_earliestPts = limit; // nothing decodable lies before this frame
+            return false;
+        }
+        backoff = qMax<qint64>(backoff * 2, qint64(m_decoder.secondInUnits()));
+    }
+    const qint64 previousPts = stretch.back().pts;
+    for (auto& entry : stretch)
+        m_cache.append(std::move(entry));
+    if (following)
+        m_cache.pushBack(following, m_cacheLimit, previousPts);
+    const qsizetype at = m_cache.indexOf(previousPts);
+    if (at < 0)
+        return false;
+    m_current = ref(m_cache.at(at).picture.get());
+    m_currentPts = previousPts;
+    return true;
+}
+
+void MediaPosition::moveForward(double seconds, double step)
+{
+    m_outputTime += seconds;
+    for (;;) {
+        if (!hasNext()) {
+            // At the last frame the clock stops where that frame's last output moment is.
+            const double last = currentSeconds() + m_decoder.frameSeconds() - step;
+            m_outputTime = qMin(m_outputTime, qMax(currentSeconds(), last));
+            return;
+        }
+        const qint64 nextPts = m_cache.at(m_cache.indexOf(m_currentPts) + 1).pts;
+        if (m_decoder.toSeconds(nextPts) > m_outputTime + tolerance())
+            return;
+        // Each step moves on to a later picture (a guard: one that does not ends the move).
+        const qint64 before = m_currentPts;
+        if (!stepForward() || m_currentPts <= before)
+            return;
+    }
+}
+
+void MediaPosition::moveBackward(double seconds)
+{
+    m_outputTime = qMax(0.0, m_outputTime - seconds);
+    while (currentSeconds() > m_outputTime + tolerance()) {
+        const qint64 before = m_currentPts;
+        if (!stepBackward() || m_currentPts >= before) {
+            m_outputTime = currentSeconds(); // nothing earlier can be reached
+            break;
+        }
+    }
+}
+
+bool MediaPosition::atEnd(double step)
+{
+    // The last output frame: nothing follows the current frame and the next output moment would
+    // fall after its span.
+    return !hasNext() &&
+           m_outputTime + step >= currentSeconds() + m_decoder.frameSeconds() - tolerance();
+}

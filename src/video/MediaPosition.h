@@ -1,0 +1,80 @@
+#pragma once
+
+// Private to the video library (includes FFmpeg): where a media file's output stands.
+
+#include "video/FrameSource.h"
+#include "video/MediaDecoder.h"
+#include "video/PictureCache.h"
+
+// The frame a media file's output shows and the output clock (seconds from the first frame):
+// frame-accurate seeks (keyframe seek, then decoding forward), steps both ways, and backward play
+// served from a cache of decoded pictures that holds at most `cacheLimit` bytes (a group of
+// pictures longer than that is decoded in parts), forward play keeping at most `forwardKeep`
+// bytes for steps back. Used by one thread at a time (the media source's worker).
+class MediaPosition
+{
+public:
+    MediaPosition(MediaDecoder& decoder, qsizetype cacheLimit, qsizetype forwardKeep);
+
+    // Starts at the file's first picture.
+    bool start(const Ffmpeg::FramePtr& first);
+
+    // Moves for a request whose output frames last `step` seconds (`started`: a frame has been
+    // delivered since the open); false when no frame can be reached. *sound tells whether the
+    // frame is one of forward play at normal speed, *end whether it is the last output frame in
+    // playing order.
+    bool move(const FrameRequest& request, double step, bool started, bool* sound, bool* end);
+
+    const AVFrame* current() const { return m_current.get(); }
+    qint64 currentPts() const { return m_currentPts; }
+    double outputTime() const { return m_outputTime; }
+    qsizetype cachedBytes() const { return m_cache.bytes(); }
+
+    // What the output shows, to come back to after frames made ahead are not taken.
+    struct Place
+    {
+        Ffmpeg::FramePtr current;
+        qint64 currentPts = 0;
+        double outputTime = 0.0;
+    };
+    Place place() const;
+    void restore(Place&& place);
+
+private:
+    // Each leaves the current frame on a frame or returns false.
+    bool seekTo(qint64 target);
+    bool seekFromCache(qint64 target);
+    bool stepForward(bool repositioned = false);
+    bool stepBackward();
+    bool hasNext();
+
+    // Where the frame after the current one is.
+    enum class Following
+    {
+        Cached,  // in the cache, at the returned index + 1
+        Decoder, // the decoder's next picture (it stands right after the current frame)
+        None,    // nowhere: the current frame is the last
+    };
+    Following following(bool repositioned, qsizetype* index);
+
+    void moveForward(double seconds, double step);
+    void moveBackward(double seconds);
+    bool atEnd(double step);
+
+    // Where the last frame is: at the duration, or anywhere when the duration is unknown.
+    qint64 endTarget() const;
+    double currentSeconds() const { return m_decoder.toSeconds(m_currentPts); }
+    double tolerance() const { return m_decoder.frameSeconds() / 8.0; }
+    // Forward play keeps only a short tail for steps back; backward play fills the cache.
+    qsizetype forwardKeepBytes() const { return qMin(m_cacheLimit, m_forwardKeep); }
+
+    MediaDecoder& m_decoder;
+    qsizetype m_cacheLimit;
+    qsizetype m_forwardKeep;
+    PictureCache m_cache;
+    Ffmpeg::FramePtr m_current;
+    qint64 m_currentPts = MediaDecoder::NoPts;
+    // The first frame backward play can reach (the first frame unless the file is damaged).
+    qint64 m_earliestPts = 0;
+    double m_outputTime = 0.0;
+};

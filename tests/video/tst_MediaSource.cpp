@@ -1,0 +1,283 @@
+#include "video/FrameFactory.h"
+#include "video/MediaSource.h"
+#include "video/VideoReader.h"
+
+#include "VideoTestHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace VideoTest;
+
+namespace {
+
+// What a run of requests gave: each frame's time and end-of-stream flag, or a null frame.
+struct Answer
+{
+    bool frame = false;
+    qint64 time = 0;
+    bool end = false;
+};
+
+} // namespace
+
+// Media files as the reader's source: the cache bound, damaged and cut files (each request
+// answers in bounded time), and failures logged with FFmpeg's own text.
+class TestMediaSource : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(prepareMediaTest(), "test media was not generated"); }
+
+    void cacheSmallerThanAFrame()
+    {
+        // Bounds below one decoded picture: the frame shown and the next one still stay, so
+        // forward play needs no seek and every way of moving still gives the right frames.
+        const QString file = media("h264_1080.mp4");
+        const auto& expected = signatures(file);
+        MediaSource::Settings settings;
+        settings.cacheLimitBytes = 1;
+        settings.forwardKeepBytes = 1;
+        auto source = MediaSource::open(file, settings);
+        QVERIFY(source);
+        const auto ask = [&](double time, const char* options) {
+            return source->frame(FrameRequest::parse(small(), time, QString::fromLatin1(options)));
+        };
+        for (int index = 0; index < 60; ++index) {
+            const auto frame = ask(-1, "");
+            QCOMPARE(frame->time().time, frameTicks(index));
+            QCOMPARE(signature(frame), expected[index]);
+        }
+        QCOMPARE(source->keyframeSeeks(), 0);
+        for (int index = 58; index >= 45; --index) {
+            const auto frame = ask(-1, " reverse=true");
+            QCOMPARE(frame->time().time, frameTicks(index));
+            QCOMPARE(signature(frame), expected[index]);
+        }
+        QCOMPARE(signature(ask(3.0, "")), expected[75]);
+        QCOMPARE(signature(ask(-1, "")), expected[76]);
+        QCOMPARE(signature(ask(-1, " pause=true")), expected[76]);
+    }
+
+    void fileCutShortPlaysWhatItHolds()
+    {
+        // A file whose index survives but whose data ends early: it plays up to the cut, the
+        // last frame there is flagged, seeks past the cut give that frame, and backward play
+        // from there reaches the start.
+        QTemporaryDir dir;
+        QFile whole(media("mpeg4_faststart.mp4"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile cut(dir.filePath("cut.mp4"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.read(whole.size() * 6 / 10));
+        cut.close();
+        VideoReader reader;
+        QVERIFY(reader.open(cut.fileName()));
+        int frames = 0;
+        std::shared_ptr<IVideoFrame> frame;
+        do {
+            frame = reader.frame(small(), -1);
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(frames));
+            ++frames;
+        } while (!frame->time().endOfStream() && frames < 200);
+        QVERIFY(frames > 10 && frames < 100);
+        const qint64 last = frameTicks(frames - 1);
+        for (double past : {3.9, 3.0, 10.0}) {
+            frame = reader.frame(small(), past);
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, last);
+            QVERIFY(frame->time().endOfStream());
+        }
+        frame = reader.frame(small(), 3.9, " reverse=true");
+        int back = 1;
+        while (!frame->time().endOfStream() && back < 200) {
+            frame = reader.frame(small(), -1, " reverse=true");
+            QVERIFY(frame);
+            ++back;
+        }
+        QCOMPARE(back, frames);
+        QCOMPARE(frame->time().time, 0);
+    }
+
+    void keptFuzzInputsAnswer_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir kept(QStringLiteral(MAROVANE_TEST_DATA "/../../fuzz/regressions/media"));
+        const QStringList names = kept.entryList(QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names)
+            QTest::newRow(qPrintable(name)) << kept.filePath(name);
+    }
+
+    void keptFuzzInputsAnswer()
+    {
+        // Damaged files once found to crash or hang the reader: each request the transport makes
+        // returns in bounded time, whatever it gives.
+        QFETCH(QString, file);
+        auto reader = std::make_shared<VideoReader>();
+        if (!within(QStringLiteral("open"), [=] { return reader->open(file, " threads=1"); }))
+            return; // refusing a damaged file is an answer too
+        const VideoProps props = VideoProps::ofSize(32, 18, 25.0);
+        int frames = 0;
+        auto ask = [&](double time, const QString& options) {
+            if (within(QStringLiteral("a frame request"),
+                       [=] { return reader->frame(props, time, options) != nullptr; }))
+                ++frames;
+        };
+        ask(0.0, QString());
+        for (int i = 0; i < 3; ++i)
+            ask(-1, QString());
+        ask(-1, QStringLiteral(" reverse=true"));
+        ask(-1, QStringLiteral(" pause=true"));
+        QVERIFY(frames > 0);
+        reader->close();
+    }
+
+    void damagedTimestampsStayBounded_data()
+    {
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<int>("pictures");
+        QTest::newRow("first two share a time") << QStringList{"ts_shared_first.mkv"} << 10;
+        QTest::newRow("all share one time") << QStringList{"ts_all_same.mkv"} << 10;
+        QTest::newRow("time jumps back") << QStringList{"ts_part.ts", "ts_part.ts"} << 20;
+        QTest::newRow("no timestamps") << QStringList{"ts_missing.h264"} << 10;
+    }
+
+    void damagedTimestampsStayBounded()
+    {
+        // Files whose pictures carry equal, falling or no times: every request returns, forward
+        // play moves on with each step through every picture to a flagged last frame, backward
+        // play falls to a flagged first frame, and seeks anywhere give a frame.
+        QFETCH(QStringList, parts);
+        QFETCH(int, pictures);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("damaged.") + QFileInfo(parts[0]).suffix()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const QString& part : parts) {
+            QFile in(media(qPrintable(part)));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            file.write(in.readAll());
+        }
+        file.close();
+        const QString name = file.fileName();
+        const auto reader = std::make_shared<VideoReader>();
+        QVERIFY(within(QStringLiteral("open"), [=] { return reader->open(name); }));
+        VideoProps own; // the file's own size and rate
+        const auto ask = [reader, own](double time, const QString& options) {
+            const auto frame = reader->frame(own, time, options);
+            return frame ? Answer{true, frame->time().time, frame->time().endOfStream()} : Answer{};
+        };
+        const auto run = [&](const QString& what, double start, const QString& options) {
+            return within(what, [=] {
+                QList<Answer> answers{ask(start, options)};
+                while (answers.size() < 3 * pictures && answers.back().frame && !answers.back().end)
+                    answers.append(ask(-1, options));
+                return answers;
+            });
+        };
+
+        const QList<Answer> forward = run(QStringLiteral("forward play"), 0.0, {});
+        QCOMPARE(forward.size(), pictures);
+        for (int i = 0; i < forward.size(); ++i) {
+            QVERIFY2(forward[i].frame, qPrintable(QString::number(i)));
+            QCOMPARE(forward[i].end, i == pictures - 1);
+            if (i > 0)
+                QVERIFY2(forward[i].time > forward[i - 1].time, qPrintable(QString::number(i)));
+        }
+
+        const QList<Answer> backward =
+            run(QStringLiteral("backward play"), 60.0, QStringLiteral(" reverse=true"));
+        QVERIFY(backward.size() >= 2 && backward.size() <= pictures);
+        for (int i = 0; i < backward.size(); ++i) {
+            QVERIFY2(backward[i].frame, qPrintable(QString::number(i)));
+            QCOMPARE(backward[i].end, i == backward.size() - 1);
+            if (i > 0)
+                QVERIFY2(backward[i].time < backward[i - 1].time, qPrintable(QString::number(i)));
+        }
+
+        for (double time : {0.5, 1.9, 0.0, 30.0, 1.0}) {
+            const auto [seek, step] = within(QStringLiteral("seek to %1").arg(time), [=] {
+                const Answer seek = ask(time, {});
+                return std::pair{seek, ask(-1, {})};
+            });
+            QVERIFY2(seek.frame && step.frame, qPrintable(QString::number(time)));
+            QVERIFY(step.time > seek.time || step.end);
+        }
+        // The same in a format of another rate (frames of the file shown again or skipped).
+        const auto [seek, step] = within(QStringLiteral("seek at 25 frames/s"), [=] {
+            const auto first = reader->frame(small(), 0.0);
+            const auto next = reader->frame(small(), -1);
+            return std::pair{first != nullptr, next ? next->time().time : -1};
+        });
+        QVERIFY(seek);
+        QVERIFY(step >= 0);
+    }
+
+    void failedOpenLogsFfmpegError_data()
+    {
+        QTest::addColumn<QString>("kind");
+        // What the reader's warning says: the step, the file and FFmpeg's own text.
+        QTest::addColumn<QString>("readerWarning");
+        // The same for the picture loader; empty where it refuses before FFmpeg reads anything.
+        QTest::addColumn<QString>("pictureWarning");
+        QTest::newRow("missing file")
+            << "missing"
+            << "avformat_open_input.*nothing\\.mp4.*No such file or directory"
+            << "";
+        QTest::newRow("no media")
+            << "text"
+            << "avformat_open_input.*notes\\.mp4.*Invalid data found when processing input"
+            << "avformat_open_input.*notes\\.mp4.*Invalid data found when processing input";
+        QTest::newRow("video without decoder")
+            << "no decoder"
+            << "no decodable video stream.*no_decoder\\.avi.*Decoder not found"
+            << "no decodable video stream.*no_decoder\\.avi.*Decoder not found";
+    }
+
+    void failedOpenLogsFfmpegError()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, readerWarning);
+        QFETCH(QString, pictureWarning);
+        QTemporaryDir dir;
+        QString name;
+        if (kind == "missing") {
+            name = dir.filePath("nothing.mp4");
+        } else if (kind == "text") {
+            name = dir.filePath("notes.mp4");
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("just some words, no video at all\n").repeated(50));
+        } else {
+            name = media("no_decoder.avi");
+            QVERIFY(QFile::exists(name));
+        }
+        VideoLogCatcher log;
+        VideoReader reader;
+        QVERIFY(!reader.open(name));
+        const auto matches = [&](const QString& pattern) {
+            const QRegularExpression expression(pattern);
+            const QStringList warnings = log.warnings();
+            for (const QString& warning : warnings) {
+                if (expression.match(warning).hasMatch())
+                    return true;
+            }
+            qWarning() << "no warning matches" << pattern << "among" << warnings;
+            return false;
+        };
+        QVERIFY(matches(readerWarning));
+        log.clear();
+        QVERIFY(!FrameFactory::picture(name));
+        if (!pictureWarning.isEmpty())
+            QVERIFY(matches(pictureWarning));
+    }
+};
+
+QTEST_MAIN(TestMediaSource)
+#include "tst_MediaSource.moc"
