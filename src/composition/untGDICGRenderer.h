@@ -182,6 +182,9 @@ private:
     // Data tables (callers hold m_oTablesLock).
     void ClearCSVInfo();
     void ClearTXTInfo();
+    // The data file of a table is missing: the table empties when a file had been read, and its
+    // stamp becomes -1. Takes m_oTablesLock itself.
+    void forgetMissingFile(std::unique_ptr<TTable>& table, double& dStamp);
 
     mutable QMutex m_oLock;
     QList<ItemPtr> m_oItemsQueue;
