@@ -100,6 +100,18 @@ void TItemGC::MoveTo(int iNewX, int iNewY)
     SetPosY(iNewY);
 }
 
+void TItemGC::placeItem(int iPosX, int iPosY, int iWidth, int iHeight, double dAlfa,
+                        const QString& sName)
+{
+    FPosX = iPosX;
+    FPosY = iPosY;
+    FWidth = iWidth;
+    FHeight = iHeight;
+    FAlfa = dAlfa;
+    FName = sName;
+    FEnabled = true;
+}
+
 void TItemGC::CopyPropertiesTo(TItemGC* oDestination) const
 {
     PublishedProperties::copyAll(this, oDestination);
@@ -120,18 +132,12 @@ TItemGCRectangle::TItemGCRectangle(int iPosX, int iPosY, int iWidth, int iHeight
                                    TColor oColor2, double dAlfa, TGradientType oGradientType,
                                    bool bShadow, const QString& sName)
 {
-    FPosX = iPosX;
-    FPosY = iPosY;
-    FWidth = iWidth;
-    FHeight = iHeight;
+    placeItem(iPosX, iPosY, iWidth, iHeight, dAlfa, sName);
     FColor1 = oColor1;
     FColor2 = oColor2;
-    FAlfa = dAlfa;
     FAlfaEnd = dAlfa;
     FGradientType = oGradientType;
     FShadow = bShadow;
-    FName = sName;
-    FEnabled = true;
     FOffsetX = 3;
     FOffsetY = 3;
 }
@@ -160,14 +166,8 @@ TItemGCFile::TItemGCFile() = default;
 TItemGCFile::TItemGCFile(int iPosX, int iPosY, int iWidth, int iHeight, const QString& sFile,
                          double dAlfa, const QString& sName)
 {
-    FPosX = iPosX;
-    FPosY = iPosY;
-    FWidth = iWidth;
-    FHeight = iHeight;
+    placeItem(iPosX, iPosY, iWidth, iHeight, dAlfa, sName);
     FFile = sFile;
-    FAlfa = dAlfa;
-    FName = sName;
-    FEnabled = true;
 }
 
 // ---- TItemGCText -----------------------------------------------------------------------------
@@ -184,23 +184,25 @@ TItemGCText::TItemGCText(const QString& sText, int iFontSize, int iPosX, int iPo
                          int iHeight, TColor oColor, double dAlfaFont, const QString& oFontName,
                          bool bBold, bool bItalic, bool bShadow, const QString& sName)
 {
+    placeText(iFontSize, iPosX, iPosY, iWidth, iHeight, oColor, dAlfaFont, oFontName, bBold,
+              bItalic, sName);
     FText = sText;
+    FShadow = bShadow;
+    FAlfaEnd = 1.0;
+    FOffsetX = 3;
+    FOffsetY = 3;
+}
+
+void TItemGCText::placeText(int iFontSize, int iPosX, int iPosY, int iWidth, int iHeight,
+                            TColor oColor, double dAlfaFont, const QString& oFontName, bool bBold,
+                            bool bItalic, const QString& sName)
+{
+    placeItem(iPosX, iPosY, iWidth, iHeight, dAlfaFont, sName);
     FFontSize = iFontSize;
-    FPosX = iPosX;
-    FPosY = iPosY;
-    FWidth = iWidth;
-    FHeight = iHeight;
     FFontColor = oColor;
-    FAlfa = dAlfaFont;
     FFontName = oFontName;
     FBold = bBold;
     FItalic = bItalic;
-    FShadow = bShadow;
-    FName = sName;
-    FAlfaEnd = 1.0;
-    FEnabled = true;
-    FOffsetX = 3;
-    FOffsetY = 3;
 }
 
 void TItemGCText::FireChangeFont()
@@ -260,19 +262,9 @@ TItemGCSpecialText::TItemGCSpecialText(TSpecialTextMacro oMacro, int iFontSize, 
                                        bool bItalic, const QString& sName)
     : TItemGCText(ZeroFields{})
 {
+    placeText(iFontSize, iPosX, iPosY, iWidth, iHeight, oColor, dAlfaFont, oFontName, bBold,
+              bItalic, sName);
     FMacro = oMacro;
-    FFontSize = iFontSize;
-    FPosX = iPosX;
-    FPosY = iPosY;
-    FWidth = iWidth;
-    FHeight = iHeight;
-    FFontColor = oColor;
-    FAlfa = dAlfaFont;
-    FFontName = oFontName;
-    FBold = bBold;
-    FItalic = bItalic;
-    FName = sName;
-    FEnabled = true;
 }
 
 // ---- TItemGCScroll ---------------------------------------------------------------------------
@@ -285,22 +277,12 @@ TItemGCScroll::TItemGCScroll(const QString& sText, TScrollType oScrollType, int 
                              const QString& sName)
     : TItemGCText(ZeroFields{})
 {
+    placeText(iFontSize, iPosX, iPosY, iWidth, iHeight, oColor, dAlfaFont, oFontName, bBold,
+              bItalic, sName);
     FText = sText;
     FScrollType = oScrollType;
-    FFontSize = iFontSize;
-    FPosX = iPosX;
-    FPosY = iPosY;
-    FWidth = iWidth;
-    FHeight = iHeight;
-    FFontColor = oColor;
-    FAlfa = dAlfaFont;
-    FFontName = oFontName;
-    FBold = bBold;
-    FItalic = bItalic;
-    FName = sName;
     FAlfaEnd = 1.0;
     FScrollSpeed = -10.0;
-    FEnabled = true;
 }
 
 // ---- TItemGCImgSeq ---------------------------------------------------------------------------
@@ -310,14 +292,8 @@ TItemGCImgSeq::TItemGCImgSeq() = default;
 TItemGCImgSeq::TItemGCImgSeq(int iPosX, int iPosY, int iWidth, int iHeight, const QString& sPath,
                              const QString& sMask, double dAlfa, const QString& sName)
 {
-    FPosX = iPosX;
-    FPosY = iPosY;
-    FWidth = iWidth;
-    FHeight = iHeight;
+    placeItem(iPosX, iPosY, iWidth, iHeight, dAlfa, sName);
     FPath = sPath;
     FMask = sMask;
-    FAlfa = dAlfa;
-    FName = sName;
     FPlayMode = Loop;
-    FEnabled = true;
 }

@@ -124,6 +124,10 @@ public:
 
 protected:
     TItemGC() = default;
+    // What every live item's constructor stores: place, size, alpha (unclamped) and name; the
+    // item is enabled.
+    void placeItem(int iPosX, int iPosY, int iWidth, int iHeight, double dAlfa,
+                   const QString& sName);
     void ClampAlpha();
     static int RoundTransp(double dAlfa);
     static double TranspToAlfa(int iTransp);
@@ -253,6 +257,10 @@ protected:
     {
     };
     explicit TItemGCText(ZeroFields) {}
+    // placeItem and the font: size, colour, face, bold and italic, stored without notifying.
+    void placeText(int iFontSize, int iPosX, int iPosY, int iWidth, int iHeight, TColor oColor,
+                   double dAlfaFont, const QString& oFontName, bool bBold, bool bItalic,
+                   const QString& sName);
     void FireChangeFont();
     // Stores the value, then fires OnChangeFont when it differed from the field's.
     template <typename T> void StoreAndNotify(T& field, const T& value);

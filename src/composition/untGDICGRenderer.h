@@ -145,8 +145,28 @@ private:
     // Item XML.
     static void AppendLine(QString& sText, const QString& sLine);
     static QString MacroToCGFormat(TItemGC::TSpecialTextMacro oMacro);
+    // Writes the item's lines with the writer of its exact class; nothing for a class without.
     void AppendItem(QString& sText, TItemGC* oItem, const QString& sVisibility,
                     bool bIgnoreSpecialTextDelta, bool bIgnoreDesc);
+    static void appendLines(QString& sText, const QStringList& lines);
+    // What every item of one generation is written with.
+    struct ItemXMLOptions
+    {
+        QString sVisibility; // "yes" or "no"
+        bool bIgnoreSpecialTextDelta = false;
+        bool bIgnoreDesc = false;
+    };
+    // A writer of one kind's lines; the item is exactly of the kind's class.
+    using ItemWriter = void (TGDICGRenderer::*)(QString& sText, TItemGC& oItem,
+                                                const ItemXMLOptions& options);
+    // The writer of exactly that class; null for any other class, derived ones included.
+    static ItemWriter writerFor(const QMetaObject* pMeta);
+    void appendRectangle(QString& sText, TItemGC& oItem, const ItemXMLOptions& options);
+    void appendStaticText(QString& sText, TItemGC& oItem, const ItemXMLOptions& options);
+    void appendSpecialText(QString& sText, TItemGC& oItem, const ItemXMLOptions& options);
+    void appendImageFile(QString& sText, TItemGC& oItem, const ItemXMLOptions& options);
+    void appendImageSequence(QString& sText, TItemGC& oItem, const ItemXMLOptions& options);
+    void appendTicker(QString& sText, TItemGC& oItem, const ItemXMLOptions& options);
 
     // Ticker content and feeds. None of these touches the store's state, so the background
     // download can run after the store is gone.
@@ -162,6 +182,9 @@ private:
     // Data tables (callers hold m_oTablesLock).
     void ClearCSVInfo();
     void ClearTXTInfo();
+    // The data file of a table is missing: the table empties when a file had been read, and its
+    // stamp becomes -1. Takes m_oTablesLock itself.
+    void forgetMissingFile(std::unique_ptr<TTable>& table, double& dStamp);
 
     mutable QMutex m_oLock;
     QList<ItemPtr> m_oItemsQueue;

@@ -50,78 +50,103 @@ QString Blanks(int n)
     return QString(n, QLatin1Char(' '));
 }
 
+// The locale's time separator: the first character of its short time format that is neither a
+// letter nor a blank; ":" when there is none.
+QString TimeSeparator(const QLocale& locale)
+{
+    for (const QChar c : locale.timeFormat(QLocale::ShortFormat)) {
+        if (!c.isLetter() && !c.isSpace())
+            return QString(c);
+    }
+    return QStringLiteral(":");
+}
+
+// Reads the pieces of a time of day from left to right; blanks before a piece are skipped.
+class TimeScanner
+{
+public:
+    explicit TimeScanner(const QString& sText) : m_text(sText) {}
+
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(' '))
+            ++m_pos;
+    }
+    // True when all the text has been read (trailing blanks included).
+    bool atEnd()
+    {
+        skipBlanks();
+        return m_pos >= m_text.size();
+    }
+    // Reads s (never an empty one); false, with nothing read, when it does not follow.
+    bool scan(QStringView s, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+    {
+        skipBlanks();
+        if (s.isEmpty() || !m_text.mid(m_pos).startsWith(s, cs))
+            return false;
+        m_pos += s.size();
+        return true;
+    }
+    // Reads up to four decimal digits; false when there is none.
+    bool scanNumber(int& value)
+    {
+        skipBlanks();
+        const qsizetype start = m_pos;
+        value = 0;
+        while (m_pos < m_text.size() && m_pos - start < 4 && m_text[m_pos] >= QLatin1Char('0') &&
+               m_text[m_pos] <= QLatin1Char('9'))
+            value = value * 10 + (m_text[m_pos++].unicode() - u'0');
+        return m_pos > start;
+    }
+    // Reads an AM or PM word (the locale's or the English one): base becomes 0 or 12; with
+    // neither, base stays as it was.
+    void scanHalf(const QLocale& locale, int& base)
+    {
+        if (scan(locale.amText(), Qt::CaseInsensitive) || scan(u"AM", Qt::CaseInsensitive))
+            base = 0;
+        else if (scan(locale.pmText(), Qt::CaseInsensitive) || scan(u"PM", Qt::CaseInsensitive))
+            base = 12;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+// Reads hours and, each after the one before, minutes, seconds and milliseconds; the missing
+// ones stay 0. False when a separator is not followed by its number.
+bool ScanClockFields(TimeScanner& scanner, const QLocale& locale, int& hour, int& minute,
+                     int& second, int& msec)
+{
+    const QString sep = TimeSeparator(locale);
+    if (!scanner.scanNumber(hour))
+        return false;
+    if (!scanner.scan(sep))
+        return true;
+    if (!scanner.scanNumber(minute))
+        return false;
+    if (!scanner.scan(sep))
+        return true;
+    if (!scanner.scanNumber(second))
+        return false;
+    if (scanner.scan(locale.decimalPoint()) || scanner.scan(u"."))
+        return scanner.scanNumber(msec);
+    return true;
+}
+
 // Reads a time of day as the user's locale writes it: hours, optionally minutes, seconds and
 // milliseconds, with an optional AM/PM before or after. False when it is no valid time.
 bool ScanTime(const QString& sText, double& dTime)
 {
     const QLocale locale;
-    QString sep = QStringLiteral(":");
-    const QString format = locale.timeFormat(QLocale::ShortFormat);
-    for (const QChar c : format) {
-        if (!c.isLetter() && !c.isSpace()) {
-            sep = c;
-            break;
-        }
-    }
-    const QString am = locale.amText();
-    const QString pm = locale.pmText();
-    const qsizetype n = sText.size();
-    qsizetype pos = 0;
-    const auto skipBlanks = [&] {
-        while (pos < n && sText[pos] == QLatin1Char(' '))
-            ++pos;
-    };
-    const auto scanString = [&](const QString& s) {
-        skipBlanks();
-        if (!s.isEmpty() && QStringView(sText).mid(pos).startsWith(s, Qt::CaseInsensitive)) {
-            pos += s.size();
-            return true;
-        }
-        return false;
-    };
-    const auto scanNumber = [&](int& value) {
-        skipBlanks();
-        const qsizetype start = pos;
-        value = 0;
-        while (pos < n && pos - start < 4 && sText[pos] >= QLatin1Char('0') &&
-               sText[pos] <= QLatin1Char('9'))
-            value = value * 10 + (sText[pos++].unicode() - u'0');
-        return pos > start;
-    };
-    const auto scanChar = [&](QStringView c) {
-        skipBlanks();
-        if (QStringView(sText).mid(pos).startsWith(c)) {
-            pos += c.size();
-            return true;
-        }
-        return false;
-    };
-    const auto scanHalf = [&](int& base) {
-        if (scanString(am) || scanString(QStringLiteral("AM")))
-            base = 0;
-        else if (scanString(pm) || scanString(QStringLiteral("PM")))
-            base = 12;
-    };
-
+    TimeScanner scanner(sText);
     int base = -1;
-    scanHalf(base);
+    scanner.scanHalf(locale, base);
     int hour = 0, minute = 0, second = 0, msec = 0;
-    if (!scanNumber(hour))
+    if (!ScanClockFields(scanner, locale, hour, minute, second, msec))
         return false;
-    if (scanChar(sep)) {
-        if (!scanNumber(minute))
-            return false;
-        if (scanChar(sep)) {
-            if (!scanNumber(second))
-                return false;
-            if (scanChar(locale.decimalPoint()) || scanChar(u".")) {
-                if (!scanNumber(msec))
-                    return false;
-            }
-        }
-    }
     if (base < 0)
-        scanHalf(base);
+        scanner.scanHalf(locale, base);
     if (base >= 0) {
         if (hour == 0 || hour > 12)
             return false;
@@ -129,8 +154,7 @@ bool ScanTime(const QString& sText, double& dTime)
             hour = 0;
         hour += base;
     }
-    skipBlanks();
-    if (pos < n || hour > 23 || minute > 59 || second > 59 || msec > 999)
+    if (!scanner.atEnd() || hour > 23 || minute > 59 || second > 59 || msec > 999)
         return false;
     dTime = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / 86400000.0;
     return true;
@@ -139,13 +163,7 @@ bool ScanTime(const QString& sText, double& dTime)
 // "hh:nn:ss.zzz" of a date-time's time of day, ":" being the locale's time separator.
 QString FormatTimeWithMs(double dTime)
 {
-    QString sep = QStringLiteral(":");
-    for (const QChar c : QLocale().timeFormat(QLocale::ShortFormat)) {
-        if (!c.isLetter() && !c.isSpace()) {
-            sep = c;
-            break;
-        }
-    }
+    const QString sep = TimeSeparator(QLocale());
     constexpr qint64 kMsPerDay = 86400000;
     qint64 ms = FloatFormat::roundEven(std::fabs(dTime) * double(kMsPerDay)) % kMsPerDay;
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
@@ -182,6 +200,148 @@ QString WithTrailingDelimiter(const QString& sPath)
 QString Bool(bool b)
 {
     return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// ---- Pieces that the lines of several kinds share ----
+
+const QString kIndentLine =
+    QStringLiteral("<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>");
+const QString kGroupIndentLine =
+    QStringLiteral("<group-indent left='0' right='0' top='0' bottom='0'/>");
+const QString kItemEnd = QStringLiteral("</cg-item>");
+
+// The first line of every item.
+QString ItemLine(const TItemGC& item)
+{
+    return QStringLiteral("<cg-item id='") + item.Name() + QStringLiteral("'>");
+}
+
+// The head of every item's cg-props line: position, the size when the item has one, and the
+// visibility word; a tail of the kind completes it.
+QString PropsHead(const TItemGC& item, const QString& sVisibility)
+{
+    const QString sSize = item.Width() >= 1 || item.Height() >= 1
+                              ? QStringLiteral("width='") + Num(item.Width()) +
+                                    QStringLiteral("' height='") + Num(item.Height()) +
+                                    QLatin1Char('\'')
+                              : QString();
+    return QStringLiteral("<cg-props pos-x='") + Num(item.PosX()) + QStringLiteral("' pos-y='") +
+           Num(item.PosY()) + QStringLiteral("' ") + sSize + QStringLiteral(" show='") +
+           sVisibility;
+}
+
+// The cg-props line and what follows it in every kind: the two indent lines, the closing of the
+// properties (with what the kind adds after them) and the item's end.
+QStringList PropsLines(const QString& sPropsLine, const QString& sPropsEnd)
+{
+    return {sPropsLine, kIndentLine, kGroupIndentLine, sPropsEnd, kItemEnd};
+}
+
+// The lines after the second one of the kinds with a shadow (rectangle and both texts).
+template <typename Item>
+QStringList ShadowedPropsLines(const Item& item, const QString& sVisibility)
+{
+    static const QString kFixedTail = QStringLiteral(
+        "' move-type='accel-both' alpha='255' bg-color='Black(0)' pixel-ar='0' play-mode='loop' "
+        "interlace='auto' pause='no' edges-smooth='0'>");
+    const QString sShadow =
+        item.Shadow() ? QStringLiteral(
+                            "<shadow enabled='yes' blur='6' alpha='200' color='Black' offset-x='") +
+                            Num(item.ShadowOffsetX()) + QStringLiteral("' offset-y='") +
+                            Num(item.ShadowOffsetY()) + QStringLiteral("'/> ")
+                      : QStringLiteral("<shadow enabled='no'/> ");
+    return {PropsHead(item, sVisibility) + kFixedTail,
+            kIndentLine,
+            kGroupIndentLine,
+            QStringLiteral("</cg-props><effects>"),
+            sShadow,
+            QStringLiteral("</effects>"),
+            kItemEnd};
+}
+
+// The cg-props tail of image files and sequences: the alpha (truncated to 0..255) and the play
+// mode piece.
+QString ImagePropsTail(double dAlfa, const QString& sPlayMode)
+{
+    return QStringLiteral("' move-type='accel-both' alpha='") +
+           Num(FloatFormat::truncate(dAlfa * 255)) +
+           QStringLiteral("' bg-color='Black(0)' pixel-ar='0' ") + sPlayMode +
+           QStringLiteral(" interlace='fit' scale='exact-fit' pause='no' edges-smooth='0'>");
+}
+
+// The cg-props tail of tickers; sScale is "text-scale" or "no-scale".
+QString TickerPropsTail(const QString& sScale)
+{
+    return QStringLiteral("' move-type='accel-both' alpha='255' bg-color='Black(0)' pixel-ar='0' "
+                          "play-mode='loop' scale='") +
+           sScale + QStringLiteral("' interlace='auto' pause='no' edges-smooth='0'>");
+}
+
+// The tail of a text element line shared by static and special texts.
+QString TextElementTail(const TItemGCText& text, const QString& sColor)
+{
+    return QStringLiteral("' font-size='") + Num(text.FontSize()) +
+           QStringLiteral("' outline='0' ") +
+           QStringLiteral(" outline-color='#000000(255)' color='") + sColor + QStringLiteral("' ") +
+           QStringLiteral(" word-break='yes'>");
+}
+
+// The font and its style suffix (" Bold", then " Italic") of a text or ticker.
+QString StyledFont(const TItemGCText& text)
+{
+    QString sFont = text.FontName();
+    if (text.Bold())
+        sFont += QStringLiteral(" Bold");
+    if (text.Italic())
+        sFont += QStringLiteral(" Italic");
+    return sFont;
+}
+
+// The feed style line of roll and vertical tickers, in the ticker's colour.
+QString FeedStyleLine(const QString& C)
+{
+    return QStringLiteral("\t<rss rewind-update='true'><rss-header> ") + Tabs(3) +
+           QStringLiteral("<block>") + Blanks(30) + Tabs(4) +
+           QStringLiteral("<title bg-color='black(00)' color='") + C +
+           QStringLiteral("' word-break='true'/> ") + Tabs(4) +
+           QStringLiteral("<description style='normal' word-break='true'/>") + Blanks(23) +
+           Tabs(3) + QStringLiteral("</block>") + Blanks(29) + Tabs(2) +
+           QStringLiteral("</rss-header>") + Tabs(1) + QStringLiteral("<rss-item>") + Blanks(15) +
+           Tabs(2) + QStringLiteral("<block>") + Blanks(32) + Tabs(4) +
+           QStringLiteral("<title indent='0,0' color='") + C +
+           QStringLiteral("' word-break='true'/> ") + Tabs(4) +
+           QStringLiteral("<description style='normal' word-break='true'/>") + Blanks(15) +
+           Tabs(3) + QStringLiteral("</block>") + Blanks(60) + Tabs(2) +
+           QStringLiteral("</rss-item>") + Blanks(59) + Tabs(1) + QStringLiteral("</rss>") +
+           Blanks(66);
+}
+
+// The default-text element of a ticker; sOutlineAlpha is the outline colour's alpha.
+QString DefaultTextElement(const TItemGCScroll& scroll, const QString& C,
+                           const QString& sOutlineAlpha)
+{
+    return QStringLiteral(" <default-text bold='") + Bool(scroll.Bold()) +
+           QStringLiteral("' uppercase='") + Bool(scroll.ForceUpper()) +
+           QStringLiteral("' italic='") + Bool(scroll.Italic()) + QStringLiteral("' size='1.0' ") +
+           QStringLiteral("font='") + StyledFont(scroll) + QStringLiteral("' font-size='") +
+           Num(scroll.FontSize()) + QStringLiteral("' outline='0' ") +
+           QStringLiteral(" outline-color='#000000(") + sOutlineAlpha +
+           QStringLiteral(")' color='") + C + QStringLiteral("' /> ");
+}
+
+// The start-time attribute value of a stopwatch or countdown: the item's text read as a time
+// (0 when it is none) plus dDelta days, as "hh:nn:ss:zz".
+QString TimerStartTime(const QString& sText, double dDelta)
+{
+    double dStart = 0;
+    if (!ScanTime(sText, dStart))
+        dStart = 0;
+    QString ST = FormatTimeWithMs(dStart + dDelta);
+    const qsizetype dot = ST.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        ST[dot] = QLatin1Char(':');
+    ST.truncate(11);
+    return ST;
 }
 
 } // namespace
@@ -254,254 +414,177 @@ QString TGDICGRenderer::GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecial
     return sText;
 }
 
+void TGDICGRenderer::appendLines(QString& sText, const QStringList& lines)
+{
+    for (const QString& sLine : lines)
+        AppendLine(sText, sLine);
+}
+
+TGDICGRenderer::ItemWriter TGDICGRenderer::writerFor(const QMetaObject* pMeta)
+{
+    // Keyed by the exact class: a class derived from one of these has no writer of its own and
+    // is never written as its base class.
+    static const std::array<std::pair<const QMetaObject*, ItemWriter>, 6> kWriters = {{
+        {&TItemGCRectangle::staticMetaObject, &TGDICGRenderer::appendRectangle},
+        {&TItemGCText::staticMetaObject, &TGDICGRenderer::appendStaticText},
+        {&TItemGCSpecialText::staticMetaObject, &TGDICGRenderer::appendSpecialText},
+        {&TItemGCFile::staticMetaObject, &TGDICGRenderer::appendImageFile},
+        {&TItemGCImgSeq::staticMetaObject, &TGDICGRenderer::appendImageSequence},
+        {&TItemGCScroll::staticMetaObject, &TGDICGRenderer::appendTicker},
+    }};
+    for (const auto& [pClass, writer] : kWriters) {
+        if (pClass == pMeta)
+            return writer;
+    }
+    return nullptr;
+}
+
 void TGDICGRenderer::AppendItem(QString& sText, TItemGC* oItem, const QString& sVisibility,
                                 bool bIgnoreSpecialTextDelta, bool bIgnoreDesc)
 {
-    const QString sSize = oItem->Width() >= 1 || oItem->Height() >= 1
-                              ? QStringLiteral("width='") + Num(oItem->Width()) +
-                                    QStringLiteral("' height='") + Num(oItem->Height()) +
-                                    QLatin1Char('\'')
-                              : QString();
-    const QString H = QStringLiteral("<cg-props pos-x='") + Num(oItem->PosX()) +
-                      QStringLiteral("' pos-y='") + Num(oItem->PosY()) + QStringLiteral("' ") +
-                      sSize + QStringLiteral(" show='") + sVisibility;
-    const QString T1 = QStringLiteral(
-        "' move-type='accel-both' alpha='255' bg-color='Black(0)' pixel-ar='0' play-mode='loop' "
-        "interlace='auto' pause='no' edges-smooth='0'>");
-    const QString I1 =
-        QStringLiteral("<indent left='0' right='0' top='0' bottom='0' use-for-bg='no'/>");
-    const QString I2 = QStringLiteral("<group-indent left='0' right='0' top='0' bottom='0'/>");
-    const QString sItemLine =
-        QStringLiteral("<cg-item id='") + oItem->Name() + QStringLiteral("'>");
-    const auto shadowLine = [](bool bShadow, int iOffsetX, int iOffsetY) {
-        if (!bShadow)
-            return QStringLiteral("<shadow enabled='no'/> ");
-        return QStringLiteral(
-                   "<shadow enabled='yes' blur='6' alpha='200' color='Black' offset-x='") +
-               Num(iOffsetX) + QStringLiteral("' offset-y='") + Num(iOffsetY) +
-               QStringLiteral("'/> ");
-    };
-    const QString sClass = QString::fromLatin1(oItem->metaObject()->className());
+    const ItemXMLOptions options{sVisibility, bIgnoreSpecialTextDelta, bIgnoreDesc};
+    if (const ItemWriter writer = writerFor(oItem->metaObject()))
+        (this->*writer)(sText, *oItem, options);
+}
 
-    if (auto* rect = qobject_cast<TItemGCRectangle*>(oItem)) {
-        QString C = ColorToHtmlCG(rect->Color1(), rect->Alfa());
-        if (rect->Gradient() != TItemGC::Ignore &&
-            !(rect->Color1() == rect->Color2() && rect->Alfa() == rect->AlfaEnd())) {
-            QString sSeparator;
-            switch (rect->Gradient()) {
-            case TItemGC::Horizontal:
-                sSeparator = QStringLiteral("-");
-                break;
-            case TItemGC::Vertical:
-                sSeparator = QStringLiteral("/");
-                break;
-            case TItemGC::Diagonal:
-                sSeparator = QStringLiteral("+");
-                break;
-            case TItemGC::Radial:
-                sSeparator = QStringLiteral("*");
-                break;
-            case TItemGC::Ignore:
-                break;
-            }
-            C += sSeparator + ColorToHtmlCG(rect->Color2(), rect->AlfaEnd());
+void TGDICGRenderer::appendRectangle(QString& sText, TItemGC& oItem, const ItemXMLOptions& options)
+{
+    const auto& rect = static_cast<const TItemGCRectangle&>(oItem);
+    QString C = ColorToHtmlCG(rect.Color1(), rect.Alfa());
+    if (rect.Gradient() != TItemGC::Ignore &&
+        !(rect.Color1() == rect.Color2() && rect.Alfa() == rect.AlfaEnd())) {
+        QString sSeparator;
+        switch (rect.Gradient()) {
+        case TItemGC::Horizontal:
+            sSeparator = QStringLiteral("-");
+            break;
+        case TItemGC::Vertical:
+            sSeparator = QStringLiteral("/");
+            break;
+        case TItemGC::Diagonal:
+            sSeparator = QStringLiteral("+");
+            break;
+        case TItemGC::Radial:
+            sSeparator = QStringLiteral("*");
+            break;
+        case TItemGC::Ignore:
+            break;
         }
-        const QString O = ColorToHtmlCG(rect->Color1(), 0);
-        AppendLine(sText, sItemLine);
-        AppendLine(sText, QStringLiteral("<graphics type='rect' round-corners='0.0' outline='0.0' "
-                                         "color='") +
-                              C + QStringLiteral("' outline-color='") + O + QStringLiteral("'/>"));
-        AppendLine(sText, H + T1);
-        AppendLine(sText, I1);
-        AppendLine(sText, I2);
-        AppendLine(sText, QStringLiteral("</cg-props><effects>"));
-        AppendLine(sText, shadowLine(rect->Shadow(), rect->ShadowOffsetX(), rect->ShadowOffsetY()));
-        AppendLine(sText, QStringLiteral("</effects>"));
-        AppendLine(sText, QStringLiteral("</cg-item>"));
+        C += sSeparator + ColorToHtmlCG(rect.Color2(), rect.AlfaEnd());
     }
+    const QString O = ColorToHtmlCG(rect.Color1(), 0);
+    AppendLine(sText, ItemLine(rect));
+    AppendLine(sText, QStringLiteral("<graphics type='rect' round-corners='0.0' outline='0.0' "
+                                     "color='") +
+                          C + QStringLiteral("' outline-color='") + O + QStringLiteral("'/>"));
+    appendLines(sText, ShadowedPropsLines(rect, options.sVisibility));
+}
 
-    if (auto* text = qobject_cast<TItemGCText*>(oItem)) {
-        QString sStyle;
-        if (text->Bold())
-            sStyle += QStringLiteral(" Bold");
-        if (text->Italic())
-            sStyle += QStringLiteral(" Italic");
-        const QString C = ColorToHtmlCG(text->FontColor(), text->Alfa());
-        const QString sTail = QStringLiteral("' font-size='") + Num(text->FontSize()) +
-                              QStringLiteral("' outline='0' ") +
-                              QStringLiteral(" outline-color='#000000(255)' color='") + C +
-                              QStringLiteral("' ") + QStringLiteral(" word-break='yes'>");
+void TGDICGRenderer::appendStaticText(QString& sText, TItemGC& oItem, const ItemXMLOptions& options)
+{
+    const auto& text = static_cast<const TItemGCText&>(oItem);
+    QString X = text.Text();
+    X.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    X.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    X.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    const QString C = ColorToHtmlCG(text.FontColor(), text.Alfa());
+    AppendLine(sText, ItemLine(text));
+    AppendLine(sText, QStringLiteral("\t<text type='text' font='") + StyledFont(text) +
+                          TextElementTail(text, C) + X + QStringLiteral("</text>"));
+    appendLines(sText, ShadowedPropsLines(text, options.sVisibility));
+}
 
-        if (sClass == QLatin1String("TItemGCText")) {
-            QString X = text->Text();
-            X.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-            X.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-            X.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-            AppendLine(sText, sItemLine);
-            AppendLine(sText, QStringLiteral("\t<text type='text' font='") + text->FontName() +
-                                  sStyle + sTail + X + QStringLiteral("</text>"));
-            AppendLine(sText, H + T1);
-            AppendLine(sText, I1);
-            AppendLine(sText, I2);
-            AppendLine(sText, QStringLiteral("</cg-props><effects>"));
-            AppendLine(sText,
-                       shadowLine(text->Shadow(), text->ShadowOffsetX(), text->ShadowOffsetY()));
-            AppendLine(sText, QStringLiteral("</effects>"));
-            AppendLine(sText, QStringLiteral("</cg-item>"));
-        } else if (sClass == QLatin1String("TItemGCSpecialText")) {
-            auto* special = static_cast<TItemGCSpecialText*>(text);
-            const TItemGC::TSpecialTextMacro oMacro = special->Macro();
-            const bool bCountdown =
-                oMacro == TItemGC::timer_down_hhmmss || oMacro == TItemGC::timer_down_mmss;
-            const bool bStopwatch =
-                oMacro == TItemGC::timer_hhmmss || oMacro == TItemGC::timer_mmss;
-            QString Y = QStringLiteral("'date-time'");
-            if (bCountdown || bStopwatch) {
-                double dDelta = 0;
-                if (bCountdown)
-                    dDelta = bIgnoreSpecialTextDelta ? SecondsToDays(0.9) : 1.0 / 86400.0;
-                double dStart = 0;
-                if (!ScanTime(special->Text(), dStart))
-                    dStart = 0;
-                QString ST = FormatTimeWithMs(dStart + dDelta);
-                const qsizetype dot = ST.indexOf(QLatin1Char('.'));
-                if (dot >= 0)
-                    ST[dot] = QLatin1Char(':');
-                ST.truncate(11);
-                Y = (bCountdown ? QStringLiteral("'timer' start-time='")
-                                : QStringLiteral("'stopwatch' start-time='")) +
-                    ST + QLatin1Char('\'');
-            }
-            AppendLine(sText, sItemLine);
-            AppendLine(sText, QStringLiteral("\t<text type=") + Y + QStringLiteral(" font='") +
-                                  text->FontName() + sTail + MacroToCGFormat(oMacro) +
-                                  QStringLiteral("</text>"));
-            AppendLine(sText, H + T1);
-            AppendLine(sText, I1);
-            AppendLine(sText, I2);
-            AppendLine(sText, QStringLiteral("</cg-props><effects>"));
-            AppendLine(sText,
-                       shadowLine(text->Shadow(), text->ShadowOffsetX(), text->ShadowOffsetY()));
-            AppendLine(sText, QStringLiteral("</effects>"));
-            AppendLine(sText, QStringLiteral("</cg-item>"));
-        }
+void TGDICGRenderer::appendSpecialText(QString& sText, TItemGC& oItem,
+                                       const ItemXMLOptions& options)
+{
+    const auto& special = static_cast<const TItemGCSpecialText&>(oItem);
+    const TItemGC::TSpecialTextMacro oMacro = special.Macro();
+    const bool bCountdown =
+        oMacro == TItemGC::timer_down_hhmmss || oMacro == TItemGC::timer_down_mmss;
+    const bool bStopwatch = oMacro == TItemGC::timer_hhmmss || oMacro == TItemGC::timer_mmss;
+    QString Y = QStringLiteral("'date-time'");
+    if (bCountdown) {
+        const double dDelta = options.bIgnoreSpecialTextDelta ? SecondsToDays(0.9) : 1.0 / 86400.0;
+        Y = QStringLiteral("'timer' start-time='") + TimerStartTime(special.Text(), dDelta) +
+            QLatin1Char('\'');
+    } else if (bStopwatch) {
+        Y = QStringLiteral("'stopwatch' start-time='") + TimerStartTime(special.Text(), 0) +
+            QLatin1Char('\'');
     }
+    const QString C = ColorToHtmlCG(special.FontColor(), special.Alfa());
+    AppendLine(sText, ItemLine(special));
+    AppendLine(sText, QStringLiteral("\t<text type=") + Y + QStringLiteral(" font='") +
+                          special.FontName() + TextElementTail(special, C) +
+                          MacroToCGFormat(oMacro) + QStringLiteral("</text>"));
+    appendLines(sText, ShadowedPropsLines(special, options.sVisibility));
+}
 
-    if (auto* file = qobject_cast<TItemGCFile*>(oItem)) {
-        file->SetFileName(ExpandMediaFolder(file->FileName()));
-        const QString A = Num(FloatFormat::truncate(file->Alfa() * 255));
-        AppendLine(sText, sItemLine);
-        AppendLine(sText, QStringLiteral("<img path='") + file->FileName() +
-                              QStringLiteral("' in='0.0' out='0.0'/>"));
-        AppendLine(sText, H + QStringLiteral("' move-type='accel-both' alpha='") + A +
-                              QStringLiteral("' bg-color='Black(0)' pixel-ar='0' play-mode='loop' "
-                                             "interlace='fit' scale='exact-fit' pause='no' "
-                                             "edges-smooth='0'>"));
-        AppendLine(sText, I1);
-        AppendLine(sText, I2);
-        AppendLine(sText, QStringLiteral("</cg-props>"));
-        AppendLine(sText, QStringLiteral("</cg-item>"));
+void TGDICGRenderer::appendImageFile(QString& sText, TItemGC& oItem, const ItemXMLOptions& options)
+{
+    auto& file = static_cast<TItemGCFile&>(oItem);
+    file.SetFileName(ExpandMediaFolder(file.FileName()));
+    AppendLine(sText, ItemLine(file));
+    AppendLine(sText, QStringLiteral("<img path='") + file.FileName() +
+                          QStringLiteral("' in='0.0' out='0.0'/>"));
+    appendLines(sText,
+                PropsLines(PropsHead(file, options.sVisibility) +
+                               ImagePropsTail(file.Alfa(), QStringLiteral("play-mode='loop'")),
+                           QStringLiteral("</cg-props>")));
+}
+
+void TGDICGRenderer::appendImageSequence(QString& sText, TItemGC& oItem,
+                                         const ItemXMLOptions& options)
+{
+    auto& seq = static_cast<TItemGCImgSeq&>(oItem);
+    const QString sPlayMode = seq.PlayMode() == TItemGC::Normal
+                                  ? QStringLiteral("play-mode='onetime'")
+                                  : QStringLiteral("play-mode='loop'");
+    seq.SetPath(ExpandMediaFolder(seq.Path()));
+    AppendLine(sText, ItemLine(seq));
+    AppendLine(sText, QStringLiteral("<img path='") + WithTrailingDelimiter(seq.Path()) +
+                          seq.Mask() + QStringLiteral("' in='0.0' out='0.0'/>"));
+    appendLines(
+        sText,
+        PropsLines(PropsHead(seq, options.sVisibility) + ImagePropsTail(seq.Alfa(), sPlayMode),
+                   QStringLiteral("</cg-props> <rate original='yes' speed='0.1'/>")));
+}
+
+void TGDICGRenderer::appendTicker(QString& sText, TItemGC& oItem, const ItemXMLOptions& options)
+{
+    const auto& scroll = static_cast<const TItemGCScroll&>(oItem);
+    const QString C = ColorToHtmlCG(scroll.FontColor(), scroll.Alfa());
+    const bool bVertical = scroll.Scroll() == TItemGC::sVertical;
+    const bool bRoll = scroll.Scroll() == TItemGC::sVerticalAbs;
+    AppendLine(sText, ItemLine(scroll));
+    if (bVertical) {
+        AppendLine(sText, QStringLiteral("<ticker type='ticker-vert-1' start-time='0.5' "
+                                         "show-time='2.0' line-width='0.9' line-height='1.0' "
+                                         "distance='0.2' intro-time='0.2' exit-time='0.2' "
+                                         "group-show='bottom, blur-y' group-hide='top, blur-y'>") +
+                              DefaultTextElement(scroll, C, QStringLiteral("0")));
+    } else {
+        // A ticker without a font size shows one line.
+        const qint64 L =
+            scroll.FontSize() > 0
+                ? FloatFormat::roundEven(double(scroll.Height()) / double(scroll.FontSize()))
+                : 1;
+        const QString V = QString::number(scroll.Speed() / 10.0, 'f', 2)
+                              .replace(QLatin1Char(','), QLatin1Char('.'));
+        AppendLine(sText, QStringLiteral("\t<ticker type='") +
+                              (bRoll ? QStringLiteral("roll") : QStringLiteral("crawl")) +
+                              QStringLiteral("' lines='") + Num(L) + QStringLiteral("' speed='") +
+                              V +
+                              QStringLiteral("' gapless-crawl='yes' distance='1.0' "
+                                             "line-height='1.0'>") +
+                              DefaultTextElement(scroll, C, QStringLiteral("255")));
     }
-
-    if (auto* seq = qobject_cast<TItemGCImgSeq*>(oItem)) {
-        const QString sPlayMode = seq->PlayMode() == TItemGC::Normal
-                                      ? QStringLiteral("play-mode='onetime'")
-                                      : QStringLiteral("play-mode='loop'");
-        seq->SetPath(ExpandMediaFolder(seq->Path()));
-        const QString A = Num(FloatFormat::truncate(seq->Alfa() * 255));
-        AppendLine(sText, sItemLine);
-        AppendLine(sText, QStringLiteral("<img path='") + WithTrailingDelimiter(seq->Path()) +
-                              seq->Mask() + QStringLiteral("' in='0.0' out='0.0'/>"));
-        AppendLine(sText, H + QStringLiteral("' move-type='accel-both' alpha='") + A +
-                              QStringLiteral("' bg-color='Black(0)' pixel-ar='0' ") + sPlayMode +
-                              QStringLiteral(" interlace='fit' scale='exact-fit' pause='no' "
-                                             "edges-smooth='0'>"));
-        AppendLine(sText, I1);
-        AppendLine(sText, I2);
-        AppendLine(sText, QStringLiteral("</cg-props> <rate original='yes' speed='0.1'/>"));
-        AppendLine(sText, QStringLiteral("</cg-item>"));
-    }
-
-    if (sClass == QLatin1String("TItemGCScroll")) {
-        auto* scroll = static_cast<TItemGCScroll*>(oItem);
-        QString F = scroll->FontName();
-        if (scroll->Bold())
-            F += QStringLiteral(" Bold");
-        if (scroll->Italic())
-            F += QStringLiteral(" Italic");
-        const QString C = ColorToHtmlCG(scroll->FontColor(), scroll->Alfa());
-        const QString sDefaultText = QStringLiteral(" <default-text bold='") +
-                                     Bool(scroll->Bold()) + QStringLiteral("' uppercase='") +
-                                     Bool(scroll->ForceUpper()) + QStringLiteral("' italic='") +
-                                     Bool(scroll->Italic()) + QStringLiteral("' size='1.0' ") +
-                                     QStringLiteral("font='") + F +
-                                     QStringLiteral("' font-size='") + Num(scroll->FontSize()) +
-                                     QStringLiteral("' outline='0' ");
-        const QString R = QStringLiteral("\t<rss rewind-update='true'><rss-header> ") + Tabs(3) +
-                          QStringLiteral("<block>") + Blanks(30) + Tabs(4) +
-                          QStringLiteral("<title bg-color='black(00)' color='") + C +
-                          QStringLiteral("' word-break='true'/> ") + Tabs(4) +
-                          QStringLiteral("<description style='normal' word-break='true'/>") +
-                          Blanks(23) + Tabs(3) + QStringLiteral("</block>") + Blanks(29) + Tabs(2) +
-                          QStringLiteral("</rss-header>") + Tabs(1) + QStringLiteral("<rss-item>") +
-                          Blanks(15) + Tabs(2) + QStringLiteral("<block>") + Blanks(32) + Tabs(4) +
-                          QStringLiteral("<title indent='0,0' color='") + C +
-                          QStringLiteral("' word-break='true'/> ") + Tabs(4) +
-                          QStringLiteral("<description style='normal' word-break='true'/>") +
-                          Blanks(15) + Tabs(3) + QStringLiteral("</block>") + Blanks(60) + Tabs(2) +
-                          QStringLiteral("</rss-item>") + Blanks(59) + Tabs(1) +
-                          QStringLiteral("</rss>") + Blanks(66);
-        const auto contentLine = [](const QString& P) {
-            return QStringLiteral("<content><content-item path='") + P +
-                   QStringLiteral("' track-file='yes'/></content></ticker>");
-        };
-
-        if (scroll->Scroll() == TItemGC::sVertical) {
-            AppendLine(sText, sItemLine);
-            AppendLine(sText,
-                       QStringLiteral("<ticker type='ticker-vert-1' start-time='0.5' "
-                                      "show-time='2.0' line-width='0.9' line-height='1.0' "
-                                      "distance='0.2' intro-time='0.2' exit-time='0.2' "
-                                      "group-show='bottom, blur-y' group-hide='top, blur-y'>") +
-                           sDefaultText + QStringLiteral(" outline-color='#000000(0)' color='") +
-                           C + QStringLiteral("' /> "));
-            AppendLine(sText, R);
-            AppendLine(sText, contentLine(GenerateContentPath(scroll->Text(), scroll->Name(),
-                                                              bIgnoreDesc, true)));
-            AppendLine(sText, H + QStringLiteral(
-                                      "' move-type='accel-both' alpha='255' bg-color='Black(0)' "
-                                      "pixel-ar='0' play-mode='loop' scale='text-scale' "
-                                      "interlace='auto' pause='no' edges-smooth='0'>"));
-        } else {
-            const bool bRoll = scroll->Scroll() == TItemGC::sVerticalAbs;
-            // A ticker without a font size shows one line.
-            const qint64 L =
-                scroll->FontSize() > 0
-                    ? FloatFormat::roundEven(double(scroll->Height()) / double(scroll->FontSize()))
-                    : 1;
-            const QString V = QString::number(scroll->Speed() / 10.0, 'f', 2)
-                                  .replace(QLatin1Char(','), QLatin1Char('.'));
-            AppendLine(sText, sItemLine);
-            AppendLine(sText,
-                       QStringLiteral("\t<ticker type='") +
-                           (bRoll ? QStringLiteral("roll") : QStringLiteral("crawl")) +
-                           QStringLiteral("' lines='") + Num(L) + QStringLiteral("' speed='") + V +
-                           QStringLiteral("' gapless-crawl='yes' distance='1.0' "
-                                          "line-height='1.0'>") +
-                           sDefaultText + QStringLiteral(" outline-color='#000000(255)' color='") +
-                           C + QStringLiteral("' /> "));
-            if (bRoll)
-                AppendLine(sText, R);
-            AppendLine(sText, contentLine(GenerateContentPath(scroll->Text(), scroll->Name(),
-                                                              bIgnoreDesc, false)));
-            AppendLine(sText, H + QStringLiteral(
-                                      "' move-type='accel-both' alpha='255' bg-color='Black(0)' "
-                                      "pixel-ar='0' play-mode='loop' scale='no-scale' "
-                                      "interlace='auto' pause='no' edges-smooth='0'>"));
-        }
-        AppendLine(sText, I1);
-        AppendLine(sText, I2);
-        AppendLine(sText, QStringLiteral("</cg-props>"));
-        AppendLine(sText, QStringLiteral("</cg-item>"));
-    }
+    if (bVertical || bRoll)
+        AppendLine(sText, FeedStyleLine(C));
+    AppendLine(sText, QStringLiteral("<content><content-item path='") +
+                          GenerateContentPath(scroll.Text(), scroll.Name(), options.bIgnoreDesc,
+                                              bVertical) +
+                          QStringLiteral("' track-file='yes'/></content></ticker>"));
+    const QString sScale = bVertical ? QStringLiteral("text-scale") : QStringLiteral("no-scale");
+    appendLines(sText, PropsLines(PropsHead(scroll, options.sVisibility) + TickerPropsTail(sScale),
+                                  QStringLiteral("</cg-props>")));
 }

@@ -86,15 +86,20 @@ void TGDICGRenderer::ClearTXTInfo()
     m_dTXTFileModification = -1.0;
 }
 
+void TGDICGRenderer::forgetMissingFile(std::unique_ptr<TTable>& table, double& dStamp)
+{
+    QMutexLocker lock(&m_oTablesLock);
+    if (dStamp > 0)
+        ClearCells(*table);
+    dStamp = -1.0;
+}
+
 void TGDICGRenderer::UpdateCSVMetadata()
 {
     const QString sCSV = ChangeFileExt(GetCompositionFileName(), QStringLiteral(".csv"));
     const double dStamp = FileAge(sCSV);
     if (dStamp <= 0) {
-        QMutexLocker lock(&m_oTablesLock);
-        if (m_dCSVFileModification > 0)
-            ClearCells(*m_vsCSVInfo);
-        m_dCSVFileModification = -1.0;
+        forgetMissingFile(m_vsCSVInfo, m_dCSVFileModification);
         return;
     }
     {
@@ -125,10 +130,7 @@ void TGDICGRenderer::UpdateTXTMetadata(int iIndex, const QString& sLocalizacao)
 {
     const double dStamp = FileAge(sLocalizacao);
     if (dStamp <= 0) {
-        QMutexLocker lock(&m_oTablesLock);
-        if (m_dTXTFileModification > 0)
-            ClearCells(*m_vsTXTInfo);
-        m_dTXTFileModification = -1.0;
+        forgetMissingFile(m_vsTXTInfo, m_dTXTFileModification);
         return;
     }
     {

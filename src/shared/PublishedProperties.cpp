@@ -110,6 +110,91 @@ qint64 toOrdinal(const QVariant& value)
     }
 }
 
+// An ordinal that must be 0 or 1, as a truth value.
+bool ordinalToBool(const QVariant& value)
+{
+    const qint64 v = toOrdinal(value);
+    if (v != 0 && v != 1)
+        throw ERangeError();
+    return v == 1;
+}
+
+// The converters of a tagged value to the value a property of each kind takes; none is "no
+// value". Each throws as write() says.
+
+QVariant toEnumeration(const QMetaProperty& p, const QVariant& value, bool none)
+{
+    qint64 v = 0;
+    if (!none && value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const int byKey = p.enumerator().keyToValue(value.toString().toLatin1().constData(), &ok);
+        v = ok ? byKey : toOrdinal(value);
+    } else if (!none) {
+        v = toOrdinal(value);
+    }
+    if (v < 0 || v >= p.enumerator().keyCount())
+        throw ERangeError();
+    return QVariant(int(v));
+}
+
+QVariant toInteger(const QVariant& value, bool none)
+{
+    const qint64 v = none ? 0 : toOrdinal(value);
+    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        throw ERangeError();
+    return QVariant(int(v));
+}
+
+QVariant toBoolean(const QVariant& value, bool none)
+{
+    if (none)
+        return QVariant(false);
+    if (value.typeId() == QMetaType::Bool)
+        return QVariant(value.toBool());
+    if (value.typeId() == QMetaType::QString) {
+        const QString s = value.toString().trimmed();
+        if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return QVariant(true);
+        if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return QVariant(false);
+    }
+    return QVariant(ordinalToBool(value));
+}
+
+QVariant toFloat(const QVariant& value, bool none)
+{
+    if (none)
+        return QVariant(0.0);
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = FloatFormat::parse(value.toString(), &ok);
+        if (!ok)
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+        return QVariant(d);
+    }
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1.0 : 0.0);
+    default:
+        return QVariant(value.toDouble());
+    }
+}
+
+QVariant toText(const QVariant& value, bool none)
+{
+    if (none)
+        return QVariant(QString());
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+    case QMetaType::Double:
+        return QVariant(FloatFormat::formatGeneral(value.toDouble()));
+    default:
+        return QVariant(value.toString());
+    }
+}
+
 } // namespace
 
 QList<QMetaProperty> list(const QMetaObject* pMeta)
@@ -174,92 +259,21 @@ void write(QObject* pObject, const QString& sName, const QVariant& value)
 
     QVariant out;
     switch (kindOf(p)) {
-    case Kind::Enumeration: {
-        qint64 v = 0;
-        if (!none && value.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const int byKey =
-                p.enumerator().keyToValue(value.toString().toLatin1().constData(), &ok);
-            v = ok ? byKey : toOrdinal(value);
-        } else if (!none) {
-            v = toOrdinal(value);
-        }
-        if (v < 0 || v >= p.enumerator().keyCount())
-            throw ERangeError();
-        out = QVariant(int(v));
+    case Kind::Enumeration:
+        out = toEnumeration(p, value, none);
         break;
-    }
-    case Kind::Integer: {
-        const qint64 v = none ? 0 : toOrdinal(value);
-        if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-            throw ERangeError();
-        out = QVariant(int(v));
+    case Kind::Integer:
+        out = toInteger(value, none);
         break;
-    }
-    case Kind::Boolean: {
-        bool b = false;
-        if (!none && value.typeId() == QMetaType::Bool) {
-            b = value.toBool();
-        } else if (!none && value.typeId() == QMetaType::QString) {
-            const QString s = value.toString().trimmed();
-            if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-                b = true;
-            else if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-                b = false;
-            else {
-                const qint64 v = toOrdinal(value);
-                if (v != 0 && v != 1)
-                    throw ERangeError();
-                b = v == 1;
-            }
-        } else if (!none) {
-            const qint64 v = toOrdinal(value);
-            if (v != 0 && v != 1)
-                throw ERangeError();
-            b = v == 1;
-        }
-        out = QVariant(b);
+    case Kind::Boolean:
+        out = toBoolean(value, none);
         break;
-    }
-    case Kind::Float: {
-        double d = 0.0;
-        if (!none) {
-            switch (value.typeId()) {
-            case QMetaType::QString: {
-                bool ok = false;
-                d = FloatFormat::parse(value.toString(), &ok);
-                if (!ok)
-                    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value")
-                                            .arg(value.toString()));
-                break;
-            }
-            case QMetaType::Bool:
-                d = value.toBool() ? 1.0 : 0.0;
-                break;
-            default:
-                d = value.toDouble();
-            }
-        }
-        out = QVariant(d);
+    case Kind::Float:
+        out = toFloat(value, none);
         break;
-    }
-    case Kind::Text: {
-        QString s;
-        if (!none) {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-                s = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-                break;
-            case QMetaType::Double:
-                s = FloatFormat::formatGeneral(value.toDouble());
-                break;
-            default:
-                s = value.toString();
-            }
-        }
-        out = QVariant(s);
+    case Kind::Text:
+        out = toText(value, none);
         break;
-    }
     case Kind::Other:
         out = value;
         break;

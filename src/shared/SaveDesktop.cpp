@@ -119,40 +119,83 @@ TCustomSaveDesktop::TCustomSaveDesktop(QObject* AOwner) : QObject(AOwner) {}
 
 TCustomSaveDesktop::~TCustomSaveDesktop() = default;
 
+// ---- The steps that the four kinds of variable share ----
+
+template <typename T, typename Read>
+T TCustomSaveDesktop::storedOr(const QString& sNome, Read read, const T& padrao)
+{
+    return ExisteValor(sNome) ? (this->*read)(sNome) : padrao;
+}
+
+template <typename T, typename Write>
+void TCustomSaveDesktop::exportEntries(const QList<T*>& addresses, const QStringList& names,
+                                       Write write)
+{
+    const int total = int(addresses.size());
+    for (int i = 0; i < total; ++i) {
+        if (!addresses[i])
+            continue;
+        (this->*write)(names[i], *addresses[i]);
+        if (FOnWriting)
+            FOnWriting(names[i], i, total);
+    }
+}
+
+template <typename T, typename Write>
+bool TCustomSaveDesktop::exportFirstNamed(const QString& sNome, const QList<T*>& addresses,
+                                          const QStringList& names, Write write)
+{
+    for (int i = 0; i < addresses.size(); ++i) {
+        if (addresses[i] && names[i] == sNome) {
+            (this->*write)(sNome, *addresses[i]);
+            if (FOnWriting)
+                FOnWriting(sNome, i, int(addresses.size()));
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename T, typename Read, typename OnLoad>
+T TCustomSaveDesktop::registerVariable(const QString& sNome, T* pVar, const T& padrao,
+                                       QList<T*>& addresses, QList<T>& defaults, QStringList& names,
+                                       Read read, const OnLoad& onLoad)
+{
+    addresses.append(pVar);
+    names.append(sNome);
+    defaults.append(padrao);
+    T value = storedOr(sNome, read, padrao);
+    if (onLoad)
+        onLoad(sNome, &value, padrao);
+    return value;
+}
+
+template <typename T, typename Read>
+void TCustomSaveDesktop::reloadEntries(const QList<T*>& addresses, const QList<T>& defaults,
+                                       const QStringList& names, Read read)
+{
+    for (int i = 0; i < addresses.size(); ++i) {
+        if (T* p = addresses[i])
+            *p = storedOr(names[i], read, defaults[i]);
+    }
+}
+
+// ---- The store's operations ----
+
 void TCustomSaveDesktop::ExportaControle(const QString& sNome)
 {
-    for (int i = 0; i < m_oControleListaInteger.size(); ++i) {
-        if (m_oControleListaInteger[i] && m_sControleListaInteger[i] == sNome) {
-            GravarInteger(sNome, *m_oControleListaInteger[i]);
-            if (FOnWriting)
-                FOnWriting(sNome, i, int(m_oControleListaInteger.size()));
-            return;
-        }
-    }
-    for (int i = 0; i < m_oControleListaString.size(); ++i) {
-        if (m_oControleListaString[i] && m_sControleListaString[i] == sNome) {
-            GravarString(sNome, *m_oControleListaString[i]);
-            if (FOnWriting)
-                FOnWriting(sNome, i, int(m_oControleListaString.size()));
-            return;
-        }
-    }
-    for (int i = 0; i < m_oControleListaBoolean.size(); ++i) {
-        if (m_oControleListaBoolean[i] && m_sControleListaBoolean[i] == sNome) {
-            GravarBoolean(sNome, *m_oControleListaBoolean[i]);
-            if (FOnWriting)
-                FOnWriting(sNome, i, int(m_oControleListaBoolean.size()));
-            return;
-        }
-    }
-    for (int i = 0; i < m_oControleListaDouble.size(); ++i) {
-        if (m_oControleListaDouble[i] && m_sControleListaDouble[i] == sNome) {
-            GravarDouble(sNome, *m_oControleListaDouble[i]);
-            if (FOnWriting)
-                FOnWriting(sNome, i, int(m_oControleListaDouble.size()));
-            return;
-        }
-    }
+    // The kinds in this order; the first registration found is the one written.
+    if (exportFirstNamed(sNome, m_oControleListaInteger, m_sControleListaInteger,
+                         &TCustomSaveDesktop::GravarInteger))
+        return;
+    if (exportFirstNamed(sNome, m_oControleListaString, m_sControleListaString,
+                         &TCustomSaveDesktop::GravarString))
+        return;
+    if (exportFirstNamed(sNome, m_oControleListaBoolean, m_sControleListaBoolean,
+                         &TCustomSaveDesktop::GravarBoolean))
+        return;
+    exportFirstNamed(sNome, m_oControleListaDouble, m_sControleListaDouble,
+                     &TCustomSaveDesktop::GravarDouble);
 }
 
 void TCustomSaveDesktop::ExportaControles()
@@ -178,50 +221,26 @@ void TCustomSaveDesktop::ExportaControles()
 
 void TCustomSaveDesktop::ExportaControlesString()
 {
-    const int total = int(m_oControleListaString.size());
-    for (int i = 0; i < total; ++i) {
-        if (!m_oControleListaString[i])
-            continue;
-        GravarString(m_sControleListaString[i], *m_oControleListaString[i]);
-        if (FOnWriting)
-            FOnWriting(m_sControleListaString[i], i, total);
-    }
+    exportEntries(m_oControleListaString, m_sControleListaString,
+                  &TCustomSaveDesktop::GravarString);
 }
 
 void TCustomSaveDesktop::ExportaControlesInteger()
 {
-    const int total = int(m_oControleListaInteger.size());
-    for (int i = 0; i < total; ++i) {
-        if (!m_oControleListaInteger[i])
-            continue;
-        GravarInteger(m_sControleListaInteger[i], *m_oControleListaInteger[i]);
-        if (FOnWriting)
-            FOnWriting(m_sControleListaInteger[i], i, total);
-    }
+    exportEntries(m_oControleListaInteger, m_sControleListaInteger,
+                  &TCustomSaveDesktop::GravarInteger);
 }
 
 void TCustomSaveDesktop::ExportaControlesDouble()
 {
-    const int total = int(m_oControleListaDouble.size());
-    for (int i = 0; i < total; ++i) {
-        if (!m_oControleListaDouble[i])
-            continue;
-        GravarDouble(m_sControleListaDouble[i], *m_oControleListaDouble[i]);
-        if (FOnWriting)
-            FOnWriting(m_sControleListaDouble[i], i, total);
-    }
+    exportEntries(m_oControleListaDouble, m_sControleListaDouble,
+                  &TCustomSaveDesktop::GravarDouble);
 }
 
 void TCustomSaveDesktop::ExportaControlesBoolean()
 {
-    const int total = int(m_oControleListaBoolean.size());
-    for (int i = 0; i < total; ++i) {
-        if (!m_oControleListaBoolean[i])
-            continue;
-        GravarBoolean(m_sControleListaBoolean[i], *m_oControleListaBoolean[i]);
-        if (FOnWriting)
-            FOnWriting(m_sControleListaBoolean[i], i, total);
-    }
+    exportEntries(m_oControleListaBoolean, m_sControleListaBoolean,
+                  &TCustomSaveDesktop::GravarBoolean);
 }
 
 void TCustomSaveDesktop::AdicionarControle(QObject* oObjeto, bool bSizable)
@@ -255,47 +274,31 @@ void TCustomSaveDesktop::RemoverControle(QObject* oObjeto)
 
 int TCustomSaveDesktop::AdicionarVariavel(const QString& sNome, int* piVar, int iPadrao)
 {
-    m_oControleListaInteger.append(piVar);
-    m_sControleListaInteger.append(sNome);
-    m_oControleListaPadraoInteger.append(iPadrao);
-    int value = ExisteValor(sNome) ? LerInteger(sNome) : iPadrao;
-    if (FOnLoadInteger)
-        FOnLoadInteger(sNome, &value, iPadrao);
-    return value;
+    return registerVariable(sNome, piVar, iPadrao, m_oControleListaInteger,
+                            m_oControleListaPadraoInteger, m_sControleListaInteger,
+                            &TCustomSaveDesktop::LerInteger, FOnLoadInteger);
 }
 
 double TCustomSaveDesktop::AdicionarVariavel(const QString& sNome, double* pdVar, double dPadrao)
 {
-    m_oControleListaDouble.append(pdVar);
-    m_sControleListaDouble.append(sNome);
-    m_oControleListaPadraoDouble.append(dPadrao);
-    double value = ExisteValor(sNome) ? LerDouble(sNome) : dPadrao;
-    if (FOnLoadDouble)
-        FOnLoadDouble(sNome, &value, dPadrao);
-    return value;
+    return registerVariable(sNome, pdVar, dPadrao, m_oControleListaDouble,
+                            m_oControleListaPadraoDouble, m_sControleListaDouble,
+                            &TCustomSaveDesktop::LerDouble, FOnLoadDouble);
 }
 
 bool TCustomSaveDesktop::AdicionarVariavel(const QString& sNome, bool* pbVar, bool bPadrao)
 {
-    m_oControleListaBoolean.append(pbVar);
-    m_sControleListaBoolean.append(sNome);
-    m_oControleListaPadraoBoolean.append(bPadrao);
-    bool value = ExisteValor(sNome) ? LerBoolean(sNome) : bPadrao;
-    if (FOnLoadBoolean)
-        FOnLoadBoolean(sNome, &value, bPadrao);
-    return value;
+    return registerVariable(sNome, pbVar, bPadrao, m_oControleListaBoolean,
+                            m_oControleListaPadraoBoolean, m_sControleListaBoolean,
+                            &TCustomSaveDesktop::LerBoolean, FOnLoadBoolean);
 }
 
 QString TCustomSaveDesktop::AdicionarVariavel(const QString& sNome, QString* psVar,
                                               const QString& sPadrao)
 {
-    m_oControleListaString.append(psVar);
-    m_sControleListaString.append(sNome);
-    m_oControleListaPadraoString.append(sPadrao);
-    QString value = ExisteValor(sNome) ? LerString(sNome) : sPadrao;
-    if (FOnLoadString)
-        FOnLoadString(sNome, &value, sPadrao);
-    return value;
+    return registerVariable(sNome, psVar, sPadrao, m_oControleListaString,
+                            m_oControleListaPadraoString, m_sControleListaString,
+                            &TCustomSaveDesktop::LerString, FOnLoadString);
 }
 
 namespace {
@@ -373,30 +376,14 @@ bool TCustomSaveDesktop::ExisteVariavel(const QString& sNome) const
 
 void TCustomSaveDesktop::RecarregarVariaveis()
 {
-    for (int i = 0; i < m_oControleListaInteger.size(); ++i) {
-        if (int* p = m_oControleListaInteger[i]) {
-            const QString& n = m_sControleListaInteger[i];
-            *p = ExisteValor(n) ? LerInteger(n) : m_oControleListaPadraoInteger[i];
-        }
-    }
-    for (int i = 0; i < m_oControleListaString.size(); ++i) {
-        if (QString* p = m_oControleListaString[i]) {
-            const QString& n = m_sControleListaString[i];
-            *p = ExisteValor(n) ? LerString(n) : m_oControleListaPadraoString[i];
-        }
-    }
-    for (int i = 0; i < m_oControleListaBoolean.size(); ++i) {
-        if (bool* p = m_oControleListaBoolean[i]) {
-            const QString& n = m_sControleListaBoolean[i];
-            *p = ExisteValor(n) ? LerBoolean(n) : m_oControleListaPadraoBoolean[i];
-        }
-    }
-    for (int i = 0; i < m_oControleListaDouble.size(); ++i) {
-        if (double* p = m_oControleListaDouble[i]) {
-            const QString& n = m_sControleListaDouble[i];
-            *p = ExisteValor(n) ? LerDouble(n) : m_oControleListaPadraoDouble[i];
-        }
-    }
+    reloadEntries(m_oControleListaInteger, m_oControleListaPadraoInteger, m_sControleListaInteger,
+                  &TCustomSaveDesktop::LerInteger);
+    reloadEntries(m_oControleListaString, m_oControleListaPadraoString, m_sControleListaString,
+                  &TCustomSaveDesktop::LerString);
+    reloadEntries(m_oControleListaBoolean, m_oControleListaPadraoBoolean, m_sControleListaBoolean,
+                  &TCustomSaveDesktop::LerBoolean);
+    reloadEntries(m_oControleListaDouble, m_oControleListaPadraoDouble, m_sControleListaDouble,
+                  &TCustomSaveDesktop::LerDouble);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -127,6 +127,23 @@ protected:
     virtual void FecharArmazenamento() = 0;
 
 private:
+    // The steps that the four kinds of variable share. A kind is given by its three lists and
+    // its storage operations: Read is LerInteger, LerDouble, LerString or LerBoolean, Write the
+    // matching Gravar operation and OnLoad the matching load event.
+    template <typename T, typename Read>
+    T storedOr(const QString& sNome, Read read, const T& padrao);
+    template <typename T, typename Write>
+    void exportEntries(const QList<T*>& addresses, const QStringList& names, Write write);
+    template <typename T, typename Write>
+    bool exportFirstNamed(const QString& sNome, const QList<T*>& addresses,
+                          const QStringList& names, Write write);
+    template <typename T, typename Read, typename OnLoad>
+    T registerVariable(const QString& sNome, T* pVar, const T& padrao, QList<T*>& addresses,
+                       QList<T>& defaults, QStringList& names, Read read, const OnLoad& onLoad);
+    template <typename T, typename Read>
+    void reloadEntries(const QList<T*>& addresses, const QList<T>& defaults,
+                       const QStringList& names, Read read);
+
     QList<QPointer<QObject>> m_oControleLista;
     QList<int*> m_oControleListaInteger;
     QList<int> m_oControleListaPadraoInteger;

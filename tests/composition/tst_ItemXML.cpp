@@ -469,7 +469,105 @@ private slots:
         QCOMPARE(text.count("show='no'"), 4);
         QCOMPARE(text.count("show='yes'"), 0);
     }
+
+    // The writer of an item is chosen by its exact class: a special text and a ticker are text
+    // items but are written as themselves, and a class derived from an item class is never
+    // written as its base.
+    void exactClassPicksTheWriter_data();
+    void exactClassPicksTheWriter();
 };
+
+namespace {
+
+// Classes derived from item classes, unknown to the generator.
+class DerivedRectangle : public TItemGCRectangle
+{
+    Q_OBJECT
+public:
+    using TItemGCRectangle::TItemGCRectangle;
+};
+
+class DerivedFile : public TItemGCFile
+{
+    Q_OBJECT
+public:
+    using TItemGCFile::TItemGCFile;
+};
+
+class DerivedText : public TItemGCText
+{
+    Q_OBJECT
+public:
+    using TItemGCText::TItemGCText;
+};
+
+} // namespace
+
+void TestItemXML::exactClassPicksTheWriter_data()
+{
+    QTest::addColumn<ItemPtr>("item");
+    QTest::addColumn<QString>("secondLine");  // how the item's second line begins; "" for none
+    QTest::addColumn<QString>("beforeClose"); // the line before "</cg-item>"
+    QTest::addColumn<int>("lines");
+
+    const auto rect = [] {
+        return std::make_shared<TItemGCRectangle>(0, 0, 10, 10, 0, 0, 1.0, TItemGC::Ignore, false,
+                                                  "I");
+    };
+    QTest::newRow("rectangle") << ItemPtr(rect()) << "<graphics type='rect' "
+                               << "</effects>" << 9;
+    QTest::newRow("static text") << textItem("I", "t", false, false)
+                                 << "\t<text type='text' font='Arial'"
+                                 << "</effects>" << 9;
+    QTest::newRow("special text") << ItemPtr(std::make_shared<TItemGCSpecialText>(
+                                         TItemGC::hhmm, 30, 0, 0, 10, 10, 0, 1.0, "Arial", false,
+                                         false, "I"))
+                                  << "\t<text type='date-time' font='Arial'"
+                                  << "</effects>" << 9;
+    QTest::newRow("image file") << ItemPtr(std::make_shared<TItemGCFile>(0, 0, 10, 10, "/a.png",
+                                                                         1.0, "I"))
+                                << "<img path='/a.png'"
+                                << "</cg-props>" << 7;
+    QTest::newRow("image sequence")
+        << ItemPtr(std::make_shared<TItemGCImgSeq>(0, 0, 10, 10, "/seq", "*.png", 1.0, "I"))
+        << "<img path='/seq/*.png'"
+        << "</cg-props> <rate original='yes' speed='0.1'/>" << 7;
+    QTest::newRow("ticker") << ItemPtr(std::make_shared<TItemGCScroll>("x", TItemGC::sHorizontal,
+                                                                       30, 0, 0, 10, 30, 0, 1.0,
+                                                                       "Arial", false, false, "I"))
+                            << "\t<ticker type='crawl'"
+                            << "</cg-props>" << 8;
+    QTest::newRow("derived from rectangle")
+        << ItemPtr(std::make_shared<DerivedRectangle>(0, 0, 10, 10, 0, 0, 1.0, TItemGC::Ignore,
+                                                      false, "I"))
+        << QString() << QString() << 0;
+    QTest::newRow("derived from image file")
+        << ItemPtr(std::make_shared<DerivedFile>(0, 0, 10, 10, "/a.png", 1.0, "I")) << QString()
+        << QString() << 0;
+    QTest::newRow("derived from text")
+        << ItemPtr(std::make_shared<DerivedText>("t", 40, 0, 0, 10, 10, 0, 1.0, "Arial", false,
+                                                 false, false, "I"))
+        << QString() << QString() << 0;
+}
+
+void TestItemXML::exactClassPicksTheWriter()
+{
+    QFETCH(ItemPtr, item);
+    QFETCH(QString, secondLine);
+    QFETCH(QString, beforeClose);
+    QFETCH(int, lines);
+
+    const QStringList out = generate({item});
+    QCOMPARE(out.mid(out.size() - 4), kSelector);
+    const QStringList written = out.mid(0, out.size() - 4);
+    QCOMPARE(written.size(), lines);
+    if (lines == 0)
+        return;
+    QCOMPARE(written.first(), "<cg-item id='I'>");
+    QVERIFY2(written[1].startsWith(secondLine), qPrintable(written[1]));
+    QCOMPARE(written[lines - 2], beforeClose);
+    QCOMPARE(written.last(), "</cg-item>");
+}
 
 QTEST_GUILESS_MAIN(TestItemXML)
 #include "tst_ItemXML.moc"

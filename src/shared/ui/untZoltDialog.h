@@ -210,6 +210,8 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    // Points the component members at the controls of the designed form.
+    void bindControls();
     void wireEvents();
     void setDateCalendarDesign();
     void okAndClose();
