@@ -422,19 +422,30 @@ void TGDICGRenderer::appendLines(QString& sText, const QStringList& lines)
 
 TGDICGRenderer::ItemWriter TGDICGRenderer::writerFor(const QMetaObject* pMeta)
 {
-    // Keyed by the exact class: a class derived from one of these has no writer of its own and
-    // is never written as its base class.
-    static const std::array<std::pair<const QMetaObject*, ItemWriter>, 6> kWriters = {{
-        {&TItemGCRectangle::staticMetaObject, &TGDICGRenderer::appendRectangle},
-        {&TItemGCText::staticMetaObject, &TGDICGRenderer::appendStaticText},
-        {&TItemGCSpecialText::staticMetaObject, &TGDICGRenderer::appendSpecialText},
-        {&TItemGCFile::staticMetaObject, &TGDICGRenderer::appendImageFile},
-        {&TItemGCImgSeq::staticMetaObject, &TGDICGRenderer::appendImageSequence},
-        {&TItemGCScroll::staticMetaObject, &TGDICGRenderer::appendTicker},
+    // One table decides the kind from the item's class. A rectangle, an image file and an image
+    // sequence are also written for a class derived from them; the three text kinds only for
+    // their own class (a ticker is a text, but is written as a ticker, and a class derived from
+    // a text kind is written as nothing).
+    struct Writer
+    {
+        const QMetaObject* pClass;
+        bool bDescendants;
+        ItemWriter writer;
+    };
+    static const std::array<Writer, 6> kWriters = {{
+        {&TItemGCRectangle::staticMetaObject, true, &TGDICGRenderer::appendRectangle},
+        {&TItemGCText::staticMetaObject, false, &TGDICGRenderer::appendStaticText},
+        {&TItemGCSpecialText::staticMetaObject, false, &TGDICGRenderer::appendSpecialText},
+        {&TItemGCFile::staticMetaObject, true, &TGDICGRenderer::appendImageFile},
+        {&TItemGCImgSeq::staticMetaObject, true, &TGDICGRenderer::appendImageSequence},
+        {&TItemGCScroll::staticMetaObject, false, &TGDICGRenderer::appendTicker},
     }};
-    for (const auto& [pClass, writer] : kWriters) {
-        if (pClass == pMeta)
-            return writer;
+    // The nearest class in the item's line of descent that has an entry decides.
+    for (const QMetaObject* pClass = pMeta; pClass; pClass = pClass->superClass()) {
+        for (const Writer& entry : kWriters) {
+            if (entry.pClass == pClass)
+                return pClass == pMeta || entry.bDescendants ? entry.writer : nullptr;
+        }
     }
     return nullptr;
 }

@@ -473,8 +473,8 @@ private slots:
     // The writer of an item is chosen by its exact class: a special text and a ticker are text
     // items but are written as themselves, and a class derived from an item class is never
     // written as its base.
-    void exactClassPicksTheWriter_data();
-    void exactClassPicksTheWriter();
+    void theClassPicksTheWriter_data();
+    void theClassPicksTheWriter();
 };
 
 namespace {
@@ -503,7 +503,7 @@ public:
 
 } // namespace
 
-void TestItemXML::exactClassPicksTheWriter_data()
+void TestItemXML::theClassPicksTheWriter_data()
 {
     QTest::addColumn<ItemPtr>("item");
     QTest::addColumn<QString>("secondLine");  // how the item's second line begins; "" for none
@@ -537,20 +537,22 @@ void TestItemXML::exactClassPicksTheWriter_data()
                                                                        "Arial", false, false, "I"))
                             << "\t<ticker type='crawl'"
                             << "</cg-props>" << 8;
+    // A class derived from a rectangle or an image file is written as its base; one derived
+    // from a text kind is not written.
     QTest::newRow("derived from rectangle")
         << ItemPtr(std::make_shared<DerivedRectangle>(0, 0, 10, 10, 0, 0, 1.0, TItemGC::Ignore,
                                                       false, "I"))
-        << QString() << QString() << 0;
+        << "<graphics type='rect' " << "</effects>" << 9;
     QTest::newRow("derived from image file")
-        << ItemPtr(std::make_shared<DerivedFile>(0, 0, 10, 10, "/a.png", 1.0, "I")) << QString()
-        << QString() << 0;
+        << ItemPtr(std::make_shared<DerivedFile>(0, 0, 10, 10, "/a.png", 1.0, "I"))
+        << "<img path='/a.png'" << "</cg-props>" << 7;
     QTest::newRow("derived from text")
         << ItemPtr(std::make_shared<DerivedText>("t", 40, 0, 0, 10, 10, 0, 1.0, "Arial", false,
                                                  false, false, "I"))
         << QString() << QString() << 0;
 }
 
-void TestItemXML::exactClassPicksTheWriter()
+void TestItemXML::theClassPicksTheWriter()
 {
     QFETCH(ItemPtr, item);
     QFETCH(QString, secondLine);
