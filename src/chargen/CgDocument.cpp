@@ -6,25 +6,6 @@
 #include <QFile>
 #include <QStringDecoder>
 
-CgItemKind CgItemData::kindOf(const CgItemData& item)
-{
-    if (item.hasElement(QStringLiteral("graphics")))
-        return CgItemKind::Rect;
-    if (item.hasElement(QStringLiteral("text"))) {
-        const QString type = item.attribute(QStringLiteral("text"), QStringLiteral("type"));
-        return type.isEmpty() || type == u"text" ? CgItemKind::Text : CgItemKind::SpecialText;
-    }
-    if (item.hasElement(QStringLiteral("img"))) {
-        const QString path = item.attribute(QStringLiteral("img"), QStringLiteral("path"));
-        const bool bMask = path.contains(u'*') || path.contains(u'?');
-        return bMask || item.hasElement(QStringLiteral("rate")) ? CgItemKind::ImageSequence
-                                                                : CgItemKind::Image;
-    }
-    if (item.hasElement(QStringLiteral("ticker")))
-        return CgItemKind::Ticker;
-    return CgItemKind::Unknown;
-}
-
 namespace {
 
 // Builds one item from the tokens between its start tag and the next item.

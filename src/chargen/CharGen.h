@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chargen/ICharGenCallback.h"
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QImage>
 #include <QString>

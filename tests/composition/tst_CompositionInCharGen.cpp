@@ -4,7 +4,7 @@
 #include "composition/untGDICGRenderer.h"
 #include "platform/TextFile.h"
 #include "shared/untAuxiliarXE.h"
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QDir>
 #include <QImage>

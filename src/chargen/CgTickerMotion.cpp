@@ -1,4 +1,4 @@
-#include "chargen/CgTicker.h"
+#include "chargen/CgTickerMotion.h"
 
 #include "chargen/CgColor.h"
 #include "chargen/CgItemKeys.h"

@@ -1,4 +1,4 @@
-#include "chargen/CgSequence.h"
+#include "chargen/CgSequenceMotion.h"
 
 #include "chargen/CgItemRenderer.h"
 #include "chargen/CgPictureFiles.h"
