@@ -105,9 +105,9 @@ QString CgClock::formatDuration(const QString& pattern, qint64 ms)
     return fill(pattern, f);
 }
 
-QString CgClock::text(const CgItemData& item, qint64 iElapsedMs, const QDateTime& localNow)
+QString CgClock::text(const CgItemData& item, qint64 elapsedMs, const QDateTime& localNow)
 {
-    const qint64 elapsed = std::max<qint64>(iElapsedMs, 0);
+    const qint64 elapsed = std::max<qint64>(elapsedMs, 0);
     const qint64 start =
         parseStartTime(item.attribute(QStringLiteral("text"), QStringLiteral("start-time")));
     switch (kindOf(item)) {

@@ -13,8 +13,8 @@ struct ItemBuilder
 {
     CgItemData item;
     QStringList path; // open elements below the item
-    bool bBroken = false;
-    bool bHasProps = false;
+    bool broken = false;
+    bool hasProps = false;
 
     QString currentPath(const QString& name) const
     {
@@ -22,7 +22,7 @@ struct ItemBuilder
                               : path.join(QStringLiteral("::")) + QStringLiteral("::") + name;
     }
 
-    bool usable() const { return !bBroken && bHasProps; }
+    bool usable() const { return !broken && hasProps; }
 };
 
 } // namespace
@@ -39,9 +39,9 @@ QString CgDocument::decode(const QByteArray& bytes)
     return TextFile::decode(bytes);
 }
 
-CgDocumentData CgDocument::readFile(const QString& sPath)
+CgDocumentData CgDocument::readFile(const QString& path)
 {
-    QFile file(sPath);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return parse(decode(file.readAll()));
@@ -68,10 +68,10 @@ CgDocumentData CgDocument::parse(const QString& text)
         const QString& name = reader.name();
         if (token == CgMarkupReader::Token::StartTag) {
             if (name == u"chargen") {
-                doc.bIsDocument = true;
+                doc.isDocument = true;
                 continue;
             }
-            if (!doc.bIsDocument)
+            if (!doc.isDocument)
                 continue;
             if (name == u"cg-item") {
                 finishItem();
@@ -79,7 +79,7 @@ CgDocumentData CgDocument::parse(const QString& text)
                 for (const auto& [attr, value] : reader.attributes())
                     if (attr == u"id")
                         current->item.id = value;
-                current->bBroken = !reader.complete();
+                current->broken = !reader.complete();
                 if (reader.selfClosing())
                     finishItem();
                 continue;
@@ -88,15 +88,15 @@ CgDocumentData CgDocument::parse(const QString& text)
                 if (name == u"video-props") {
                     for (const auto& [attr, value] : reader.attributes()) {
                         if (attr == u"width")
-                            doc.iVideoWidth = value.toInt();
+                            doc.videoWidth = value.toInt();
                         else if (attr == u"height")
-                            doc.iVideoHeight = value.toInt();
+                            doc.videoHeight = value.toInt();
                     }
                 }
                 continue;
             }
             if (!reader.complete()) {
-                current->bBroken = true;
+                current->broken = true;
                 continue;
             }
             const QString path = current->currentPath(name);
@@ -104,7 +104,7 @@ CgDocumentData CgDocument::parse(const QString& text)
             for (const auto& [attr, value] : reader.attributes())
                 attrs.insert(attr, value);
             if (path == u"cg-props")
-                current->bHasProps = true;
+                current->hasProps = true;
             if (!reader.selfClosing())
                 current->path.append(name);
         } else if (token == CgMarkupReader::Token::EndTag) {

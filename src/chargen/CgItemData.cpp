@@ -10,9 +10,9 @@ CgItemKind CgItemData::kindOf(const CgItemData& item)
     }
     if (item.hasElement(QStringLiteral("img"))) {
         const QString path = item.attribute(QStringLiteral("img"), QStringLiteral("path"));
-        const bool bMask = path.contains(u'*') || path.contains(u'?');
-        return bMask || item.hasElement(QStringLiteral("rate")) ? CgItemKind::ImageSequence
-                                                                : CgItemKind::Image;
+        const bool hasMask = path.contains(u'*') || path.contains(u'?');
+        return hasMask || item.hasElement(QStringLiteral("rate")) ? CgItemKind::ImageSequence
+                                                                  : CgItemKind::Image;
     }
     if (item.hasElement(QStringLiteral("ticker")))
         return CgItemKind::Ticker;

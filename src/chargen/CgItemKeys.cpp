@@ -8,15 +8,15 @@ struct Target
 {
     QString path;
     QString attribute;
-    bool bValid = false;
+    bool valid = false;
 };
 
-Target split(const QString& sKey)
+Target split(const QString& key)
 {
-    const qsizetype at = sKey.lastIndexOf(QStringLiteral("::"));
+    const qsizetype at = key.lastIndexOf(QStringLiteral("::"));
     if (at <= 0)
         return {};
-    Target target{sKey.left(at), sKey.mid(at + 2), true};
+    Target target{key.left(at), key.mid(at + 2), true};
     if (target.path == u"cg-props" && target.attribute == u"color")
         target.attribute = QStringLiteral("bg-color");
     return target;
@@ -44,44 +44,44 @@ const QHash<QString, QSet<QString>>& knownAttributes()
 
 } // namespace
 
-bool CgItemKeys::isYes(const QString& sValue)
+bool CgItemKeys::isYes(const QString& value)
 {
-    const QString v = sValue.trimmed();
+    const QString v = value.trimmed();
     return v.compare(u"yes", Qt::CaseInsensitive) == 0 ||
            v.compare(u"true", Qt::CaseInsensitive) == 0 || v == u"1";
 }
 
-QString CgItemKeys::get(const CgItemData& item, const QString& sKey)
+QString CgItemKeys::get(const CgItemData& item, const QString& key)
 {
-    if (sKey == u"text")
+    if (key == u"text")
         return item.hasElement(QStringLiteral("text")) ? item.text : QString();
-    const Target target = split(sKey);
-    if (!target.bValid)
+    const Target target = split(key);
+    if (!target.valid)
         return {};
     return item.attribute(target.path, target.attribute);
 }
 
-CgItemKeys::Effect CgItemKeys::set(CgItemData& item, const QString& sKey, const QString& sValue)
+CgItemKeys::Effect CgItemKeys::set(CgItemData& item, const QString& key, const QString& value)
 {
-    if (sKey == u"text") {
+    if (key == u"text") {
         if (!item.hasElement(QStringLiteral("text")))
             return Effect::Ignored;
-        QString text = sValue;
+        QString text = value;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(u'\r', u'\n');
         item.text = text;
         return Effect::Appearance;
     }
-    const Target target = split(sKey);
-    if (!target.bValid)
+    const Target target = split(key);
+    if (!target.valid)
         return Effect::Ignored;
     const auto known = knownAttributes().constFind(target.path);
     if (known == knownAttributes().constEnd() || !known->contains(target.attribute))
         return Effect::Ignored;
-    const bool bCreatable = target.path == u"cg-props" || target.path == u"effects::shadow";
-    if (!bCreatable && !item.hasElement(target.path))
+    const bool creatable = target.path == u"cg-props" || target.path == u"effects::shadow";
+    if (!creatable && !item.hasElement(target.path))
         return Effect::Ignored;
-    item.setAttribute(target.path, target.attribute, sValue);
+    item.setAttribute(target.path, target.attribute, value);
     if (target.path == u"cg-props") {
         if (target.attribute == u"show")
             return Effect::Visibility;

@@ -28,12 +28,12 @@ enum class Effect
 };
 
 // The stored value; the empty text for an unknown key.
-QString get(const CgItemData& item, const QString& sKey);
+QString get(const CgItemData& item, const QString& key);
 
 // Stores the value when the key is known for this item.
-Effect set(CgItemData& item, const QString& sKey, const QString& sValue);
+Effect set(CgItemData& item, const QString& key, const QString& value);
 
 // "yes", "true" and "1" (any letter case) are true.
-bool isYes(const QString& sValue);
+bool isYes(const QString& value);
 
 } // namespace CgItemKeys

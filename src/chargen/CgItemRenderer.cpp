@@ -126,7 +126,7 @@ QImage drawRect(const CgItemData& item, QSize size)
 
 // Lays out and draws a text. The box is the laid-out text: as wide as its widest line (lines
 // wrap at the given width when word-break is on) and as high as its lines.
-QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* pDrawn)
+QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* drawn)
 {
     const QString t = QStringLiteral("text");
     const int pixelSize =
@@ -135,7 +135,7 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
     const bool wrap =
         item.attribute(t, QStringLiteral("word-break")).compare(u"yes", Qt::CaseInsensitive) == 0 ||
         item.attribute(t, QStringLiteral("word-break")).compare(u"true", Qt::CaseInsensitive) == 0;
-    *pDrawn = QSize(0, 0);
+    *drawn = QSize(0, 0);
     if (pixelSize <= 0 || content.isEmpty())
         return {};
     const QFont font =
@@ -166,7 +166,7 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
         layouts.push_back(std::move(layout));
     }
     const QSize size(int(std::ceil(width)), int(std::ceil(y)));
-    *pDrawn = size;
+    *drawn = size;
     if (size.isEmpty() || !color.isValid())
         return {};
     QImage image = emptyImage(size);
@@ -181,18 +181,18 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
     return image;
 }
 
-QImage drawPicture(const CgItemData& item, QSize given, QSize* pDrawn)
+QImage drawPicture(const CgItemData& item, QSize given, QSize* drawn)
 {
     QImage picture =
         CgItemRenderer::loadPicture(item.attribute(QStringLiteral("img"), QStringLiteral("path")));
     if (picture.isNull()) {
-        *pDrawn = given;
+        *drawn = given;
         return {};
     }
     const QSize natural = picture.size();
     const QSize box(given.width() > 0 ? given.width() : natural.width(),
                     given.height() > 0 ? given.height() : natural.height());
-    *pDrawn = box;
+    *drawn = box;
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool stretch = item.attribute(kProps, QStringLiteral("scale")) == u"exact-fit";
     if (!drawable(box))
@@ -214,9 +214,9 @@ int CgItemRenderer::intValue(const QString& text)
     return int(std::lround(std::clamp(value, -1e9, 1e9)));
 }
 
-QFont CgItemRenderer::fontFor(const QString& sFontText, int iPixelSize)
+QFont CgItemRenderer::fontFor(const QString& fontText, int pixelSize)
 {
-    QString family = sFontText.trimmed();
+    QString family = fontText.trimmed();
     bool bold = false;
     bool italic = false;
     for (;;) {
@@ -235,23 +235,23 @@ QFont CgItemRenderer::fontFor(const QString& sFontText, int iPixelSize)
     font.setFamilies(
         {family.isEmpty() ? QStringLiteral("sans-serif") : family, QStringLiteral("sans-serif")});
     font.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
-    font.setPixelSize(std::max(1, iPixelSize));
+    font.setPixelSize(std::max(1, pixelSize));
     font.setBold(bold);
     font.setItalic(italic);
     return font;
 }
 
-QImage CgItemRenderer::loadPicture(const QString& sPath)
+QImage CgItemRenderer::loadPicture(const QString& path)
 {
-    if (sPath.isEmpty())
+    if (path.isEmpty())
         return {};
-    QStringList candidates{sPath};
-    if (sPath.contains(u'\\'))
-        candidates.append(QString(sPath).replace(u'\\', u'/'));
-    for (const QString& path : candidates) {
-        if (!QFileInfo(path).isFile())
+    QStringList candidates{path};
+    if (path.contains(u'\\'))
+        candidates.append(QString(path).replace(u'\\', u'/'));
+    for (const QString& candidate : candidates) {
+        if (!QFileInfo(candidate).isFile())
             continue;
-        QImageReader reader(path);
+        QImageReader reader(candidate);
         reader.setAutoTransform(true);
         const QImage image = reader.read();
         if (!image.isNull())

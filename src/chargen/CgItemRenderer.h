@@ -16,10 +16,10 @@ namespace CgItemRenderer {
 CgLayer render(const CgItemData& item);
 
 // "Arial Bold Italic" → family "Arial", bold, italic; size in pixels.
-QFont fontFor(const QString& sFontText, int iPixelSize);
+QFont fontFor(const QString& fontText, int pixelSize);
 
 // A picture file; tries the path with "\" as the folder separator too. Null when unreadable.
-QImage loadPicture(const QString& sPath);
+QImage loadPicture(const QString& path);
 
 // An integer attribute written as a whole or decimal number ("10", "1.0", "-3"); 0 when none.
 int intValue(const QString& text);
