@@ -1,5 +1,6 @@
 #include "chargen/CgDocument.h"
 
+#include "chargen/CgItemKeys.h"
 #include "chargen/CgMarkupReader.h"
 #include "platform/TextFile.h"
 
@@ -7,6 +8,8 @@
 #include <QStringDecoder>
 
 namespace {
+
+const QString kItemTag = QStringLiteral("cg-item");
 
 // Builds one item from the tokens between its start tag and the next item.
 struct ItemBuilder
@@ -73,7 +76,7 @@ CgDocumentData CgDocument::parse(const QString& text)
             }
             if (!doc.isDocument)
                 continue;
-            if (name == u"cg-item") {
+            if (name == kItemTag) {
                 finishItem();
                 current.emplace();
                 for (const auto& [attr, value] : reader.attributes())
@@ -103,14 +106,14 @@ CgDocumentData CgDocument::parse(const QString& text)
             CgItemData::Attributes& attrs = current->item.elements[path];
             for (const auto& [attr, value] : reader.attributes())
                 attrs.insert(attr, value);
-            if (path == u"cg-props")
+            if (path == CgItemKeys::kPropsElement)
                 current->hasProps = true;
             if (!reader.selfClosing())
                 current->path.append(name);
         } else if (token == CgMarkupReader::Token::EndTag) {
             if (!current)
                 continue;
-            if (name == u"cg-item") {
+            if (name == kItemTag) {
                 finishItem();
                 continue;
             }
@@ -119,7 +122,8 @@ CgDocumentData CgDocument::parse(const QString& text)
             if (at >= 0)
                 current->path.resize(at);
         } else if (token == CgMarkupReader::Token::Text) {
-            if (current && current->path.size() == 1 && current->path.first() == u"text")
+            if (current && current->path.size() == 1 &&
+                current->path.first() == CgItemKeys::kTextElement)
                 current->item.text += reader.text();
         }
     }

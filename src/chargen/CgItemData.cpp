@@ -1,20 +1,23 @@
 #include "chargen/CgItemData.h"
 
+#include "chargen/CgItemKeys.h"
+
 CgItemKind CgItemData::kindOf(const CgItemData& item)
 {
-    if (item.hasElement(QStringLiteral("graphics")))
+    using namespace CgItemKeys;
+    if (item.hasElement(kGraphicsElement))
         return CgItemKind::Rect;
-    if (item.hasElement(QStringLiteral("text"))) {
-        const QString type = item.attribute(QStringLiteral("text"), QStringLiteral("type"));
+    if (item.hasElement(kTextElement)) {
+        const QString type = item.attribute(kTextElement, kTypeAttribute);
         return type.isEmpty() || type == u"text" ? CgItemKind::Text : CgItemKind::SpecialText;
     }
-    if (item.hasElement(QStringLiteral("img"))) {
-        const QString path = item.attribute(QStringLiteral("img"), QStringLiteral("path"));
+    if (item.hasElement(kImageElement)) {
+        const QString path = item.attribute(kImageElement, kPathAttribute);
         const bool hasMask = path.contains(u'*') || path.contains(u'?');
         return hasMask || item.hasElement(QStringLiteral("rate")) ? CgItemKind::ImageSequence
                                                                   : CgItemKind::Image;
     }
-    if (item.hasElement(QStringLiteral("ticker")))
+    if (item.hasElement(kTickerElement))
         return CgItemKind::Ticker;
     return CgItemKind::Unknown;
 }

@@ -17,8 +17,8 @@ Target split(const QString& key)
     if (at <= 0)
         return {};
     Target target{key.left(at), key.mid(at + 2), true};
-    if (target.path == u"cg-props" && target.attribute == u"color")
-        target.attribute = QStringLiteral("bg-color");
+    if (target.path == CgItemKeys::kPropsElement && target.attribute == CgItemKeys::kColorAttribute)
+        target.attribute = CgItemKeys::kBgColorAttribute;
     return target;
 }
 
@@ -27,17 +27,16 @@ Target split(const QString& key)
 const QHash<QString, QSet<QString>>& knownAttributes()
 {
     static const QHash<QString, QSet<QString>> known{
-        {QStringLiteral("cg-props"),
+        {CgItemKeys::kPropsElement,
          {"pos-x", "pos-y", "width", "height", "show", "alpha", "bg-color", "move-type", "pixel-ar",
           "play-mode", "interlace", "scale", "pause", "edges-smooth"}},
-        {QStringLiteral("graphics"),
+        {CgItemKeys::kGraphicsElement,
          {"type", "round-corners", "outline", "color", "outline-color"}},
-        {QStringLiteral("text"),
+        {CgItemKeys::kTextElement,
          {"type", "font", "font-size", "outline", "outline-color", "color", "word-break",
           "start-time"}},
-        {QStringLiteral("img"), {"path", "in", "out"}},
-        {QStringLiteral("effects::shadow"),
-         {"enabled", "blur", "alpha", "color", "offset-x", "offset-y"}},
+        {CgItemKeys::kImageElement, {"path", "in", "out"}},
+        {CgItemKeys::kShadowElement, {"enabled", "blur", "alpha", "color", "offset-x", "offset-y"}},
     };
     return known;
 }
@@ -47,14 +46,14 @@ const QHash<QString, QSet<QString>>& knownAttributes()
 bool CgItemKeys::isYes(const QString& value)
 {
     const QString v = value.trimmed();
-    return v.compare(u"yes", Qt::CaseInsensitive) == 0 ||
+    return v.compare(kYes, Qt::CaseInsensitive) == 0 ||
            v.compare(u"true", Qt::CaseInsensitive) == 0 || v == u"1";
 }
 
 QString CgItemKeys::get(const CgItemData& item, const QString& key)
 {
-    if (key == u"text")
-        return item.hasElement(QStringLiteral("text")) ? item.text : QString();
+    if (key == kTextKey)
+        return item.hasElement(kTextElement) ? item.text : QString();
     const Target target = split(key);
     if (!target.valid)
         return {};
@@ -63,8 +62,8 @@ QString CgItemKeys::get(const CgItemData& item, const QString& key)
 
 CgItemKeys::Effect CgItemKeys::set(CgItemData& item, const QString& key, const QString& value)
 {
-    if (key == u"text") {
-        if (!item.hasElement(QStringLiteral("text")))
+    if (key == kTextKey) {
+        if (!item.hasElement(kTextElement))
             return Effect::Ignored;
         QString text = value;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -78,15 +77,15 @@ CgItemKeys::Effect CgItemKeys::set(CgItemData& item, const QString& key, const Q
     const auto known = knownAttributes().constFind(target.path);
     if (known == knownAttributes().constEnd() || !known->contains(target.attribute))
         return Effect::Ignored;
-    const bool creatable = target.path == u"cg-props" || target.path == u"effects::shadow";
+    const bool creatable = target.path == kPropsElement || target.path == kShadowElement;
     if (!creatable && !item.hasElement(target.path))
         return Effect::Ignored;
     item.setAttribute(target.path, target.attribute, value);
-    if (target.path == u"cg-props") {
-        if (target.attribute == u"show")
+    if (target.path == kPropsElement) {
+        if (target.attribute == kShowAttribute)
             return Effect::Visibility;
-        if (target.attribute == u"pos-x" || target.attribute == u"pos-y" ||
-            target.attribute == u"alpha")
+        if (target.attribute == kPosXAttribute || target.attribute == kPosYAttribute ||
+            target.attribute == kAlphaAttribute)
             return Effect::Placement;
     }
     return Effect::Appearance;

@@ -1,18 +1,17 @@
 #include "chargen/CgSequenceMotion.h"
 
+#include "chargen/CgItemKeys.h"
 #include "chargen/CgItemRenderer.h"
 #include "chargen/CgPictureFiles.h"
 
 CgSequenceMotion::CgSequenceMotion(const CgItemData& item)
 {
-    const QString props = QStringLiteral("cg-props");
-    m_box = QSize(std::max(0, CgItemRenderer::intValue(item.attribute(props, "width"))),
-                  std::max(0, CgItemRenderer::intValue(item.attribute(props, "height"))));
-    if (m_box.width() > 16384 || m_box.height() > 16384 ||
-        qint64(m_box.width()) * m_box.height() > qint64(8192) * 4096)
+    m_box = CgItemRenderer::givenSize(item);
+    if (!CgItemRenderer::withinLimits(m_box))
         return; // a mistaken size must not exhaust the memory
-    m_loop = item.attribute(props, "play-mode") != u"onetime";
-    QStringList files = CgPictureFiles::list(item.attribute(QStringLiteral("img"), "path"));
+    m_loop = item.attribute(CgItemKeys::kPropsElement, QStringLiteral("play-mode")) != u"onetime";
+    QStringList files =
+        CgPictureFiles::list(item.attribute(CgItemKeys::kImageElement, CgItemKeys::kPathAttribute));
     if (files.isEmpty())
         return;
     m_reader = std::make_unique<CgPictureReader>(std::move(files), m_box, m_loop);

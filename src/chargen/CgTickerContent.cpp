@@ -10,6 +10,8 @@
 
 namespace {
 
+const QString kFeedItem = QStringLiteral("item");
+
 // A content file larger than this is read only this far.
 constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
 
@@ -57,10 +59,10 @@ QList<CgTickerSegment> CgTickerContent::parseFeed(const QString& text, const Col
             continue;
         if (xml.name() == u"rss") {
             inRss = true;
-        } else if (xml.name() == u"item") {
+        } else if (xml.name() == kFeedItem) {
             QString title;
             QString description;
-            while (!(xml.isEndElement() && xml.name() == u"item") && !xml.atEnd()) {
+            while (!(xml.isEndElement() && xml.name() == kFeedItem) && !xml.atEnd()) {
                 xml.readNext();
                 if (xml.isStartElement() && xml.name() == u"title")
                     title = xml.readElementText(QXmlStreamReader::IncludeChildElements);

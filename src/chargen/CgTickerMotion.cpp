@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 
+using CgItemKeys::kTickerElement;
+using CgItemRenderer::doubleValue;
+
 namespace {
 
-const QString kTicker = QStringLiteral("ticker");
 const QString kText = QStringLiteral("ticker::default-text");
 
 // Longest segment drawn, in pixels; a longer one is cut off.
@@ -20,16 +22,9 @@ constexpr int kMaxSegmentWidth = 16384;
 // Most segments put on the track for one frame (a guard against a clock that jumps far).
 constexpr int kMaxPlacementsPerFrame = 4096;
 
-double number(const QString& text, double fallback)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
-}
-
 qint64 seconds(const QString& text, double fallback)
 {
-    return qint64(std::lround(std::clamp(number(text, fallback), 0.0, 86400.0) * 1000.0));
+    return qint64(std::lround(std::clamp(doubleValue(text, fallback), 0.0, 86400.0) * 1000.0));
 }
 
 // A content path as written; tries "\" as the folder separator too.
@@ -87,56 +82,58 @@ QImage blurredVertically(const QImage& source, int radius)
 
 CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 start)
 {
-    const QString type = item.attribute(kTicker, QStringLiteral("type"));
+    const QString type = item.attribute(kTickerElement, CgItemKeys::kTypeAttribute);
     m_type = type == u"roll"                                  ? Type::Roll
              : type.startsWith(QStringLiteral("ticker-vert")) ? Type::Vertical
                                                               : Type::Crawl;
-    const QString props = QStringLiteral("cg-props");
-    m_box = QSize(std::max(0, CgItemRenderer::intValue(item.attribute(props, "width"))),
-                  std::max(0, CgItemRenderer::intValue(item.attribute(props, "height"))));
-    const double scale = std::clamp(number(item.attribute(kText, "size"), 1.0), 0.01, 100.0);
-    const int pixelSize = std::clamp(
-        int(std::lround(CgItemRenderer::intValue(item.attribute(kText, "font-size")) * scale)), 0,
-        4096);
-    m_font = CgItemRenderer::fontFor(item.attribute(kText, "font"), pixelSize);
+    m_box = CgItemRenderer::givenSize(item);
+    const double scale = std::clamp(doubleValue(item.attribute(kText, "size"), 1.0), 0.01, 100.0);
+    const int pixelSize = std::clamp(int(std::lround(CgItemRenderer::intValue(item.attribute(
+                                                         kText, CgItemKeys::kFontSizeAttribute)) *
+                                                     scale)),
+                                     0, 4096);
+    m_font = CgItemRenderer::fontFor(item.attribute(kText, CgItemKeys::kFontAttribute), pixelSize);
     if (CgItemKeys::isYes(item.attribute(kText, "bold")))
         m_font.setBold(true);
     if (CgItemKeys::isYes(item.attribute(kText, "italic")))
         m_font.setItalic(true);
-    m_color = CgColor::parse(item.attribute(kText, "color"));
+    m_color = CgColor::parse(item.attribute(kText, CgItemKeys::kColorAttribute));
     if (!m_color.isValid())
         m_color = Qt::white;
     if (pixelSize <= 0)
         m_color = Qt::transparent;
-    m_background = CgColor::parse(item.attribute(props, "bg-color"));
+    m_background =
+        CgColor::parse(item.attribute(CgItemKeys::kPropsElement, CgItemKeys::kBgColorAttribute));
     m_uppercase = CgItemKeys::isYes(item.attribute(kText, "uppercase"));
 
     const QFontMetricsF metrics(m_font);
     const double fontHeight = metrics.height();
     // Hundreds of pixels per second; the sign gives the direction.
-    m_speed = std::clamp(number(item.attribute(kTicker, "speed"), -1.0), -1000.0, 1000.0) * 100.0;
+    m_speed =
+        std::clamp(doubleValue(item.attribute(kTickerElement, "speed"), -1.0), -1000.0, 1000.0) *
+        100.0;
     const double distance =
-        std::clamp(number(item.attribute(kTicker, "distance"), 1.0), 0.0, 100.0);
+        std::clamp(doubleValue(item.attribute(kTickerElement, "distance"), 1.0), 0.0, 100.0);
     m_gap = m_type == Type::Crawl ? distance * fontHeight : 0.0;
-    const QString gapless = item.attribute(kTicker, "gapless-crawl");
+    const QString gapless = item.attribute(kTickerElement, "gapless-crawl");
     m_gapless = gapless.isEmpty() || CgItemKeys::isYes(gapless);
     if (m_box.height() <= 0 && m_type == Type::Roll) {
         const int lines =
-            std::clamp(CgItemRenderer::intValue(item.attribute(kTicker, "lines")), 1, 100);
+            std::clamp(CgItemRenderer::intValue(item.attribute(kTickerElement, "lines")), 1, 100);
         m_box.setHeight(int(std::ceil(lines * fontHeight)));
     }
-    m_startDelayMs = seconds(item.attribute(kTicker, "start-time"), 0.5);
-    m_introMs = seconds(item.attribute(kTicker, "intro-time"), 0.2);
-    m_showMs = seconds(item.attribute(kTicker, "show-time"), 2.0);
-    m_exitMs = seconds(item.attribute(kTicker, "exit-time"), 0.2);
+    m_startDelayMs = seconds(item.attribute(kTickerElement, CgItemKeys::kStartTimeAttribute), 0.5);
+    m_introMs = seconds(item.attribute(kTickerElement, "intro-time"), 0.2);
+    m_showMs = seconds(item.attribute(kTickerElement, "show-time"), 2.0);
+    m_exitMs = seconds(item.attribute(kTickerElement, "exit-time"), 0.2);
 
     const QString content = QStringLiteral("ticker::content::content-item");
-    m_path = resolvedPath(item.attribute(content, "path"));
+    m_path = resolvedPath(item.attribute(content, CgItemKeys::kPathAttribute));
     m_trackFile = CgItemKeys::isYes(item.attribute(content, "track-file"));
-    m_colors.title = CgColor::parse(
-        item.attribute(QStringLiteral("ticker::rss::rss-item::block::title"), "color"));
-    m_colors.description = CgColor::parse(
-        item.attribute(QStringLiteral("ticker::rss::rss-item::block::description"), "color"));
+    m_colors.title = CgColor::parse(item.attribute(
+        QStringLiteral("ticker::rss::rss-item::block::title"), CgItemKeys::kColorAttribute));
+    m_colors.description = CgColor::parse(item.attribute(
+        QStringLiteral("ticker::rss::rss-item::block::description"), CgItemKeys::kColorAttribute));
 
     m_stamp = CgTickerContent::stamp(m_path);
     m_segments = CgTickerContent::read(m_path, m_colors);

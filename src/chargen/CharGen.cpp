@@ -11,6 +11,14 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
+using CgItemKeys::kAlphaAttribute;
+using CgItemKeys::kNo;
+using CgItemKeys::kPosXAttribute;
+using CgItemKeys::kPosYAttribute;
+using CgItemKeys::kPropsElement;
+using CgItemKeys::kShowAttribute;
+using CgItemKeys::kYes;
+
 // One item as the generator holds it: its properties, its opacity over time, the layer it was
 // last drawn into and the state of a picture sequence.
 struct CgItem
@@ -31,14 +39,13 @@ struct CgItem
 
     QPoint position() const
     {
-        const QString props = QStringLiteral("cg-props");
-        return {CgItemRenderer::intValue(data.attribute(props, QStringLiteral("pos-x"))),
-                CgItemRenderer::intValue(data.attribute(props, QStringLiteral("pos-y")))};
+        return {CgItemRenderer::intValue(data.attribute(kPropsElement, kPosXAttribute)),
+                CgItemRenderer::intValue(data.attribute(kPropsElement, kPosYAttribute))};
     }
 
     double alpha() const
     {
-        const QString text = data.attribute(QStringLiteral("cg-props"), QStringLiteral("alpha"));
+        const QString text = data.attribute(kPropsElement, kAlphaAttribute);
         if (text.trimmed().isEmpty())
             return 1.0;
         return std::clamp(CgItemRenderer::intValue(text), 0, 255) / 255.0;
@@ -57,7 +64,7 @@ CharGen::Clock steadyClock()
 std::unique_ptr<CgItem> makeItem(CgItemData data, qint64 t)
 {
     auto item = std::make_unique<CgItem>();
-    const QString show = data.attribute(QStringLiteral("cg-props"), QStringLiteral("show"));
+    const QString show = data.attribute(kPropsElement, kShowAttribute);
     item->visibility = CgVisibility(show.isEmpty() || CgItemKeys::isYes(show));
     item->motion = CgMotion::create(data, t);
     item->data = std::move(data);
@@ -114,7 +121,7 @@ QString CharGen::itemProperty(const QString& id, const QString& key)
     if (key == CgItemKeys::kHeight)
         return QString::number(item->ensureLayer()->size.height());
     if (key == CgItemKeys::kShow)
-        return item->visibility.target() ? QStringLiteral("yes") : QStringLiteral("no");
+        return item->visibility.target() ? kYes : kNo;
     return CgItemKeys::get(item->data, key);
 }
 
@@ -167,8 +174,7 @@ void CharGen::showItem(const QString& id, bool show, int transitionMs)
         if (show && !item->visibility.target() && item->motion)
             item->motion->restart(now());
         item->visibility.fade(show, transitionMs, now());
-        item->data.setAttribute(QStringLiteral("cg-props"), QStringLiteral("show"),
-                                show ? QStringLiteral("yes") : QStringLiteral("no"));
+        item->data.setAttribute(kPropsElement, kShowAttribute, show ? kYes : kNo);
     }
 }
 
