@@ -26,7 +26,42 @@ struct ItemBuilder
     }
 
     bool usable() const { return !broken && hasProps; }
+
+    // An element start tag inside the item: its attributes are kept under its path.
+    void startElement(const CgMarkupReader& reader)
+    {
+        if (!reader.complete()) {
+            broken = true;
+            return;
+        }
+        const QString elementPath = currentPath(reader.name());
+        CgItemData::Attributes& attrs = item.elements[elementPath];
+        for (const auto& [attr, value] : reader.attributes())
+            attrs.insert(attr, value);
+        if (elementPath == CgItemKeys::kPropsElement)
+            hasProps = true;
+        if (!reader.selfClosing())
+            path.append(reader.name());
+    }
+
+    // Closes up to the matching open element; an end tag with no match is ignored.
+    void endElement(const QString& name)
+    {
+        const qsizetype at = path.lastIndexOf(name);
+        if (at >= 0)
+            path.resize(at);
+    }
 };
+
+void readVideoProps(const CgMarkupReader& reader, CgDocumentData& doc)
+{
+    for (const auto& [attr, value] : reader.attributes()) {
+        if (attr == u"width")
+            doc.videoWidth = value.toInt();
+        else if (attr == u"height")
+            doc.videoHeight = value.toInt();
+    }
+}
 
 } // namespace
 
@@ -87,40 +122,17 @@ CgDocumentData CgDocument::parse(const QString& text)
                     finishItem();
                 continue;
             }
-            if (!current) {
-                if (name == u"video-props") {
-                    for (const auto& [attr, value] : reader.attributes()) {
-                        if (attr == u"width")
-                            doc.videoWidth = value.toInt();
-                        else if (attr == u"height")
-                            doc.videoHeight = value.toInt();
-                    }
-                }
-                continue;
-            }
-            if (!reader.complete()) {
-                current->broken = true;
-                continue;
-            }
-            const QString path = current->currentPath(name);
-            CgItemData::Attributes& attrs = current->item.elements[path];
-            for (const auto& [attr, value] : reader.attributes())
-                attrs.insert(attr, value);
-            if (path == CgItemKeys::kPropsElement)
-                current->hasProps = true;
-            if (!reader.selfClosing())
-                current->path.append(name);
+            if (current)
+                current->startElement(reader);
+            else if (name == u"video-props")
+                readVideoProps(reader, doc);
         } else if (token == CgMarkupReader::Token::EndTag) {
             if (!current)
                 continue;
-            if (name == kItemTag) {
+            if (name == kItemTag)
                 finishItem();
-                continue;
-            }
-            // Close up to the matching open element; an end tag with no match is ignored.
-            const qsizetype at = current->path.lastIndexOf(name);
-            if (at >= 0)
-                current->path.resize(at);
+            else
+                current->endElement(name);
         } else if (token == CgMarkupReader::Token::Text) {
             if (current && current->path.size() == 1 &&
                 current->path.first() == CgItemKeys::kTextElement)
@@ -129,9 +141,7 @@ CgDocumentData CgDocument::parse(const QString& text)
     }
     finishItem();
 
-    for (CgItemData& item : doc.items) {
-        item.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        item.text.replace(u'\r', u'\n');
-    }
+    for (CgItemData& item : doc.items)
+        item.text = CgItemData::withLineFeeds(std::move(item.text));
     return doc;
 }

@@ -2,6 +2,13 @@
 
 #include "chargen/CgItemKeys.h"
 
+QString CgItemData::withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 CgItemKind CgItemData::kindOf(const CgItemData& item)
 {
     using namespace CgItemKeys;

@@ -65,10 +65,7 @@ CgItemKeys::Effect CgItemKeys::set(CgItemData& item, const QString& key, const Q
     if (key == kTextKey) {
         if (!item.hasElement(kTextElement))
             return Effect::Ignored;
-        QString text = value;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        item.text = text;
+        item.text = CgItemData::withLineFeeds(value);
         return Effect::Appearance;
     }
     const Target target = split(key);

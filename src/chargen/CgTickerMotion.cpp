@@ -145,12 +145,18 @@ CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 start)
 void CgTickerMotion::restart(qint64 t)
 {
     std::lock_guard lock(m_mutex);
-    if (m_pending) {
-        m_segments = std::move(*m_pending);
-        m_pending.reset();
-    }
+    takePending();
     m_origin = t;
     resetTrack();
+}
+
+bool CgTickerMotion::takePending()
+{
+    if (!m_pending)
+        return false;
+    m_segments = std::move(*m_pending);
+    m_pending.reset();
+    return true;
 }
 
 void CgTickerMotion::resetTrack()
@@ -238,12 +244,9 @@ void CgTickerMotion::fillTrack(double travelled)
     for (int placements = 0; placements < kMaxPlacementsPerFrame; ++placements) {
         if (m_nextStart > travelled)
             break;
-        if (m_pending) {
-            // The segment before has run out: the rewritten content takes over from here.
-            m_segments = std::move(*m_pending);
-            m_pending.reset();
+        // The segment before has run out: rewritten content takes over from here.
+        if (takePending())
             m_nextSegment = 0;
-        }
         if (m_segments.isEmpty()) {
             m_nextStart = travelled; // content that comes later enters at once
             break;
@@ -297,9 +300,7 @@ void CgTickerMotion::drawVertical(QPainter& painter, qint64 t)
         // The segment shown has left: the next one, from new content when there is any.
         m_cycleStart += period;
         ++m_currentSegment;
-        if (m_pending) {
-            m_segments = std::move(*m_pending);
-            m_pending.reset();
+        if (takePending()) {
             m_currentSegment = 0;
             m_drawnSegment = -1;
         }

@@ -41,6 +41,8 @@ private:
 
     QImage drawSegment(const CgTickerSegment& segment) const;
     void checkFile(qint64 t);
+    // Puts the content read from a rewritten file in place; false when there is none.
+    bool takePending();
     void resetTrack();
     void fillTrack(double travelled);
     void drawTrack(QPainter& painter, double travelled);

@@ -82,18 +82,22 @@ qint64 CharGen::now() const
     return m_clock();
 }
 
+CharGen::Items::iterator CharGen::locate(const QString& id)
+{
+    return std::find_if(m_items.begin(), m_items.end(),
+                        [&](const auto& item) { return item->data.id == id; });
+}
+
 CgItem* CharGen::find(const QString& id)
 {
-    for (const auto& item : m_items)
-        if (item->data.id == id)
-            return item.get();
-    return nullptr;
+    const auto it = locate(id);
+    return it == m_items.end() ? nullptr : it->get();
 }
 
 void CharGen::loadFile(const QString& fileName)
 {
     CgDocumentData doc = CgDocument::readFile(fileName);
-    std::vector<std::unique_ptr<CgItem>> items;
+    Items items;
     items.reserve(size_t(doc.items.size()));
     // Content files and picture folders are read here, on the loading thread, too.
     const qint64 t = now();
@@ -181,8 +185,7 @@ void CharGen::showItem(const QString& id, bool show, int transitionMs)
 void CharGen::restackItem(const QString& id, int delta)
 {
     std::lock_guard lock(m_mutex);
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [&](const auto& item) { return item->data.id == id; });
+    const auto it = locate(id);
     if (it == m_items.end())
         return;
     const qint64 from = it - m_items.begin();
@@ -197,8 +200,7 @@ void CharGen::removeItem(const QString& id)
 {
     std::unique_ptr<CgItem> removed; // goes after the lock is released (a reader may stop)
     std::lock_guard lock(m_mutex);
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [&](const auto& item) { return item->data.id == id; });
+    const auto it = locate(id);
     if (it != m_items.end()) {
         removed = std::move(*it);
         m_items.erase(it);

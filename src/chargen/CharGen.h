@@ -84,12 +84,16 @@ private:
         qint64 cookie;
     };
 
-    CgItem* find(const QString& id); // with m_mutex held
+    using Items = std::vector<std::unique_ptr<CgItem>>;
+
+    // With m_mutex held: the first item of the id; end() or null when there is none.
+    Items::iterator locate(const QString& id);
+    CgItem* find(const QString& id);
     qint64 now() const;
 
     Clock m_clock;
     std::mutex m_mutex; // guards everything below
-    std::vector<std::unique_ptr<CgItem>> m_items;
+    Items m_items;      // first at the back
     qint64 m_frames = 0;
     quint64 m_lastVersion = 0;
     std::vector<Registration> m_callbacks;
