@@ -15,7 +15,7 @@ using CgItemRenderer::doubleValue;
 
 namespace {
 
-const QString kText = QStringLiteral("ticker::default-text");
+const QString kDefaultTextElement = QStringLiteral("ticker::default-text");
 
 // Longest segment drawn, in pixels; a longer one is cut off.
 constexpr int kMaxSegmentWidth = 16384;
@@ -87,24 +87,25 @@ CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 start)
              : type.startsWith(QStringLiteral("ticker-vert")) ? Type::Vertical
                                                               : Type::Crawl;
     m_box = CgItemRenderer::givenSize(item);
-    const double scale = std::clamp(doubleValue(item.attribute(kText, "size"), 1.0), 0.01, 100.0);
-    const int pixelSize = std::clamp(int(std::lround(CgItemRenderer::intValue(item.attribute(
-                                                         kText, CgItemKeys::kFontSizeAttribute)) *
-                                                     scale)),
-                                     0, 4096);
-    m_font = CgItemRenderer::fontFor(item.attribute(kText, CgItemKeys::kFontAttribute), pixelSize);
-    if (CgItemKeys::isYes(item.attribute(kText, "bold")))
+    const double scale =
+        std::clamp(doubleValue(item.attribute(kDefaultTextElement, "size"), 1.0), 0.01, 100.0);
+    const int fontSize = CgItemRenderer::intValue(
+        item.attribute(kDefaultTextElement, CgItemKeys::kFontSizeAttribute));
+    const int pixelSize = std::clamp(int(std::lround(fontSize * scale)), 0, 4096);
+    m_font = CgItemRenderer::fontFor(
+        item.attribute(kDefaultTextElement, CgItemKeys::kFontAttribute), pixelSize);
+    if (CgItemKeys::isYes(item.attribute(kDefaultTextElement, "bold")))
         m_font.setBold(true);
-    if (CgItemKeys::isYes(item.attribute(kText, "italic")))
+    if (CgItemKeys::isYes(item.attribute(kDefaultTextElement, "italic")))
         m_font.setItalic(true);
-    m_color = CgColor::parse(item.attribute(kText, CgItemKeys::kColorAttribute));
+    m_color = CgColor::parse(item.attribute(kDefaultTextElement, CgItemKeys::kColorAttribute));
     if (!m_color.isValid())
         m_color = Qt::white;
     if (pixelSize <= 0)
         m_color = Qt::transparent;
     m_background =
         CgColor::parse(item.attribute(CgItemKeys::kPropsElement, CgItemKeys::kBgColorAttribute));
-    m_uppercase = CgItemKeys::isYes(item.attribute(kText, "uppercase"));
+    m_uppercase = CgItemKeys::isYes(item.attribute(kDefaultTextElement, "uppercase"));
 
     const QFontMetricsF metrics(m_font);
     const double fontHeight = metrics.height();
