@@ -1,6 +1,6 @@
 // Cost of the per-frame operations of the playback path at 1080p: the copy and the overlay of the
 // safe-area frame, the preview's hand-over, and the occasional ones (scaling, saving).
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 #include "video/ui/VideoPreview.h"
 
 #include <QApplication>

@@ -15,8 +15,7 @@ namespace EditorCommand {
 
 // Runs the command; an exception that escapes is logged and swallowed. True when the command
 // ended normally.
-template <typename Command>
-bool swallow(const char* pWhat, Command&& command) noexcept
+template <typename Command> bool swallow(const char* pWhat, Command&& command) noexcept
 {
     try {
         std::forward<Command>(command)();
@@ -48,8 +47,7 @@ bool swallow(const char* pWhat, Command&& command, OnFailure&& onFailure)
 }
 
 // Runs the command; an exception that escapes is logged and thrown on unchanged.
-template <typename Command>
-void passOn(const char* pWhat, Command&& command)
+template <typename Command> void passOn(const char* pWhat, Command&& command)
 {
     try {
         std::forward<Command>(command)();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/State.h"
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -209,10 +209,9 @@ void TfrmMarovane::RefreshItemList()
     ui->ListBoxListaObjetos->clear();
     for (int i = m_oGDIPlusRenderer->GetCount() - 1; i >= 0; --i) {
         const TGDICGRenderer::ItemPtr pItem = m_oGDIPlusRenderer->GetItemFormQueue(i);
-        ui->ListBoxListaObjetos->addItem(pItem->Details().isEmpty()
-                                             ? pItem->Name()
-                                             : pItem->Name() + QStringLiteral(" | ") +
-                                                   pItem->Details());
+        ui->ListBoxListaObjetos->addItem(
+            pItem->Details().isEmpty() ? pItem->Name()
+                                       : pItem->Name() + QStringLiteral(" | ") + pItem->Details());
     }
     SyncListSelection();
 }

@@ -218,8 +218,8 @@ void PlaybackLoop::noteVideoSize(const VideoProps& props)
     const int iWidth = qAbs(props.width);
     const int iHeight = props.absHeight();
     QMutexLocker lock(&m_lock);
-    if (m_shared->videoWidth != 0 && m_shared->videoHeight != 0 &&
-        iWidth == m_shared->videoWidth && iHeight == m_shared->videoHeight)
+    if (m_shared->videoWidth != 0 && m_shared->videoHeight != 0 && iWidth == m_shared->videoWidth &&
+        iHeight == m_shared->videoHeight)
         return;
     m_shared->videoWidth = iWidth;
     m_shared->videoHeight = iHeight;

@@ -1,5 +1,7 @@
 #include "chargen/CgClock.h"
 
+#include "chargen/CgItemKeys.h"
+
 #include <algorithm>
 
 namespace {
@@ -57,7 +59,7 @@ QString fill(const QString& pattern, const Fields& f)
 
 CgClock::Kind CgClock::kindOf(const CgItemData& item)
 {
-    const QString type = item.attribute(QStringLiteral("text"), QStringLiteral("type"));
+    const QString type = item.attribute(CgItemKeys::kTextElement, CgItemKeys::kTypeAttribute);
     if (type == u"stopwatch")
         return Kind::Stopwatch;
     if (type == u"timer")
@@ -105,11 +107,11 @@ QString CgClock::formatDuration(const QString& pattern, qint64 ms)
     return fill(pattern, f);
 }
 
-QString CgClock::text(const CgItemData& item, qint64 iElapsedMs, const QDateTime& localNow)
+QString CgClock::text(const CgItemData& item, qint64 elapsedMs, const QDateTime& localNow)
 {
-    const qint64 elapsed = std::max<qint64>(iElapsedMs, 0);
+    const qint64 elapsed = std::max<qint64>(elapsedMs, 0);
     const qint64 start =
-        parseStartTime(item.attribute(QStringLiteral("text"), QStringLiteral("start-time")));
+        parseStartTime(item.attribute(CgItemKeys::kTextElement, CgItemKeys::kStartTimeAttribute));
     switch (kindOf(item)) {
     case Kind::Stopwatch:
         return formatDuration(item.text, start + elapsed);

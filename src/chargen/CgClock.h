@@ -31,8 +31,8 @@ QString formatDateTime(const QString& pattern, const QDateTime& moment);
 // pattern the minutes count the whole duration ("mm:ss" of 90 minutes shows "90:00").
 QString formatDuration(const QString& pattern, qint64 ms);
 
-// What the item shows iElapsedMs after it started (negative counts as 0); a date-time shows
+// What the item shows elapsedMs after it started (negative counts as 0); a date-time shows
 // localNow.
-QString text(const CgItemData& item, qint64 iElapsedMs, const QDateTime& localNow);
+QString text(const CgItemData& item, qint64 elapsedMs, const QDateTime& localNow);
 
 } // namespace CgClock

@@ -5,27 +5,25 @@
 
 #include <QDateTime>
 
-CgClockMotion::CgClockMotion(const CgItemData& item, qint64 tStart) : m_item(item), m_iStart(tStart)
-{
-}
+CgClockMotion::CgClockMotion(const CgItemData& item, qint64 start) : m_item(item), m_start(start) {}
 
 void CgClockMotion::restart(qint64 t)
 {
     std::lock_guard lock(m_mutex);
-    m_iStart = t;
+    m_start = t;
 }
 
-std::shared_ptr<const CgLayer> CgClockMotion::frameLayer(qint64 t, bool* pEndOfClip)
+std::shared_ptr<const CgLayer> CgClockMotion::frameLayer(qint64 t, bool* endOfClip)
 {
-    Q_UNUSED(pEndOfClip);
+    Q_UNUSED(endOfClip);
     std::lock_guard lock(m_mutex);
-    const QString shown = CgClock::text(m_item, t - m_iStart, QDateTime::currentDateTime());
-    if (!m_layer || shown != m_sShown) {
+    const QString shown = CgClock::text(m_item, t - m_start, QDateTime::currentDateTime());
+    if (!m_layer || shown != m_shown) {
         CgItemData plain = m_item;
         plain.kind = CgItemKind::Text;
         plain.text = shown;
         m_layer = std::make_shared<const CgLayer>(CgItemRenderer::render(plain));
-        m_sShown = shown;
+        m_shown = shown;
     }
     return m_layer;
 }

@@ -10,15 +10,15 @@
 class CgClockMotion : public CgMotion
 {
 public:
-    CgClockMotion(const CgItemData& item, qint64 tStart);
+    CgClockMotion(const CgItemData& item, qint64 start);
 
     void restart(qint64 t) override;
-    std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* pEndOfClip) override;
+    std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* endOfClip) override;
 
 private:
     std::mutex m_mutex; // guards everything below
     CgItemData m_item;  // drawn as a plain text with the shown value
-    qint64 m_iStart;
-    QString m_sShown;
+    qint64 m_start;
+    QString m_shown;
     std::shared_ptr<const CgLayer> m_layer;
 };

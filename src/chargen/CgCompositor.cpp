@@ -9,18 +9,18 @@ namespace {
 // after; opaque pixels (all of a video picture) are the same in both forms and stay untouched.
 bool premultiplyRect(QImage& image, const QRect& rect)
 {
-    bool bAny = false;
+    bool any = false;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = rect.left(); x <= rect.right(); ++x) {
             const QRgb p = line[x];
             if (qAlpha(p) != 255) {
                 line[x] = qPremultiply(p);
-                bAny = true;
+                any = true;
             }
         }
     }
-    return bAny;
+    return any;
 }
 
 void unpremultiplyRect(QImage& image, const QRect& rect)
@@ -42,8 +42,8 @@ void CgCompositor::draw(QImage& target, const std::vector<Placed>& layers)
     if (layers.empty() || target.isNull())
         return;
     const QImage::Format original = target.format();
-    const bool bStraight = original == QImage::Format_ARGB32;
-    if (!bStraight && original != QImage::Format_ARGB32_Premultiplied &&
+    const bool straight = original == QImage::Format_ARGB32;
+    if (!straight && original != QImage::Format_ARGB32_Premultiplied &&
         original != QImage::Format_RGB32) {
         QImage converted = target.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         draw(converted, layers);
@@ -56,7 +56,7 @@ void CgCompositor::draw(QImage& target, const std::vector<Placed>& layers)
                 original == QImage::Format_RGB32 ? QImage::Format_RGB32
                                                  : QImage::Format_ARGB32_Premultiplied);
     QRegion straightArea;
-    if (bStraight) {
+    if (straight) {
         QRegion covered;
         for (const Placed& placed : layers)
             covered += QRect(placed.position + placed.layer->origin, placed.layer->image.size());
@@ -68,7 +68,7 @@ void CgCompositor::draw(QImage& target, const std::vector<Placed>& layers)
     {
         QPainter painter(&view);
         for (const Placed& placed : layers) {
-            painter.setOpacity(placed.dOpacity);
+            painter.setOpacity(placed.opacity);
             painter.drawImage(placed.position + placed.layer->origin, placed.layer->image);
         }
     }

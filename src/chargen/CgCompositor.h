@@ -16,7 +16,7 @@ struct Placed
 {
     std::shared_ptr<const CgLayer> layer;
     QPoint position; // of the item; the layer's origin is added
-    double dOpacity; // 0..1
+    double opacity;  // 0..1
 };
 
 void draw(QImage& target, const std::vector<Placed>& layers);

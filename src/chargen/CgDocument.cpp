@@ -1,39 +1,23 @@
 #include "chargen/CgDocument.h"
 
+#include "chargen/CgItemKeys.h"
 #include "chargen/CgMarkupReader.h"
 #include "platform/TextFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-CgItemKind CgItemData::kindOf(const CgItemData& item)
-{
-    if (item.hasElement(QStringLiteral("graphics")))
-        return CgItemKind::Rect;
-    if (item.hasElement(QStringLiteral("text"))) {
-        const QString type = item.attribute(QStringLiteral("text"), QStringLiteral("type"));
-        return type.isEmpty() || type == u"text" ? CgItemKind::Text : CgItemKind::SpecialText;
-    }
-    if (item.hasElement(QStringLiteral("img"))) {
-        const QString path = item.attribute(QStringLiteral("img"), QStringLiteral("path"));
-        const bool bMask = path.contains(u'*') || path.contains(u'?');
-        return bMask || item.hasElement(QStringLiteral("rate")) ? CgItemKind::ImageSequence
-                                                                : CgItemKind::Image;
-    }
-    if (item.hasElement(QStringLiteral("ticker")))
-        return CgItemKind::Ticker;
-    return CgItemKind::Unknown;
-}
-
 namespace {
+
+const QString kItemTag = QStringLiteral("cg-item");
 
 // Builds one item from the tokens between its start tag and the next item.
 struct ItemBuilder
 {
     CgItemData item;
     QStringList path; // open elements below the item
-    bool bBroken = false;
-    bool bHasProps = false;
+    bool broken = false;
+    bool hasProps = false;
 
     QString currentPath(const QString& name) const
     {
@@ -41,8 +25,43 @@ struct ItemBuilder
                               : path.join(QStringLiteral("::")) + QStringLiteral("::") + name;
     }
 
-    bool usable() const { return !bBroken && bHasProps; }
+    bool usable() const { return !broken && hasProps; }
+
+    // An element start tag inside the item: its attributes are kept under its path.
+    void startElement(const CgMarkupReader& reader)
+    {
+        if (!reader.complete()) {
+            broken = true;
+            return;
+        }
+        const QString elementPath = currentPath(reader.name());
+        CgItemData::Attributes& attrs = item.elements[elementPath];
+        for (const auto& [attr, value] : reader.attributes())
+            attrs.insert(attr, value);
+        if (elementPath == CgItemKeys::kPropsElement)
+            hasProps = true;
+        if (!reader.selfClosing())
+            path.append(reader.name());
+    }
+
+    // Closes up to the matching open element; an end tag with no match is ignored.
+    void endElement(const QString& name)
+    {
+        const qsizetype at = path.lastIndexOf(name);
+        if (at >= 0)
+            path.resize(at);
+    }
 };
+
+void readVideoProps(const CgMarkupReader& reader, CgDocumentData& doc)
+{
+    for (const auto& [attr, value] : reader.attributes()) {
+        if (attr == u"width")
+            doc.videoWidth = value.toInt();
+        else if (attr == u"height")
+            doc.videoHeight = value.toInt();
+    }
+}
 
 } // namespace
 
@@ -58,9 +77,9 @@ QString CgDocument::decode(const QByteArray& bytes)
     return TextFile::decode(bytes);
 }
 
-CgDocumentData CgDocument::readFile(const QString& sPath)
+CgDocumentData CgDocument::readFile(const QString& path)
 {
-    QFile file(sPath);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return parse(decode(file.readAll()));
@@ -87,66 +106,42 @@ CgDocumentData CgDocument::parse(const QString& text)
         const QString& name = reader.name();
         if (token == CgMarkupReader::Token::StartTag) {
             if (name == u"chargen") {
-                doc.bIsDocument = true;
+                doc.isDocument = true;
                 continue;
             }
-            if (!doc.bIsDocument)
+            if (!doc.isDocument)
                 continue;
-            if (name == u"cg-item") {
+            if (name == kItemTag) {
                 finishItem();
                 current.emplace();
                 for (const auto& [attr, value] : reader.attributes())
                     if (attr == u"id")
                         current->item.id = value;
-                current->bBroken = !reader.complete();
+                current->broken = !reader.complete();
                 if (reader.selfClosing())
                     finishItem();
                 continue;
             }
-            if (!current) {
-                if (name == u"video-props") {
-                    for (const auto& [attr, value] : reader.attributes()) {
-                        if (attr == u"width")
-                            doc.iVideoWidth = value.toInt();
-                        else if (attr == u"height")
-                            doc.iVideoHeight = value.toInt();
-                    }
-                }
-                continue;
-            }
-            if (!reader.complete()) {
-                current->bBroken = true;
-                continue;
-            }
-            const QString path = current->currentPath(name);
-            CgItemData::Attributes& attrs = current->item.elements[path];
-            for (const auto& [attr, value] : reader.attributes())
-                attrs.insert(attr, value);
-            if (path == u"cg-props")
-                current->bHasProps = true;
-            if (!reader.selfClosing())
-                current->path.append(name);
+            if (current)
+                current->startElement(reader);
+            else if (name == u"video-props")
+                readVideoProps(reader, doc);
         } else if (token == CgMarkupReader::Token::EndTag) {
             if (!current)
                 continue;
-            if (name == u"cg-item") {
+            if (name == kItemTag)
                 finishItem();
-                continue;
-            }
-            // Close up to the matching open element; an end tag with no match is ignored.
-            const qsizetype at = current->path.lastIndexOf(name);
-            if (at >= 0)
-                current->path.resize(at);
+            else
+                current->endElement(name);
         } else if (token == CgMarkupReader::Token::Text) {
-            if (current && current->path.size() == 1 && current->path.first() == u"text")
+            if (current && current->path.size() == 1 &&
+                current->path.first() == CgItemKeys::kTextElement)
                 current->item.text += reader.text();
         }
     }
     finishItem();
 
-    for (CgItemData& item : doc.items) {
-        item.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        item.text.replace(u'\r', u'\n');
-    }
+    for (CgItemData& item : doc.items)
+        item.text = CgItemData::withLineFeeds(std::move(item.text));
     return doc;
 }

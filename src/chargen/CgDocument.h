@@ -12,9 +12,9 @@
 // that is no document gives no items. Pure functions; thread-safe.
 struct CgDocumentData
 {
-    bool bIsDocument = false; // a `chargen` root was found
-    int iVideoWidth = 0;
-    int iVideoHeight = 0;
+    bool isDocument = false; // a `chargen` root was found
+    int videoWidth = 0;
+    int videoHeight = 0;
     QList<CgItemData> items;
 };
 
@@ -27,6 +27,6 @@ CgDocumentData parse(const QString& text);
 QString decode(const QByteArray& bytes);
 
 // Reads and parses a file; a file that cannot be read gives no items.
-CgDocumentData readFile(const QString& sPath);
+CgDocumentData readFile(const QString& path);
 
 } // namespace CgDocument

@@ -39,4 +39,7 @@ struct CgItemData
 
     // The kind that the item's content elements give.
     static CgItemKind kindOf(const CgItemData& item);
+
+    // The text with every "\r\n" and lone "\r" turned into "\n", as `text` holds it.
+    static QString withLineFeeds(QString text);
 };

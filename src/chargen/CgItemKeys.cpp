@@ -8,17 +8,17 @@ struct Target
 {
     QString path;
     QString attribute;
-    bool bValid = false;
+    bool valid = false;
 };
 
-Target split(const QString& sKey)
+Target split(const QString& key)
 {
-    const qsizetype at = sKey.lastIndexOf(QStringLiteral("::"));
+    const qsizetype at = key.lastIndexOf(QStringLiteral("::"));
     if (at <= 0)
         return {};
-    Target target{sKey.left(at), sKey.mid(at + 2), true};
-    if (target.path == u"cg-props" && target.attribute == u"color")
-        target.attribute = QStringLiteral("bg-color");
+    Target target{key.left(at), key.mid(at + 2), true};
+    if (target.path == CgItemKeys::kPropsElement && target.attribute == CgItemKeys::kColorAttribute)
+        target.attribute = CgItemKeys::kBgColorAttribute;
     return target;
 }
 
@@ -27,66 +27,62 @@ Target split(const QString& sKey)
 const QHash<QString, QSet<QString>>& knownAttributes()
 {
     static const QHash<QString, QSet<QString>> known{
-        {QStringLiteral("cg-props"),
+        {CgItemKeys::kPropsElement,
          {"pos-x", "pos-y", "width", "height", "show", "alpha", "bg-color", "move-type", "pixel-ar",
           "play-mode", "interlace", "scale", "pause", "edges-smooth"}},
-        {QStringLiteral("graphics"),
+        {CgItemKeys::kGraphicsElement,
          {"type", "round-corners", "outline", "color", "outline-color"}},
-        {QStringLiteral("text"),
+        {CgItemKeys::kTextElement,
          {"type", "font", "font-size", "outline", "outline-color", "color", "word-break",
           "start-time"}},
-        {QStringLiteral("img"), {"path", "in", "out"}},
-        {QStringLiteral("effects::shadow"),
-         {"enabled", "blur", "alpha", "color", "offset-x", "offset-y"}},
+        {CgItemKeys::kImageElement, {"path", "in", "out"}},
+        {CgItemKeys::kShadowElement, {"enabled", "blur", "alpha", "color", "offset-x", "offset-y"}},
     };
     return known;
 }
 
 } // namespace
 
-bool CgItemKeys::isYes(const QString& sValue)
+bool CgItemKeys::isYes(const QString& value)
 {
-    const QString v = sValue.trimmed();
-    return v.compare(u"yes", Qt::CaseInsensitive) == 0 ||
+    const QString v = value.trimmed();
+    return v.compare(kYes, Qt::CaseInsensitive) == 0 ||
            v.compare(u"true", Qt::CaseInsensitive) == 0 || v == u"1";
 }
 
-QString CgItemKeys::get(const CgItemData& item, const QString& sKey)
+QString CgItemKeys::get(const CgItemData& item, const QString& key)
 {
-    if (sKey == u"text")
-        return item.hasElement(QStringLiteral("text")) ? item.text : QString();
-    const Target target = split(sKey);
-    if (!target.bValid)
+    if (key == kTextKey)
+        return item.hasElement(kTextElement) ? item.text : QString();
+    const Target target = split(key);
+    if (!target.valid)
         return {};
     return item.attribute(target.path, target.attribute);
 }
 
-CgItemKeys::Effect CgItemKeys::set(CgItemData& item, const QString& sKey, const QString& sValue)
+CgItemKeys::Effect CgItemKeys::set(CgItemData& item, const QString& key, const QString& value)
 {
-    if (sKey == u"text") {
-        if (!item.hasElement(QStringLiteral("text")))
+    if (key == kTextKey) {
+        if (!item.hasElement(kTextElement))
             return Effect::Ignored;
-        QString text = sValue;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        item.text = text;
+        item.text = CgItemData::withLineFeeds(value);
         return Effect::Appearance;
     }
-    const Target target = split(sKey);
-    if (!target.bValid)
+    const Target target = split(key);
+    if (!target.valid)
         return Effect::Ignored;
     const auto known = knownAttributes().constFind(target.path);
     if (known == knownAttributes().constEnd() || !known->contains(target.attribute))
         return Effect::Ignored;
-    const bool bCreatable = target.path == u"cg-props" || target.path == u"effects::shadow";
-    if (!bCreatable && !item.hasElement(target.path))
+    const bool creatable = target.path == kPropsElement || target.path == kShadowElement;
+    if (!creatable && !item.hasElement(target.path))
         return Effect::Ignored;
-    item.setAttribute(target.path, target.attribute, sValue);
-    if (target.path == u"cg-props") {
-        if (target.attribute == u"show")
+    item.setAttribute(target.path, target.attribute, value);
+    if (target.path == kPropsElement) {
+        if (target.attribute == kShowAttribute)
             return Effect::Visibility;
-        if (target.attribute == u"pos-x" || target.attribute == u"pos-y" ||
-            target.attribute == u"alpha")
+        if (target.attribute == kPosXAttribute || target.attribute == kPosYAttribute ||
+            target.attribute == kAlphaAttribute)
             return Effect::Placement;
     }
     return Effect::Appearance;

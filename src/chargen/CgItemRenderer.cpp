@@ -2,6 +2,7 @@
 
 #include "chargen/CgClock.h"
 #include "chargen/CgColor.h"
+#include "chargen/CgItemKeys.h"
 #include "chargen/CgShadow.h"
 
 #include <QDateTime>
@@ -14,25 +15,12 @@
 #include <QTextLayout>
 #include <cmath>
 
+using namespace CgItemKeys;
+
 namespace {
 
-const QString kProps = QStringLiteral("cg-props");
-const QString kShadow = QStringLiteral("effects::shadow");
-
-double doubleValue(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
-// The box the document gives; a dimension that is absent or not positive is 0 (not given).
-QSize givenSize(const CgItemData& item)
-{
-    return {
-        std::max(0, CgItemRenderer::intValue(item.attribute(kProps, QStringLiteral("width")))),
-        std::max(0, CgItemRenderer::intValue(item.attribute(kProps, QStringLiteral("height"))))};
-}
+using CgItemRenderer::doubleValue;
+using CgItemRenderer::intValue;
 
 QBrush brushFor(const CgFill& fill, const QRectF& box)
 {
@@ -60,14 +48,9 @@ QBrush brushFor(const CgFill& fill, const QRectF& box)
     return QBrush(gradient);
 }
 
-// Layers larger than this are not drawn: a mistaken size must not exhaust the memory.
-constexpr int kMaxSide = 16384;
-constexpr qint64 kMaxPixels = qint64(8192) * 4096;
-
 bool drawable(QSize size)
 {
-    return !size.isEmpty() && size.width() <= kMaxSide && size.height() <= kMaxSide &&
-           qint64(size.width()) * size.height() <= kMaxPixels;
+    return !size.isEmpty() && CgItemRenderer::withinLimits(size);
 }
 
 // A transparent layer; null when the size is empty or too large.
@@ -86,12 +69,13 @@ QImage drawRect(const CgItemData& item, QSize size)
 {
     if (size.isEmpty())
         return {};
-    const QString g = QStringLiteral("graphics");
-    const CgFill fill = CgColor::parseFill(item.attribute(g, QStringLiteral("color")));
-    const double radius =
-        std::max(0.0, doubleValue(item.attribute(g, QStringLiteral("round-corners"))));
-    const double outline = std::max(0.0, doubleValue(item.attribute(g, QStringLiteral("outline"))));
-    const QColor outlineColor = CgColor::parse(item.attribute(g, QStringLiteral("outline-color")));
+    const CgFill fill = CgColor::parseFill(item.attribute(kGraphicsElement, kColorAttribute));
+    const double radius = std::max(
+        0.0, doubleValue(item.attribute(kGraphicsElement, QStringLiteral("round-corners"))));
+    const double outline =
+        std::max(0.0, doubleValue(item.attribute(kGraphicsElement, QStringLiteral("outline"))));
+    const QColor outlineColor =
+        CgColor::parse(item.attribute(kGraphicsElement, QStringLiteral("outline-color")));
 
     QImage image = emptyImage(size);
     if (image.isNull())
@@ -126,20 +110,19 @@ QImage drawRect(const CgItemData& item, QSize size)
 
 // Lays out and draws a text. The box is the laid-out text: as wide as its widest line (lines
 // wrap at the given width when word-break is on) and as high as its lines.
-QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* pDrawn)
+QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* drawn)
 {
-    const QString t = QStringLiteral("text");
     const int pixelSize =
-        std::min(CgItemRenderer::intValue(item.attribute(t, QStringLiteral("font-size"))), 4096);
-    const QColor color = CgColor::parse(item.attribute(t, QStringLiteral("color")));
-    const bool wrap =
-        item.attribute(t, QStringLiteral("word-break")).compare(u"yes", Qt::CaseInsensitive) == 0 ||
-        item.attribute(t, QStringLiteral("word-break")).compare(u"true", Qt::CaseInsensitive) == 0;
-    *pDrawn = QSize(0, 0);
+        std::min(intValue(item.attribute(kTextElement, kFontSizeAttribute)), 4096);
+    const QColor color = CgColor::parse(item.attribute(kTextElement, kColorAttribute));
+    const QString wordBreak = item.attribute(kTextElement, QStringLiteral("word-break"));
+    const bool wrap = wordBreak.compare(kYes, Qt::CaseInsensitive) == 0 ||
+                      wordBreak.compare(u"true", Qt::CaseInsensitive) == 0;
+    *drawn = QSize(0, 0);
     if (pixelSize <= 0 || content.isEmpty())
         return {};
     const QFont font =
-        CgItemRenderer::fontFor(item.attribute(t, QStringLiteral("font")), pixelSize);
+        CgItemRenderer::fontFor(item.attribute(kTextElement, kFontAttribute), pixelSize);
     const double wrapWidth = wrap && given.width() > 0 ? given.width() : -1.0;
 
     QTextOption option;
@@ -166,7 +149,7 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
         layouts.push_back(std::move(layout));
     }
     const QSize size(int(std::ceil(width)), int(std::ceil(y)));
-    *pDrawn = size;
+    *drawn = size;
     if (size.isEmpty() || !color.isValid())
         return {};
     QImage image = emptyImage(size);
@@ -181,20 +164,19 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
     return image;
 }
 
-QImage drawPicture(const CgItemData& item, QSize given, QSize* pDrawn)
+QImage drawPicture(const CgItemData& item, QSize given, QSize* drawn)
 {
-    QImage picture =
-        CgItemRenderer::loadPicture(item.attribute(QStringLiteral("img"), QStringLiteral("path")));
+    QImage picture = CgItemRenderer::loadPicture(item.attribute(kImageElement, kPathAttribute));
     if (picture.isNull()) {
-        *pDrawn = given;
+        *drawn = given;
         return {};
     }
     const QSize natural = picture.size();
     const QSize box(given.width() > 0 ? given.width() : natural.width(),
                     given.height() > 0 ? given.height() : natural.height());
-    *pDrawn = box;
+    *drawn = box;
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const bool stretch = item.attribute(kProps, QStringLiteral("scale")) == u"exact-fit";
+    const bool stretch = item.attribute(kPropsElement, QStringLiteral("scale")) == u"exact-fit";
     if (!drawable(box))
         return {};
     if (stretch && box != natural)
@@ -203,6 +185,13 @@ QImage drawPicture(const CgItemData& item, QSize given, QSize* pDrawn)
 }
 
 } // namespace
+
+double CgItemRenderer::doubleValue(const QString& text, double fallback)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
 
 int CgItemRenderer::intValue(const QString& text)
 {
@@ -214,9 +203,21 @@ int CgItemRenderer::intValue(const QString& text)
     return int(std::lround(std::clamp(value, -1e9, 1e9)));
 }
 
-QFont CgItemRenderer::fontFor(const QString& sFontText, int iPixelSize)
+QSize CgItemRenderer::givenSize(const CgItemData& item)
 {
-    QString family = sFontText.trimmed();
+    return {std::max(0, intValue(item.attribute(kPropsElement, kWidthAttribute))),
+            std::max(0, intValue(item.attribute(kPropsElement, kHeightAttribute)))};
+}
+
+bool CgItemRenderer::withinLimits(QSize size)
+{
+    return size.width() <= kMaxSide && size.height() <= kMaxSide &&
+           qint64(size.width()) * size.height() <= kMaxPixels;
+}
+
+QFont CgItemRenderer::fontFor(const QString& fontText, int pixelSize)
+{
+    QString family = fontText.trimmed();
     bool bold = false;
     bool italic = false;
     for (;;) {
@@ -231,27 +232,27 @@ QFont CgItemRenderer::fontFor(const QString& sFontText, int iPixelSize)
         }
         family = family.trimmed();
     }
+    const QString fallback = QStringLiteral("sans-serif");
     QFont font;
-    font.setFamilies(
-        {family.isEmpty() ? QStringLiteral("sans-serif") : family, QStringLiteral("sans-serif")});
+    font.setFamilies({family.isEmpty() ? fallback : family, fallback});
     font.setStyleHint(QFont::SansSerif, QFont::PreferAntialias);
-    font.setPixelSize(std::max(1, iPixelSize));
+    font.setPixelSize(std::max(1, pixelSize));
     font.setBold(bold);
     font.setItalic(italic);
     return font;
 }
 
-QImage CgItemRenderer::loadPicture(const QString& sPath)
+QImage CgItemRenderer::loadPicture(const QString& path)
 {
-    if (sPath.isEmpty())
+    if (path.isEmpty())
         return {};
-    QStringList candidates{sPath};
-    if (sPath.contains(u'\\'))
-        candidates.append(QString(sPath).replace(u'\\', u'/'));
-    for (const QString& path : candidates) {
-        if (!QFileInfo(path).isFile())
+    QStringList candidates{path};
+    if (path.contains(u'\\'))
+        candidates.append(QString(path).replace(u'\\', u'/'));
+    for (const QString& candidate : candidates) {
+        if (!QFileInfo(candidate).isFile())
             continue;
-        QImageReader reader(path);
+        QImageReader reader(candidate);
         reader.setAutoTransform(true);
         const QImage image = reader.read();
         if (!image.isNull())
@@ -287,7 +288,7 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
     }
 
     // The background colour fills the box behind what the item draws.
-    QString bgText = item.attribute(kProps, QStringLiteral("bg-color"));
+    const QString bgText = item.attribute(kPropsElement, kBgColorAttribute);
     const QColor background = CgColor::parse(bgText);
     if (background.isValid() && background.alpha() > 0 && !layer.size.isEmpty()) {
         QImage withBackground = emptyImage(layer.size);
@@ -303,21 +304,22 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
     if (body.isNull())
         return layer;
 
-    const bool shadow =
-        item.attribute(kShadow, QStringLiteral("enabled")).compare(u"yes", Qt::CaseInsensitive) ==
-        0;
+    const bool shadow = item.attribute(kShadowElement, QStringLiteral("enabled"))
+                            .compare(kYes, Qt::CaseInsensitive) == 0;
     if (shadow) {
-        QColor color = CgColor::parse(item.attribute(kShadow, QStringLiteral("color")));
+        QColor color = CgColor::parse(item.attribute(kShadowElement, kColorAttribute));
         if (!color.isValid())
             color = Qt::black;
-        const QString alphaText = item.attribute(kShadow, QStringLiteral("alpha"));
+        const QString alphaText = item.attribute(kShadowElement, kAlphaAttribute);
         const int strength = alphaText.isEmpty() ? 255 : std::clamp(intValue(alphaText), 0, 255);
         color.setAlpha(color.alpha() * strength / 255);
         const int blur =
-            std::clamp(intValue(item.attribute(kShadow, QStringLiteral("blur"))), 0, 200);
+            std::clamp(intValue(item.attribute(kShadowElement, QStringLiteral("blur"))), 0, 200);
         const QPoint offset(
-            std::clamp(intValue(item.attribute(kShadow, QStringLiteral("offset-x"))), -4096, 4096),
-            std::clamp(intValue(item.attribute(kShadow, QStringLiteral("offset-y"))), -4096, 4096));
+            std::clamp(intValue(item.attribute(kShadowElement, QStringLiteral("offset-x"))), -4096,
+                       4096),
+            std::clamp(intValue(item.attribute(kShadowElement, QStringLiteral("offset-y"))), -4096,
+                       4096));
         const QSize withShadow(body.width() + std::abs(offset.x()) + 2 * CgShadow::blurMargin(blur),
                                body.height() + std::abs(offset.y()) +
                                    2 * CgShadow::blurMargin(blur));

@@ -4,6 +4,7 @@
 #include "chargen/CgLayer.h"
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 // Draws one item into its layer: boxes (colour, gradients, rounded corners, outline), texts
@@ -16,12 +17,24 @@ namespace CgItemRenderer {
 CgLayer render(const CgItemData& item);
 
 // "Arial Bold Italic" → family "Arial", bold, italic; size in pixels.
-QFont fontFor(const QString& sFontText, int iPixelSize);
+QFont fontFor(const QString& fontText, int pixelSize);
 
 // A picture file; tries the path with "\" as the folder separator too. Null when unreadable.
-QImage loadPicture(const QString& sPath);
+QImage loadPicture(const QString& path);
 
 // An integer attribute written as a whole or decimal number ("10", "1.0", "-3"); 0 when none.
 int intValue(const QString& text);
+// A decimal attribute; the fallback when it is no finite number.
+double doubleValue(const QString& text, double fallback = 0.0);
+
+// The box the document gives ("cg-props" width and height, pixels); a dimension that is absent
+// or not positive is 0 (not given).
+QSize givenSize(const CgItemData& item);
+
+// Layers larger than this are not drawn: a mistaken size must not exhaust the memory.
+constexpr int kMaxSide = 16384;
+constexpr qint64 kMaxPixels = qint64(8192) * 4096;
+// Whether a picture of the size stays within kMaxSide and kMaxPixels (an empty one does).
+bool withinLimits(QSize size);
 
 } // namespace CgItemRenderer

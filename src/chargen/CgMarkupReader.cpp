@@ -60,47 +60,47 @@ QString CgMarkupReader::decodeEntities(const QString& text)
 
 bool CgMarkupReader::atTagBreak() const
 {
-    if (m_iPos >= m_source.size())
+    if (m_pos >= m_source.size())
         return true;
-    const QChar c = m_source.at(m_iPos);
+    const QChar c = m_source.at(m_pos);
     return c == u'\n' || c == u'\r' || c == u'<';
 }
 
 void CgMarkupReader::skipBlanksInTag()
 {
-    while (m_iPos < m_source.size()) {
-        const QChar c = m_source.at(m_iPos);
+    while (m_pos < m_source.size()) {
+        const QChar c = m_source.at(m_pos);
         if (c != u' ' && c != u'\t')
             break;
-        ++m_iPos;
+        ++m_pos;
     }
 }
 
 CgMarkupReader::Token CgMarkupReader::next()
 {
-    m_sName.clear();
-    m_sText.clear();
+    m_name.clear();
+    m_text.clear();
     m_attributes.clear();
-    m_bSelfClosing = false;
-    m_bComplete = true;
-    while (m_iPos < m_source.size()) {
-        if (m_source.at(m_iPos) != u'<') {
-            const qsizetype lt = m_source.indexOf(u'<', m_iPos);
+    m_selfClosing = false;
+    m_complete = true;
+    while (m_pos < m_source.size()) {
+        if (m_source.at(m_pos) != u'<') {
+            const qsizetype lt = m_source.indexOf(u'<', m_pos);
             const qsizetype end = lt < 0 ? m_source.size() : lt;
-            m_sText = decodeEntities(m_source.mid(m_iPos, end - m_iPos));
-            m_iPos = end;
+            m_text = decodeEntities(m_source.mid(m_pos, end - m_pos));
+            m_pos = end;
             return m_token = Token::Text;
         }
         // Skip declarations, comments and processing instructions.
-        if (m_source.mid(m_iPos, 4) == u"<!--") {
-            const qsizetype close = m_source.indexOf(u"-->", m_iPos + 4);
-            m_iPos = close < 0 ? m_source.size() : close + 3;
+        if (m_source.mid(m_pos, 4) == u"<!--") {
+            const qsizetype close = m_source.indexOf(u"-->", m_pos + 4);
+            m_pos = close < 0 ? m_source.size() : close + 3;
             continue;
         }
-        if (m_iPos + 1 < m_source.size() &&
-            (m_source.at(m_iPos + 1) == u'?' || m_source.at(m_iPos + 1) == u'!')) {
-            const qsizetype close = m_source.indexOf(u'>', m_iPos);
-            m_iPos = close < 0 ? m_source.size() : close + 1;
+        if (m_pos + 1 < m_source.size() &&
+            (m_source.at(m_pos + 1) == u'?' || m_source.at(m_pos + 1) == u'!')) {
+            const qsizetype close = m_source.indexOf(u'>', m_pos);
+            m_pos = close < 0 ? m_source.size() : close + 1;
             continue;
         }
         readTag();
@@ -111,80 +111,80 @@ CgMarkupReader::Token CgMarkupReader::next()
 
 void CgMarkupReader::readTag()
 {
-    ++m_iPos; // '<'
-    bool bEnd = false;
-    if (m_iPos < m_source.size() && m_source.at(m_iPos) == u'/') {
-        bEnd = true;
-        ++m_iPos;
+    ++m_pos; // '<'
+    bool endTag = false;
+    if (m_pos < m_source.size() && m_source.at(m_pos) == u'/') {
+        endTag = true;
+        ++m_pos;
     }
-    const qsizetype nameStart = m_iPos;
-    while (m_iPos < m_source.size() && isNameChar(m_source.at(m_iPos)))
-        ++m_iPos;
-    m_sName = m_source.mid(nameStart, m_iPos - nameStart);
-    m_token = bEnd ? Token::EndTag : Token::StartTag;
+    const qsizetype nameStart = m_pos;
+    while (m_pos < m_source.size() && isNameChar(m_source.at(m_pos)))
+        ++m_pos;
+    m_name = m_source.mid(nameStart, m_pos - nameStart);
+    m_token = endTag ? Token::EndTag : Token::StartTag;
 
     for (;;) {
         skipBlanksInTag();
         if (atTagBreak()) {
-            m_bComplete = false;
+            m_complete = false;
             return;
         }
-        const QChar c = m_source.at(m_iPos);
+        const QChar c = m_source.at(m_pos);
         if (c == u'>') {
-            ++m_iPos;
+            ++m_pos;
             return;
         }
-        if (c == u'/' && m_iPos + 1 < m_source.size() && m_source.at(m_iPos + 1) == u'>') {
-            m_bSelfClosing = true;
-            m_iPos += 2;
+        if (c == u'/' && m_pos + 1 < m_source.size() && m_source.at(m_pos + 1) == u'>') {
+            m_selfClosing = true;
+            m_pos += 2;
             return;
         }
         // An attribute: name = 'value' or "value".
-        const qsizetype attrStart = m_iPos;
-        while (m_iPos < m_source.size() && isNameChar(m_source.at(m_iPos)))
-            ++m_iPos;
-        if (m_iPos == attrStart) {
-            ++m_iPos; // a stray character: step over it
+        const qsizetype attrStart = m_pos;
+        while (m_pos < m_source.size() && isNameChar(m_source.at(m_pos)))
+            ++m_pos;
+        if (m_pos == attrStart) {
+            ++m_pos; // a stray character: step over it
             continue;
         }
-        const QString attrName = m_source.mid(attrStart, m_iPos - attrStart);
+        const QString attrName = m_source.mid(attrStart, m_pos - attrStart);
         skipBlanksInTag();
         if (atTagBreak()) {
-            m_bComplete = false;
+            m_complete = false;
             return;
         }
-        if (m_source.at(m_iPos) != u'=')
+        if (m_source.at(m_pos) != u'=')
             continue; // an attribute without a value is dropped
-        ++m_iPos;
+        ++m_pos;
         skipBlanksInTag();
         if (atTagBreak()) {
-            m_bComplete = false;
+            m_complete = false;
             return;
         }
-        const QChar quote = m_source.at(m_iPos);
+        const QChar quote = m_source.at(m_pos);
         if (quote != u'\'' && quote != u'"') {
-            const qsizetype valueStart = m_iPos;
-            while (!atTagBreak() && m_source.at(m_iPos) != u' ' && m_source.at(m_iPos) != u'>' &&
-                   m_source.at(m_iPos) != u'\t')
-                ++m_iPos;
+            const qsizetype valueStart = m_pos;
+            while (!atTagBreak() && m_source.at(m_pos) != u' ' && m_source.at(m_pos) != u'>' &&
+                   m_source.at(m_pos) != u'\t')
+                ++m_pos;
             m_attributes.append(
-                {attrName, decodeEntities(m_source.mid(valueStart, m_iPos - valueStart))});
+                {attrName, decodeEntities(m_source.mid(valueStart, m_pos - valueStart))});
             continue;
         }
-        ++m_iPos;
-        const qsizetype valueStart = m_iPos;
-        while (m_iPos < m_source.size()) {
-            const QChar v = m_source.at(m_iPos);
+        ++m_pos;
+        const qsizetype valueStart = m_pos;
+        while (m_pos < m_source.size()) {
+            const QChar v = m_source.at(m_pos);
             if (v == quote || v == u'\n' || v == u'\r')
                 break;
-            ++m_iPos;
+            ++m_pos;
         }
-        if (m_iPos >= m_source.size() || m_source.at(m_iPos) != quote) {
-            m_bComplete = false; // value cut short: dropped
+        if (m_pos >= m_source.size() || m_source.at(m_pos) != quote) {
+            m_complete = false; // value cut short: dropped
             return;
         }
         m_attributes.append(
-            {attrName, decodeEntities(m_source.mid(valueStart, m_iPos - valueStart))});
-        ++m_iPos;
+            {attrName, decodeEntities(m_source.mid(valueStart, m_pos - valueStart))});
+        ++m_pos;
     }
 }

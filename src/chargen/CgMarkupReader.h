@@ -27,11 +27,11 @@ public:
     Token next();
 
     // Of the current token.
-    const QString& name() const { return m_sName; }
+    const QString& name() const { return m_name; }
     const QList<QPair<QString, QString>>& attributes() const { return m_attributes; }
-    bool selfClosing() const { return m_bSelfClosing; }
-    bool complete() const { return m_bComplete; }
-    const QString& text() const { return m_sText; }
+    bool selfClosing() const { return m_selfClosing; }
+    bool complete() const { return m_complete; }
+    const QString& text() const { return m_text; }
 
     // "&amp;", "&lt;", "&gt;", "&apos;", "&quot;" and numeric references; anything else stays.
     static QString decodeEntities(const QString& text);
@@ -42,11 +42,11 @@ private:
     bool atTagBreak() const;
 
     QString m_source;
-    qsizetype m_iPos = 0;
-    QString m_sName;
-    QString m_sText;
+    qsizetype m_pos = 0;
+    QString m_name;
+    QString m_text;
     QList<QPair<QString, QString>> m_attributes;
-    bool m_bSelfClosing = false;
-    bool m_bComplete = true;
+    bool m_selfClosing = false;
+    bool m_complete = true;
     Token m_token = Token::End;
 };

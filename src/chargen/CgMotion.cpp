@@ -1,8 +1,8 @@
 #include "chargen/CgMotion.h"
 
 #include "chargen/CgClockMotion.h"
-#include "chargen/CgSequence.h"
-#include "chargen/CgTicker.h"
+#include "chargen/CgSequenceMotion.h"
+#include "chargen/CgTickerMotion.h"
 
 std::shared_ptr<CgMotion> CgMotion::create(const CgItemData& item, qint64 t)
 {

@@ -20,13 +20,13 @@ public:
     virtual void restart(qint64 t) { Q_UNUSED(t); }
 
     // Picture sequences: stand still on the present picture, or go back to the first.
-    virtual void hold(bool bHold) { Q_UNUSED(bHold); }
+    virtual void hold(bool held) { Q_UNUSED(held); }
     virtual void rewind() {}
 
     // The layer for a frame drawn at t, called once for each frame the item is drawn on; null
-    // when the item shows nothing. *pEndOfClip becomes true on the frame where a single play
+    // when the item shows nothing. *endOfClip becomes true on the frame where a single play
     // ends.
-    virtual std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* pEndOfClip) = 0;
+    virtual std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* endOfClip) = 0;
 
     // The motion of an item; null for items that stand still. The item starts at t.
     static std::shared_ptr<CgMotion> create(const CgItemData& item, qint64 t);

@@ -53,14 +53,13 @@ int CgPictureFiles::naturalCompare(const QString& a, const QString& b)
     return a.compare(b); // names that differ only in case or leading zeros: a fixed order
 }
 
-QStringList CgPictureFiles::list(const QString& sPathWithMask)
+QStringList CgPictureFiles::list(const QString& pathWithMask)
 {
-    if (sPathWithMask.isEmpty())
+    if (pathWithMask.isEmpty())
         return {};
-    const qsizetype cut =
-        std::max(sPathWithMask.lastIndexOf(u'/'), sPathWithMask.lastIndexOf(u'\\'));
-    QString folder = cut >= 0 ? sPathWithMask.left(cut) : QStringLiteral(".");
-    const QString mask = sPathWithMask.mid(cut + 1);
+    const qsizetype cut = std::max(pathWithMask.lastIndexOf(u'/'), pathWithMask.lastIndexOf(u'\\'));
+    QString folder = cut >= 0 ? pathWithMask.left(cut) : QStringLiteral(".");
+    const QString mask = pathWithMask.mid(cut + 1);
     if (folder.isEmpty())
         folder = QStringLiteral("/");
     if (!QFileInfo(folder).isDir() && folder.contains(u'\\'))

@@ -9,7 +9,7 @@ namespace CgPictureFiles {
 
 // Full paths, "frame2" before "frame10"; letter case is ignored where names otherwise tie. An
 // empty mask matches every picture file. No paths when the folder is missing or nothing matches.
-QStringList list(const QString& sPathWithMask);
+QStringList list(const QString& pathWithMask);
 
 // Natural order: runs of digits compare by their value, other text without regard to case.
 // Negative, zero or positive, as a comparison does.

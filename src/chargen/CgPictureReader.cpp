@@ -41,15 +41,15 @@ QImage premultiplied(QImage picture)
 }
 
 // Half the size, each pixel the mean of two by two (of one by two at an odd edge).
-QImage halved(const QImage& source, bool bWidth, bool bHeight)
+QImage halved(const QImage& source, bool halveWidth, bool halveHeight)
 {
-    const int w = bWidth ? std::max(1, source.width() / 2) : source.width();
-    const int h = bHeight ? std::max(1, source.height() / 2) : source.height();
+    const int w = halveWidth ? std::max(1, source.width() / 2) : source.width();
+    const int h = halveHeight ? std::max(1, source.height() / 2) : source.height();
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return {};
-    const int fx = bWidth ? 2 : 1;
-    const int fy = bHeight ? 2 : 1;
+    const int fx = halveWidth ? 2 : 1;
+    const int fy = halveHeight ? 2 : 1;
     for (int y = 0; y < h; ++y) {
         QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -115,11 +115,11 @@ QImage scaled(QImage source, QSize size)
 
 } // namespace
 
-CgPictureReader::CgPictureReader(QStringList files, QSize size, bool bLoop, int iAhead,
-                                 int iThreads)
-    : m_files(std::move(files)), m_size(size), m_bLoop(bLoop), m_iAhead(size_t(std::max(1, iAhead)))
+CgPictureReader::CgPictureReader(QStringList files, QSize size, bool loop, int ahead,
+                                 int threadCount)
+    : m_files(std::move(files)), m_size(size), m_loop(loop), m_ahead(size_t(std::max(1, ahead)))
 {
-    for (int i = 0; i < std::max(1, iThreads); ++i)
+    for (int i = 0; i < std::max(1, threadCount); ++i)
         m_threads.emplace_back([this]() { run(); });
 }
 
@@ -127,7 +127,7 @@ CgPictureReader::~CgPictureReader()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_bStop = true;
+        m_stop = true;
     }
     m_changed.notify_all();
     for (std::thread& thread : m_threads)
@@ -150,71 +150,69 @@ QImage CgPictureReader::load(const QString& path) const
 void CgPictureReader::run()
 {
     std::unique_lock lock(m_mutex);
-    while (!m_bStop) {
-        if (m_files.isEmpty() || m_slots.size() >= m_iAhead || m_iNextRead >= m_files.size()) {
+    while (!m_stop) {
+        if (m_files.isEmpty() || m_slots.size() >= m_ahead || m_nextRead >= m_files.size()) {
             m_changed.wait(lock);
             continue;
         }
         // Claim the next picture, read it without the lock, and put it in its slot unless the
         // frame thread has started over meanwhile (the slot is gone then).
-        const qsizetype index = m_iNextRead;
-        const quint64 ticket = m_iNextTicket++;
+        const qsizetype index = m_nextRead;
+        const quint64 ticket = m_nextTicket++;
         m_slots.push_back({ticket, index, false, QImage()});
-        m_iNextRead = index + 1;
-        if (m_iNextRead >= m_files.size() && m_bLoop)
-            m_iNextRead = 0;
+        m_nextRead = index + 1;
+        if (m_nextRead >= m_files.size() && m_loop)
+            m_nextRead = 0;
         lock.unlock();
         QImage picture = load(m_files.at(index));
         lock.lock();
         const auto slot = std::find_if(m_slots.begin(), m_slots.end(),
-                                       [&](const Slot& s) { return s.iTicket == ticket; });
+                                       [&](const Slot& s) { return s.ticket == ticket; });
         if (slot != m_slots.end()) {
             slot->picture = std::move(picture);
-            slot->bDone = true;
+            slot->done = true;
             m_changed.notify_all();
         }
     }
 }
 
-bool CgPictureReader::take(qsizetype iIndex, int iTimeoutMs, QImage* pPicture)
+bool CgPictureReader::take(qsizetype index, int timeoutMs, QImage* picture)
 {
-    if (iIndex < 0 || iIndex >= m_files.size())
+    if (index < 0 || index >= m_files.size())
         return false;
     std::unique_lock lock(m_mutex);
-    const bool bFollows =
-        m_slots.empty() ? m_iNextRead == iIndex : m_slots.front().iIndex == iIndex;
-    if (!bFollows) {
+    const bool follows = m_slots.empty() ? m_nextRead == index : m_slots.front().index == index;
+    if (!follows) {
         // Not the picture that follows: start reading over from the one asked for.
         m_slots.clear();
-        m_iNextRead = iIndex;
+        m_nextRead = index;
         m_changed.notify_all();
     }
-    const bool bReady = m_changed.wait_for(lock, std::chrono::milliseconds(iTimeoutMs), [&]() {
-        return !m_slots.empty() && m_slots.front().iIndex == iIndex && m_slots.front().bDone;
+    const bool ready = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&]() {
+        return !m_slots.empty() && m_slots.front().index == index && m_slots.front().done;
     });
-    if (!bReady)
+    if (!ready)
         return false;
-    *pPicture = std::move(m_slots.front().picture);
+    *picture = std::move(m_slots.front().picture);
     m_slots.pop_front();
     m_changed.notify_all();
     return true;
 }
 
-void CgPictureReader::seek(qsizetype iIndex)
+void CgPictureReader::seek(qsizetype index)
 {
     std::lock_guard lock(m_mutex);
-    const bool bFollows =
-        m_slots.empty() ? m_iNextRead == iIndex : m_slots.front().iIndex == iIndex;
-    if (bFollows || iIndex < 0 || iIndex >= m_files.size())
+    const bool follows = m_slots.empty() ? m_nextRead == index : m_slots.front().index == index;
+    if (follows || index < 0 || index >= m_files.size())
         return;
     m_slots.clear();
-    m_iNextRead = iIndex;
+    m_nextRead = index;
     m_changed.notify_all();
 }
 
-bool CgPictureReader::waitReady(int iTimeoutMs)
+bool CgPictureReader::waitReady(int timeoutMs)
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(iTimeoutMs),
-                              [&]() { return !m_slots.empty() && m_slots.front().bDone; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&]() { return !m_slots.empty() && m_slots.front().done; });
 }

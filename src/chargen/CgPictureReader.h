@@ -10,39 +10,39 @@
 #include <vector>
 
 // Reads the pictures of a sequence ahead of the frame that shows them, on threads of its own and
-// a few at a time, so that a long sequence never sits in memory whole: at most iAhead pictures
+// a few at a time, so that a long sequence never sits in memory whole: at most `ahead` pictures
 // wait read or are being read. The pictures come premultiplied and at the given size (their own
 // when it is empty). One frame thread takes them in order; the reader owns its threads and stops
 // them when it goes.
 class CgPictureReader
 {
 public:
-    // bLoop: after the last picture comes the first again. iThreads read at once (decoding a
-    // 1080p picture takes about as long as a frame lasts).
-    CgPictureReader(QStringList files, QSize size, bool bLoop, int iAhead = 6, int iThreads = 3);
+    // `loop`: after the last picture comes the first again. `threadCount` threads read at once
+    // (decoding a 1080p picture takes about as long as a frame lasts).
+    CgPictureReader(QStringList files, QSize size, bool loop, int ahead = 6, int threadCount = 3);
     ~CgPictureReader();
     CgPictureReader(const CgPictureReader&) = delete;
     CgPictureReader& operator=(const CgPictureReader&) = delete;
 
     qsizetype count() const { return m_files.size(); }
 
-    // The picture at iIndex, waiting at most iTimeoutMs for it to be read. False when it is not
+    // The picture at index, waiting at most timeoutMs for it to be read. False when it is not
     // read yet (ask again for the same index); true with a null picture when it is unreadable.
     // Asking for another index than the one after the last makes the reader start over there.
-    bool take(qsizetype iIndex, int iTimeoutMs, QImage* pPicture);
+    bool take(qsizetype index, int timeoutMs, QImage* picture);
 
-    // Starts reading at iIndex unless that picture is the one that follows already.
-    void seek(qsizetype iIndex);
+    // Starts reading at index unless that picture is the one that follows already.
+    void seek(qsizetype index);
 
-    // Waits at most iTimeoutMs until the picture that follows is read; true when it is.
-    bool waitReady(int iTimeoutMs);
+    // Waits at most timeoutMs until the picture that follows is read; true when it is.
+    bool waitReady(int timeoutMs);
 
 private:
     struct Slot
     {
-        quint64 iTicket; // tells the slot's reader where to put the picture
-        qsizetype iIndex;
-        bool bDone;
+        quint64 ticket; // tells the slot's reader where to put the picture
+        qsizetype index;
+        bool done;
         QImage picture;
     };
 
@@ -51,14 +51,14 @@ private:
 
     const QStringList m_files;
     const QSize m_size;
-    const bool m_bLoop;
-    const size_t m_iAhead;
+    const bool m_loop;
+    const size_t m_ahead;
 
     std::mutex m_mutex; // guards everything below
     std::condition_variable m_changed;
     std::deque<Slot> m_slots; // in the order the frame thread takes them
-    qsizetype m_iNextRead = 0;
-    quint64 m_iNextTicket = 0;
-    bool m_bStop = false;
+    qsizetype m_nextRead = 0;
+    quint64 m_nextTicket = 0;
+    bool m_stop = false;
     std::vector<std::thread> m_threads; // started once everything above is made
 };

@@ -54,7 +54,7 @@ void CgShadow::blurAlpha(QImage& alpha8, int radius)
 }
 
 QImage CgShadow::withShadow(const QImage& body, const QColor& color, int radius, QPoint offset,
-                            QPoint* pOrigin)
+                            QPoint* origin)
 {
     const int margin = blurMargin(radius);
     // The shadow's mask, with room for the blur around it.
@@ -92,6 +92,6 @@ QImage CgShadow::withShadow(const QImage& body, const QColor& color, int radius,
     QPainter painter(&out);
     painter.drawImage(-all.topLeft(), bodyPm);
     painter.end();
-    *pOrigin = all.topLeft();
+    *origin = all.topLeft();
     return out;
 }

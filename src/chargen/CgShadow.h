@@ -16,9 +16,9 @@ void blurAlpha(QImage& alpha8, int radius);
 int blurMargin(int radius);
 
 // Lays the shadow of `body` (offset by `offset`, blurred by `radius`, in `color`, whose alpha is
-// the shadow's strength) under it. *pOrigin receives where the result's top-left corner lies
+// the shadow's strength) under it. *origin receives where the result's top-left corner lies
 // relative to the body's.
 QImage withShadow(const QImage& body, const QColor& color, int radius, QPoint offset,
-                  QPoint* pOrigin);
+                  QPoint* origin);
 
 } // namespace CgShadow

@@ -10,6 +10,8 @@
 
 namespace {
 
+const QString kFeedItem = QStringLiteral("item");
+
 // A content file larger than this is read only this far.
 constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
 
@@ -20,9 +22,9 @@ QString withoutTags(QString text)
     return text.simplified();
 }
 
-bool looksLikeFeed(const QByteArray& bytes, const QString& sPath)
+bool looksLikeFeed(const QByteArray& bytes, const QString& path)
 {
-    if (sPath.endsWith(QStringLiteral(".rss"), Qt::CaseInsensitive))
+    if (path.endsWith(QStringLiteral(".rss"), Qt::CaseInsensitive))
         return true;
     const QString head = CgDocument::decode(bytes.left(512)).trimmed();
     return head.startsWith(QStringLiteral("<?xml"), Qt::CaseInsensitive) ||
@@ -50,17 +52,17 @@ QList<CgTickerSegment> CgTickerContent::parseFeed(const QString& text, const Col
 {
     QList<CgTickerSegment> segments;
     QXmlStreamReader xml(text);
-    bool bInRss = false;
+    bool inRss = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         if (xml.name() == u"rss") {
-            bInRss = true;
-        } else if (xml.name() == u"item") {
+            inRss = true;
+        } else if (xml.name() == kFeedItem) {
             QString title;
             QString description;
-            while (!(xml.isEndElement() && xml.name() == u"item") && !xml.atEnd()) {
+            while (!(xml.isEndElement() && xml.name() == kFeedItem) && !xml.atEnd()) {
                 xml.readNext();
                 if (xml.isStartElement() && xml.name() == u"title")
                     title = xml.readElementText(QXmlStreamReader::IncludeChildElements);
@@ -79,17 +81,17 @@ QList<CgTickerSegment> CgTickerContent::parseFeed(const QString& text, const Col
                 segments.append(segment);
         }
     }
-    if (xml.hasError() || !bInRss)
+    if (xml.hasError() || !inRss)
         return {};
     return segments;
 }
 
-QList<CgTickerSegment> CgTickerContent::parse(const QByteArray& bytes, const QString& sPath,
+QList<CgTickerSegment> CgTickerContent::parse(const QByteArray& bytes, const QString& path,
                                               const Colors& colors)
 {
     if (bytes.isEmpty())
         return {};
-    if (looksLikeFeed(bytes, sPath))
+    if (looksLikeFeed(bytes, path))
         return parseFeed(CgDocument::decode(bytes), colors);
     // Text never holds a zero byte outside UTF-16.
     if (!hasUtf16Mark(bytes) && bytes.contains('\0'))
@@ -100,26 +102,26 @@ QList<CgTickerSegment> CgTickerContent::parse(const QByteArray& bytes, const QSt
     return parseText(text);
 }
 
-QList<CgTickerSegment> CgTickerContent::read(const QString& sPath, const Colors& colors)
+QList<CgTickerSegment> CgTickerContent::read(const QString& path, const Colors& colors)
 {
-    if (sPath.isEmpty())
+    if (path.isEmpty())
         return {};
-    QFile file(sPath);
-    if (!QFileInfo(sPath).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
-    return parse(file.read(kMaxBytes), sPath, colors);
+    return parse(file.read(kMaxBytes), path, colors);
 }
 
-CgTickerContent::Stamp CgTickerContent::stamp(const QString& sPath)
+CgTickerContent::Stamp CgTickerContent::stamp(const QString& path)
 {
     Stamp s;
-    if (sPath.isEmpty())
+    if (path.isEmpty())
         return s;
-    const QFileInfo info(sPath);
+    const QFileInfo info(path);
     if (!info.isFile())
         return s;
-    s.bExists = true;
-    s.iSize = info.size();
+    s.exists = true;
+    s.size = info.size();
     s.modified = info.lastModified();
     return s;
 }

@@ -25,9 +25,9 @@ struct Colors
     QColor description; // invalid: the ticker's colour
 };
 
-// From the file's bytes; sPath decides nothing but is kept for the extension: an ".rss" file, or
+// From the file's bytes; `path` decides nothing but is kept for the extension: an ".rss" file, or
 // any file that begins with an XML declaration or an rss element, is read as a feed.
-QList<CgTickerSegment> parse(const QByteArray& bytes, const QString& sPath, const Colors& colors);
+QList<CgTickerSegment> parse(const QByteArray& bytes, const QString& path, const Colors& colors);
 
 // Text files: one segment a line.
 QList<CgTickerSegment> parseText(const QString& text);
@@ -35,16 +35,16 @@ QList<CgTickerSegment> parseText(const QString& text);
 QList<CgTickerSegment> parseFeed(const QString& text, const Colors& colors);
 
 // Reads the file (at most the first few megabytes) and parses it.
-QList<CgTickerSegment> read(const QString& sPath, const Colors& colors);
+QList<CgTickerSegment> read(const QString& path, const Colors& colors);
 
 // What tells a rewritten file from the one read before.
 struct Stamp
 {
-    bool bExists = false;
-    qint64 iSize = 0;
+    bool exists = false;
+    qint64 size = 0;
     QDateTime modified;
     bool operator==(const Stamp&) const = default;
 };
-Stamp stamp(const QString& sPath);
+Stamp stamp(const QString& path);
 
 } // namespace CgTickerContent

@@ -9,28 +9,28 @@
 class CgVisibility
 {
 public:
-    explicit CgVisibility(bool bShown = true);
+    explicit CgVisibility(bool shown = true);
 
     // The opacity at time t (t never before the last change).
     double opacity(qint64 t) const;
 
     // Whether the item is shown or on its way to being shown.
-    bool target() const { return m_dTo > 0.5; }
+    bool target() const { return m_to > 0.5; }
 
     // Shows or hides at once.
-    void set(bool bShow, qint64 t);
+    void set(bool show, qint64 t);
 
-    // Fades from the present opacity to shown or hidden over iMs milliseconds (0: at once).
-    void fade(bool bShow, int iMs, qint64 t);
+    // Fades from the present opacity to shown or hidden over `ms` milliseconds (0: at once).
+    void fade(bool show, int ms, qint64 t);
 
     // Timing from the moment t. All of start, fade and duration 0: back to untimed, the opacity
     // left as it is.
-    void setTiming(int iStartMs, int iFadeMs, int iDurationMs, qint64 t);
+    void setTiming(int startMs, int fadeMs, int durationMs, qint64 t);
 
     // Runs the timed steps that are due at t and the end of a fade that has finished by t.
-    // Returns true, with the direction in *pShown, once for each fade that ended (a fade of
+    // Returns true, with the direction in *shown, once for each fade that ended (a fade of
     // 0 ms ends at once). Call repeatedly until it returns false.
-    bool advance(qint64 t, bool* pShown);
+    bool advance(qint64 t, bool* shown);
 
 private:
     enum class Step
@@ -41,15 +41,15 @@ private:
         Done
     };
 
-    double m_dFrom = 1.0;
-    double m_dTo = 1.0;
-    qint64 m_iFadeStart = 0;
-    int m_iFadeMs = 0;
-    bool m_bFadePending = false; // a fade whose end has not been reported yet
+    double m_from = 1.0;
+    double m_to = 1.0;
+    qint64 m_fadeStart = 0;
+    int m_fadeMs = 0;
+    bool m_fadePending = false; // a fade whose end has not been reported yet
 
     // Timing.
     Step m_nextStep = Step::None;
-    qint64 m_iStepAt = 0;
-    int m_iTimedFadeMs = 0;
-    int m_iTimedDurationMs = 0;
+    qint64 m_stepAt = 0;
+    int m_timedFadeMs = 0;
+    int m_timedDurationMs = 0;
 };

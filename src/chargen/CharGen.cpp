@@ -11,6 +11,14 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
+using CgItemKeys::kAlphaAttribute;
+using CgItemKeys::kNo;
+using CgItemKeys::kPosXAttribute;
+using CgItemKeys::kPosYAttribute;
+using CgItemKeys::kPropsElement;
+using CgItemKeys::kShowAttribute;
+using CgItemKeys::kYes;
+
 // One item as the generator holds it: its properties, its opacity over time, the layer it was
 // last drawn into and the state of a picture sequence.
 struct CgItem
@@ -18,9 +26,9 @@ struct CgItem
     CgItemData data;
     CgVisibility visibility;
     std::shared_ptr<const CgLayer> layer; // null: to be drawn again
-    quint64 iVersion = 0;                 // changes with every change of the drawn look
+    quint64 version = 0;                  // changes with every change of the drawn look
     std::shared_ptr<CgMotion> motion;     // what moves in it; null when it stands still
-    bool bSequenceHeld = false;
+    bool sequenceHeld = false;
 
     const std::shared_ptr<const CgLayer>& ensureLayer()
     {
@@ -31,14 +39,13 @@ struct CgItem
 
     QPoint position() const
     {
-        const QString props = QStringLiteral("cg-props");
-        return {CgItemRenderer::intValue(data.attribute(props, QStringLiteral("pos-x"))),
-                CgItemRenderer::intValue(data.attribute(props, QStringLiteral("pos-y")))};
+        return {CgItemRenderer::intValue(data.attribute(kPropsElement, kPosXAttribute)),
+                CgItemRenderer::intValue(data.attribute(kPropsElement, kPosYAttribute))};
     }
 
     double alpha() const
     {
-        const QString text = data.attribute(QStringLiteral("cg-props"), QStringLiteral("alpha"));
+        const QString text = data.attribute(kPropsElement, kAlphaAttribute);
         if (text.trimmed().isEmpty())
             return 1.0;
         return std::clamp(CgItemRenderer::intValue(text), 0, 255) / 255.0;
@@ -57,7 +64,7 @@ CharGen::Clock steadyClock()
 std::unique_ptr<CgItem> makeItem(CgItemData data, qint64 t)
 {
     auto item = std::make_unique<CgItem>();
-    const QString show = data.attribute(QStringLiteral("cg-props"), QStringLiteral("show"));
+    const QString show = data.attribute(kPropsElement, kShowAttribute);
     item->visibility = CgVisibility(show.isEmpty() || CgItemKeys::isYes(show));
     item->motion = CgMotion::create(data, t);
     item->data = std::move(data);
@@ -75,18 +82,22 @@ qint64 CharGen::now() const
     return m_clock();
 }
 
-CgItem* CharGen::find(const QString& sId)
+CharGen::Items::iterator CharGen::locate(const QString& id)
 {
-    for (const auto& item : m_items)
-        if (item->data.id == sId)
-            return item.get();
-    return nullptr;
+    return std::find_if(m_items.begin(), m_items.end(),
+                        [&](const auto& item) { return item->data.id == id; });
 }
 
-void CharGen::loadFile(const QString& sFileName)
+CgItem* CharGen::find(const QString& id)
 {
-    CgDocumentData doc = CgDocument::readFile(sFileName);
-    std::vector<std::unique_ptr<CgItem>> items;
+    const auto it = locate(id);
+    return it == m_items.end() ? nullptr : it->get();
+}
+
+void CharGen::loadFile(const QString& fileName)
+{
+    CgDocumentData doc = CgDocument::readFile(fileName);
+    Items items;
     items.reserve(size_t(doc.items.size()));
     // Content files and picture folders are read here, on the loading thread, too.
     const qint64 t = now();
@@ -103,39 +114,39 @@ void CharGen::loadFile(const QString& sFileName)
     // The old items go here, outside the lock (their picture readers stop on the way).
 }
 
-QString CharGen::itemProperty(const QString& sId, const QString& sKey)
+QString CharGen::itemProperty(const QString& id, const QString& key)
 {
     std::lock_guard lock(m_mutex);
-    CgItem* item = find(sId);
+    CgItem* item = find(id);
     if (!item)
         return {};
-    if (sKey == CgItemKeys::kWidth)
+    if (key == CgItemKeys::kWidth)
         return QString::number(item->ensureLayer()->size.width());
-    if (sKey == CgItemKeys::kHeight)
+    if (key == CgItemKeys::kHeight)
         return QString::number(item->ensureLayer()->size.height());
-    if (sKey == CgItemKeys::kShow)
-        return item->visibility.target() ? QStringLiteral("yes") : QStringLiteral("no");
-    return CgItemKeys::get(item->data, sKey);
+    if (key == CgItemKeys::kShow)
+        return item->visibility.target() ? kYes : kNo;
+    return CgItemKeys::get(item->data, key);
 }
 
-void CharGen::setItemProperty(const QString& sId, const QString& sKey, const QString& sValue)
+void CharGen::setItemProperty(const QString& id, const QString& key, const QString& value)
 {
     CgItemData changed;
     quint64 version = 0;
     {
         std::lock_guard lock(m_mutex);
-        CgItem* item = find(sId);
+        CgItem* item = find(id);
         if (!item)
             return;
-        switch (CgItemKeys::set(item->data, sKey, sValue)) {
+        switch (CgItemKeys::set(item->data, key, value)) {
         case CgItemKeys::Effect::Appearance:
             item->data.kind = CgItemData::kindOf(item->data);
             item->layer.reset();
-            item->iVersion = version = ++m_iLastVersion;
+            item->version = version = ++m_lastVersion;
             changed = item->data;
             break;
         case CgItemKeys::Effect::Visibility:
-            item->visibility.set(CgItemKeys::isYes(sValue), now());
+            item->visibility.set(CgItemKeys::isYes(value), now());
             return;
         default:
             return;
@@ -147,11 +158,11 @@ void CharGen::setItemProperty(const QString& sId, const QString& sKey, const QSt
     std::shared_ptr<CgMotion> motion = CgMotion::create(changed, now());
     std::lock_guard lock(m_mutex);
     for (const auto& item : m_items) {
-        if (item->iVersion == version) {
+        if (item->version == version) {
             if (!item->layer)
                 item->layer = std::move(layer);
             if (motion)
-                motion->hold(item->bSequenceHeld);
+                motion->hold(item->sequenceHeld);
             item->motion.swap(motion);
             break;
         }
@@ -159,24 +170,22 @@ void CharGen::setItemProperty(const QString& sId, const QString& sKey, const QSt
     // The motion replaced (or not used) goes with `motion`, after the lock is released.
 }
 
-void CharGen::showItem(const QString& sId, bool bShow, int transitionMs)
+void CharGen::showItem(const QString& id, bool show, int transitionMs)
 {
     std::lock_guard lock(m_mutex);
-    if (CgItem* item = find(sId)) {
+    if (CgItem* item = find(id)) {
         // An item that appears starts its clock or ticker over.
-        if (bShow && !item->visibility.target() && item->motion)
+        if (show && !item->visibility.target() && item->motion)
             item->motion->restart(now());
-        item->visibility.fade(bShow, transitionMs, now());
-        item->data.setAttribute(QStringLiteral("cg-props"), QStringLiteral("show"),
-                                bShow ? QStringLiteral("yes") : QStringLiteral("no"));
+        item->visibility.fade(show, transitionMs, now());
+        item->data.setAttribute(kPropsElement, kShowAttribute, show ? kYes : kNo);
     }
 }
 
-void CharGen::restackItem(const QString& sId, int delta)
+void CharGen::restackItem(const QString& id, int delta)
 {
     std::lock_guard lock(m_mutex);
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [&](const auto& item) { return item->data.id == sId; });
+    const auto it = locate(id);
     if (it == m_items.end())
         return;
     const qint64 from = it - m_items.begin();
@@ -187,23 +196,22 @@ void CharGen::restackItem(const QString& sId, int delta)
         std::rotate(m_items.begin() + to, m_items.begin() + from, m_items.begin() + from + 1);
 }
 
-void CharGen::removeItem(const QString& sId)
+void CharGen::removeItem(const QString& id)
 {
     std::unique_ptr<CgItem> removed; // goes after the lock is released (a reader may stop)
     std::lock_guard lock(m_mutex);
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [&](const auto& item) { return item->data.id == sId; });
+    const auto it = locate(id);
     if (it != m_items.end()) {
         removed = std::move(*it);
         m_items.erase(it);
     }
 }
 
-void CharGen::setItemTiming(const QString& sId, int startMs, int fadeMs, int durationMs, int, int,
+void CharGen::setItemTiming(const QString& id, int startMs, int fadeMs, int durationMs, int, int,
                             int)
 {
     std::lock_guard lock(m_mutex);
-    if (CgItem* item = find(sId)) {
+    if (CgItem* item = find(id)) {
         item->visibility.setTiming(startMs, fadeMs, durationMs, now());
         // Clocks and tickers start over when the item comes into view.
         if (item->motion)
@@ -211,20 +219,20 @@ void CharGen::setItemTiming(const QString& sId, int startMs, int fadeMs, int dur
     }
 }
 
-void CharGen::holdSequence(const QString& sId, bool bHold)
+void CharGen::holdSequence(const QString& id, bool held)
 {
     std::lock_guard lock(m_mutex);
-    if (CgItem* item = find(sId)) {
-        item->bSequenceHeld = bHold;
+    if (CgItem* item = find(id)) {
+        item->sequenceHeld = held;
         if (item->motion)
-            item->motion->hold(bHold);
+            item->motion->hold(held);
     }
 }
 
-void CharGen::rewindSequence(const QString& sId)
+void CharGen::rewindSequence(const QString& id)
 {
     std::lock_guard lock(m_mutex);
-    if (CgItem* item = find(sId); item && item->motion)
+    if (CgItem* item = find(id); item && item->motion)
         item->motion->rewind();
 }
 
@@ -236,7 +244,7 @@ void CharGen::registerCallback(std::shared_ptr<ICharGenCallback> callback)
     for (const Registration& r : m_callbacks)
         if (r.callback == callback)
             return;
-    m_callbacks.push_back({std::move(callback), m_iNextCookie++});
+    m_callbacks.push_back({std::move(callback), m_nextCookie++});
 }
 
 void CharGen::unregisterCallback(const std::shared_ptr<ICharGenCallback>& callback)
@@ -256,13 +264,13 @@ std::shared_ptr<IVideoFrame> CharGen::processFrame(std::shared_ptr<IVideoFrame> 
     return out;
 }
 
-void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
+void CharGen::drawOnto(QImage& image, int mediaTimeMs)
 {
     struct Moving
     {
-        size_t iPlaced;
+        size_t placedIndex;
         std::shared_ptr<CgMotion> motion;
-        QString sId;
+        QString id;
     };
     std::vector<CgCompositor::Placed> placed;
     std::vector<Moving> moving;
@@ -272,11 +280,11 @@ void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
     {
         std::lock_guard lock(m_mutex);
         t = now();
-        frameNumber = m_iFrames++;
+        frameNumber = m_frames++;
         for (const auto& item : m_items) {
-            bool bShown = false;
-            while (item->visibility.advance(t, &bShown))
-                events.push_back({item->data.id, Event::Kind::Transition, bShown});
+            bool shown = false;
+            while (item->visibility.advance(t, &shown))
+                events.push_back({item->data.id, Event::Kind::Transition, shown});
             const double opacity = item->visibility.opacity(t) * item->alpha();
             if (opacity <= 0.0)
                 continue;
@@ -293,10 +301,10 @@ void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
     }
     // What moves is drawn outside the lock: a picture sequence may wait for its reader.
     for (const Moving& m : moving) {
-        bool bEndOfClip = false;
-        placed[m.iPlaced].layer = m.motion->frameLayer(t, &bEndOfClip);
-        if (bEndOfClip)
-            events.push_back({m.sId, Event::Kind::EndOfClip, false});
+        bool endOfClip = false;
+        placed[m.placedIndex].layer = m.motion->frameLayer(t, &endOfClip);
+        if (endOfClip)
+            events.push_back({m.id, Event::Kind::EndOfClip, false});
     }
     moving.clear();
     std::erase_if(
@@ -314,11 +322,11 @@ void CharGen::drawOnto(QImage& image, int nMediaTimeMs)
         try {
             for (const Event& event : events) {
                 if (event.kind == Event::Kind::EndOfClip)
-                    r.callback->OnEndOfClip(r.cookie, event.sId);
+                    r.callback->OnEndOfClip(r.cookie, event.id);
                 else
-                    r.callback->OnTransitionDone(r.cookie, event.sId, event.bShow);
+                    r.callback->OnTransitionDone(r.cookie, event.id, event.show);
             }
-            r.callback->OnFrame(r.cookie, double(t) / 1000.0, nMediaTimeMs, int(frameNumber));
+            r.callback->OnFrame(r.cookie, double(t) / 1000.0, mediaTimeMs, int(frameNumber));
         } catch (...) {
             logSwallowed(lcCharGen(), "A generator callback");
         }

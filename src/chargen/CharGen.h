@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chargen/ICharGenCallback.h"
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QImage>
 #include <QString>
@@ -30,28 +30,28 @@ public:
 
     // Replaces all items by the file's. A file that cannot be read or is no document leaves no
     // items.
-    void loadFile(const QString& sFileName);
+    void loadFile(const QString& fileName);
 
     // The item's property as text; the empty text for an unknown id or key. "cg-props::width"
     // and "cg-props::height" give the drawn size in pixels (measured for a text).
-    QString itemProperty(const QString& sId, const QString& sKey);
+    QString itemProperty(const QString& id, const QString& key);
     // Unknown ids and keys are ignored.
-    void setItemProperty(const QString& sId, const QString& sKey, const QString& sValue);
+    void setItemProperty(const QString& id, const QString& key, const QString& value);
 
     // Shows or hides the item, fading its opacity over transitionMs (0: at once).
-    void showItem(const QString& sId, bool bShow, int transitionMs);
+    void showItem(const QString& id, bool show, int transitionMs);
     // Moves the item delta places to the front (+) or the back (-), clamped to the list.
-    void restackItem(const QString& sId, int delta);
-    void removeItem(const QString& sId);
+    void restackItem(const QString& id, int delta);
+    void removeItem(const QString& id);
     // From now: hidden until start, fading in over fade, shown for duration (0 or less: for
     // ever), fading out over fade. All of start, fade and duration 0: untimed again. The last
     // three values are accepted and not used.
-    void setItemTiming(const QString& sId, int startMs, int fadeMs, int durationMs, int, int, int);
+    void setItemTiming(const QString& id, int startMs, int fadeMs, int durationMs, int, int, int);
     // Picture sequences: hold stops on the present picture, rewind goes back to the first. A
     // sequence shows the next picture on each frame it is drawn on; OnEndOfClip follows the
     // last picture of a single play.
-    void holdSequence(const QString& sId, bool bHold);
-    void rewindSequence(const QString& sId);
+    void holdSequence(const QString& id, bool held);
+    void rewindSequence(const QString& id);
 
     // The callback is held until unregistered; no callback starts after unregisterCallback
     // returns (so a callback must not wait for a thread that is unregistering).
@@ -64,7 +64,7 @@ public:
     // Draws every shown item onto a 32-bit picture in place (what processFrame does to its copy
     // of the frame), runs the timing and sends the callbacks. Straight or premultiplied alpha
     // pictures; other formats are converted.
-    void drawOnto(QImage& image, int nMediaTimeMs = 0);
+    void drawOnto(QImage& image, int mediaTimeMs = 0);
 
 private:
     struct Event
@@ -74,9 +74,9 @@ private:
             Transition,
             EndOfClip
         };
-        QString sId;
+        QString id;
         Kind kind;
-        bool bShow;
+        bool show;
     };
     struct Registration
     {
@@ -84,15 +84,19 @@ private:
         qint64 cookie;
     };
 
-    CgItem* find(const QString& sId); // with m_mutex held
+    using Items = std::vector<std::unique_ptr<CgItem>>;
+
+    // With m_mutex held: the first item of the id; end() or null when there is none.
+    Items::iterator locate(const QString& id);
+    CgItem* find(const QString& id);
     qint64 now() const;
 
     Clock m_clock;
     std::mutex m_mutex; // guards everything below
-    std::vector<std::unique_ptr<CgItem>> m_items;
-    qint64 m_iFrames = 0;
-    quint64 m_iLastVersion = 0;
+    Items m_items;      // first at the back
+    qint64 m_frames = 0;
+    quint64 m_lastVersion = 0;
     std::vector<Registration> m_callbacks;
-    qint64 m_iNextCookie = 1;
+    qint64 m_nextCookie = 1;
     std::recursive_mutex m_dispatchMutex; // held while callbacks run
 };

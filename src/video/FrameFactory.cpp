@@ -1,6 +1,6 @@
 #include "video/FrameFactory.h"
 
-#include "video/FfmpegCommon.h"
+#include "video/Ffmpeg.h"
 
 #include <QFileInfo>
 #include <QImageReader>

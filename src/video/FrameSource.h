@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 // Private to the video library (includes FFmpeg): the demuxing and decoding run of a media file.
 
-#include "video/FfmpegCommon.h"
+#include "video/Ffmpeg.h"
 #include "video/MediaSound.h"
 
 extern "C" {

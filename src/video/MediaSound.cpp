@@ -1,6 +1,6 @@
 #include "video/MediaSound.h"
 
-#include "video/FfmpegCommon.h"
+#include "video/Ffmpeg.h"
 #include "video/VideoLog.h"
 
 extern "C" {

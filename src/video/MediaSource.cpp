@@ -2,7 +2,7 @@
 
 #include "video/AheadWorker.h"
 #include "video/AudioFifo.h"
-#include "video/FfmpegCommon.h"
+#include "video/Ffmpeg.h"
 #include "video/MediaDecoder.h"
 #include "video/MediaPosition.h"
 #include "video/VideoFormats.h"

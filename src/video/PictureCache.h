@@ -2,7 +2,7 @@
 
 // Private to the video library: decoded pictures kept for steps and backward play.
 
-#include "video/FfmpegCommon.h"
+#include "video/Ffmpeg.h"
 
 #include <deque>
 

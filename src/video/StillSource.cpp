@@ -1,6 +1,6 @@
 #include "video/StillSource.h"
 
-#include "video/FfmpegCommon.h"
+#include "video/Ffmpeg.h"
 #include "video/FrameFactory.h"
 #include "video/VideoFormats.h"
 

@@ -5,7 +5,7 @@
 #include "app/CharGenMirror.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,8 +118,7 @@ private slots:
         QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::alpha")), alpha);
         if (rectangle) { // a text's box is what the generator measures
             QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::width")), QStringLiteral("77"));
-            QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::height")),
-                     QStringLiteral("33"));
+            QCOMPARE(prop(pItem->Name(), QStringLiteral("cg-props::height")), QStringLiteral("33"));
         }
     }
 

@@ -19,9 +19,12 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<QString>("message");
-        QTest::newRow("standard") << 0 << "Saving failed: disk full" << "disk full";
-        QTest::newRow("ours") << 1 << "Saving failed: Composição" << "Composição";
-        QTest::newRow("other") << 2 << "Saving failed with an unknown exception" << "";
+        QTest::newRow("standard") << 0 << "Saving failed: disk full"
+                                  << "disk full";
+        QTest::newRow("ours") << 1 << "Saving failed: Composição"
+                              << "Composição";
+        QTest::newRow("other") << 2 << "Saving failed with an unknown exception"
+                               << "";
     }
 
     void swallowedErrorsAreLoggedWithTheirMessage()
@@ -53,7 +56,8 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QVERIFY(EditorCommand::swallow("Counting", [&iRuns] { ++iRuns; }));
         QVERIFY(EditorCommand::swallow(
-            "Counting", [&iRuns] { ++iRuns; }, [&bFailureSeen](const QString&) { bFailureSeen = true; }));
+            "Counting", [&iRuns] { ++iRuns; },
+            [&bFailureSeen](const QString&) { bFailureSeen = true; }));
         EditorCommand::passOn("Counting", [&iRuns] { ++iRuns; });
         QCOMPARE(iRuns, 3);
         QVERIFY(!bFailureSeen);
@@ -63,7 +67,8 @@ private slots:
     {
         QTest::ignoreMessage(QtWarningMsg, "Loading failed: bad file");
         try {
-            EditorCommand::passOn("Loading", [] { throw EMarovaneError(QStringLiteral("bad file")); });
+            EditorCommand::passOn("Loading",
+                                  [] { throw EMarovaneError(QStringLiteral("bad file")); });
             QFAIL("nothing was thrown on");
         } catch (const EMarovaneError& e) {
             QCOMPARE(e.message(), QStringLiteral("bad file"));

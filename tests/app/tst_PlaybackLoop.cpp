@@ -205,8 +205,7 @@ private slots:
         // Without the loop: a pause at rate 1; the request is left as the pass set it.
         QTest::newRow("once") << false << int(eST_PlayFwd) << int(eST_Pause) << 1.0 << -2.0;
         // With it: forward starts again at 0, backward at the end.
-        QTest::newRow("loop forward") << true << int(eST_PlayFwd) << int(eST_PlayFwd) << 2.0
-                                      << 0.0;
+        QTest::newRow("loop forward") << true << int(eST_PlayFwd) << int(eST_PlayFwd) << 2.0 << 0.0;
         QTest::newRow("loop backward")
             << true << int(eST_PlayRev) << int(eST_PlayRev) << 2.0 << 1.0;
     }
@@ -227,8 +226,8 @@ private slots:
         m_pState->setState(eState(state));
         m_pState->setDblFrameRequest(state == eST_PlayFwd ? 0.8 : 0.0);
         QSignalSpy presented(m_pLoop.get(), &PlaybackLoop::framePresented);
-        for (int i = 0; i < 8 && m_pState->state() == eState(state) &&
-                        m_pState->dblFrameRequest() != request;
+        for (int i = 0;
+             i < 8 && m_pState->state() == eState(state) && m_pState->dblFrameRequest() != request;
              ++i)
             m_pLoop->runPass();
         QVERIFY(presented.count() > 0);

@@ -19,7 +19,7 @@ private slots:
         QVERIFY(history.undoStack().isEmpty());
         QVERIFY(history.PushUndoState(QStringLiteral("A"), true));
         QVERIFY(!history.PushUndoState(QStringLiteral("A"), true));
-        QVERIFY(history.PushUndoState(QStringLiteral("a"), true)); // letter case counts
+        QVERIFY(history.PushUndoState(QStringLiteral("a"), true));  // letter case counts
         QVERIFY(history.PushUndoState(QStringLiteral("A"), false)); // only the top is compared
         QCOMPARE(history.undoStack(), (QStringList{"A", "a", "A"}));
         QVERIFY(history.redoStack().isEmpty());

@@ -22,8 +22,8 @@ private slots:
         QTest::addColumn<QSize>("aspect");
         const auto row = [](int i, const char* pName, int iValue, QSize size = {},
                             QSize aspect = {}) {
-            QTest::addRow("%d %s", i, pName) << i << QString::fromLatin1(pName) << iValue << size
-                                             << aspect;
+            QTest::addRow("%d %s", i, pName)
+                << i << QString::fromLatin1(pName) << iValue << size << aspect;
         };
         row(0, "360p", 0, {640, 360}, {16, 9});
         row(1, "480p", 0, {854, 480}, {16, 9});

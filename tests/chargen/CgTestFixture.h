@@ -7,7 +7,7 @@
 #include "CgTestDocument.h"
 #include "chargen/CharGen.h"
 #include "platform/TextFile.h"
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QColor>
 #include <QImage>

@@ -206,10 +206,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("feed.txt");
         QVERIFY(CgTickerContent::read(path, {}).isEmpty());
-        QVERIFY(!CgTickerContent::stamp(path).bExists);
+        QVERIFY(!CgTickerContent::stamp(path).exists);
         QVERIFY(TextFile::writeLines(path, {"a"}));
         const auto first = CgTickerContent::stamp(path);
-        QVERIFY(first.bExists);
+        QVERIFY(first.exists);
         QCOMPARE(flat(CgTickerContent::read(path, {})), QStringList{"a"});
         QVERIFY(TextFile::writeLines(path, {"a", "b"}));
         QVERIFY(!(CgTickerContent::stamp(path) == first));

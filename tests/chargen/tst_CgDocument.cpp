@@ -103,9 +103,9 @@ private slots:
             "</cg-item>"};
         const QByteArray bytes = document(itemText(rectLines + selector()), 1920, 1080);
         const CgDocumentData doc = CgDocument::parse(CgDocument::decode(bytes));
-        QVERIFY(doc.bIsDocument);
-        QCOMPARE(doc.iVideoWidth, 1920);
-        QCOMPARE(doc.iVideoHeight, 1080);
+        QVERIFY(doc.isDocument);
+        QCOMPARE(doc.videoWidth, 1920);
+        QCOMPARE(doc.videoHeight, 1080);
         QCOMPARE(doc.items.size(), 2);
         const CgItemData& rect = doc.items.at(0);
         QCOMPARE(rect.id, QStringLiteral("Rect1"));
@@ -237,7 +237,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const CgDocumentData doc = CgDocument::parse(CgDocument::decode(bytes));
-        QVERIFY(!doc.bIsDocument);
+        QVERIFY(!doc.isDocument);
         QVERIFY(doc.items.isEmpty());
     }
 

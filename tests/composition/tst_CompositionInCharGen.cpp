@@ -4,7 +4,7 @@
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
 #include "shared/untAuxiliarXE.h"
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QDir>
 #include <QImage>

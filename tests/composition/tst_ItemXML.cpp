@@ -542,10 +542,12 @@ void TestItemXML::theClassPicksTheWriter_data()
     QTest::newRow("derived from rectangle")
         << ItemPtr(std::make_shared<DerivedRectangle>(0, 0, 10, 10, 0, 0, 1.0, TItemGC::Ignore,
                                                       false, "I"))
-        << "<graphics type='rect' " << "</effects>" << 9;
+        << "<graphics type='rect' "
+        << "</effects>" << 9;
     QTest::newRow("derived from image file")
         << ItemPtr(std::make_shared<DerivedFile>(0, 0, 10, 10, "/a.png", 1.0, "I"))
-        << "<img path='/a.png'" << "</cg-props>" << 7;
+        << "<img path='/a.png'"
+        << "</cg-props>" << 7;
     QTest::newRow("derived from text")
         << ItemPtr(std::make_shared<DerivedText>("t", 40, 0, 0, 10, 10, 0, 1.0, "Arial", false,
                                                  false, false, "I"))

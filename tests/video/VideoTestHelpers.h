@@ -3,7 +3,7 @@
 // Helpers shared by the video tests: the generated test media, pictures compared cheaply, a
 // bound on requests that could hang, and a catcher for the video layer's log.
 
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 #include "video/VideoReader.h"
 
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include "common/FullDisk.h"
 #include "common/TestFiles.h"

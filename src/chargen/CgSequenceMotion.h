@@ -14,9 +14,9 @@ class CgSequenceMotion : public CgMotion
 public:
     explicit CgSequenceMotion(const CgItemData& item);
 
-    void hold(bool bHold) override;
+    void hold(bool held) override;
     void rewind() override;
-    std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* pEndOfClip) override;
+    std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* endOfClip) override;
 
     // How long a frame waits for a picture that is not read yet before it shows the one before.
     static constexpr int kWaitMs = 250;
@@ -26,15 +26,15 @@ public:
 private:
     std::unique_ptr<CgPictureReader> m_reader; // null when no file matches
     QSize m_box;
-    bool m_bLoop = true;
+    bool m_loop = true;
 
     std::mutex m_requestMutex; // guards the two requests below
-    bool m_bHeld = false;
-    quint64 m_iRewinds = 0;
+    bool m_held = false;
+    quint64 m_rewinds = 0;
 
     std::mutex m_frameMutex; // guards the playing state below (frame threads only)
-    quint64 m_iRewindsSeen = 0;
-    qsizetype m_iNext = 0;
-    bool m_bEnded = false;
+    quint64 m_rewindsSeen = 0;
+    qsizetype m_nextPicture = 0;
+    bool m_ended = false;
     std::shared_ptr<const CgLayer> m_current;
 };

@@ -1,4 +1,4 @@
-#include "video/FfmpegCommon.h"
+#include "video/Ffmpeg.h"
 
 #include "video/VideoFormats.h"
 #include "video/VideoLog.h"

@@ -1,4 +1,4 @@
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include "platform/SafeFile.h"
 #include "video/FrameBufferPool.h"

@@ -18,10 +18,10 @@
 class CgTickerMotion : public CgMotion
 {
 public:
-    CgTickerMotion(const CgItemData& item, qint64 tStart);
+    CgTickerMotion(const CgItemData& item, qint64 start);
 
     void restart(qint64 t) override;
-    std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* pEndOfClip) override;
+    std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* endOfClip) override;
 
     // How often the content file is looked at, in milliseconds of the engine's clock.
     static constexpr qint64 kFileCheckMs = 500;
@@ -36,14 +36,16 @@ private:
     struct Placed
     {
         QImage image;
-        double dStart; // along the track, in pixels travelled
+        double start; // along the track, in pixels travelled
     };
 
     QImage drawSegment(const CgTickerSegment& segment) const;
     void checkFile(qint64 t);
+    // Puts the content read from a rewritten file in place; false when there is none.
+    bool takePending();
     void resetTrack();
-    void fillTrack(double dTravelled);
-    void drawTrack(QPainter& painter, double dTravelled);
+    void fillTrack(double travelled);
+    void drawTrack(QPainter& painter, double travelled);
     void drawVertical(QPainter& painter, qint64 t);
 
     // Fixed after construction.
@@ -52,32 +54,32 @@ private:
     QFont m_font;
     QColor m_color;
     QColor m_background;
-    bool m_bUppercase = false;
-    double m_dSpeed = 0;      // pixels per second; negative: right to left, or up
-    double m_dGap = 0;        // between segments, pixels
-    bool m_bGapless = true;   // the next pass follows the last segment at once
-    qint64 m_iStartDelay = 0; // vertical ticker, milliseconds
-    qint64 m_iIntro = 0;
-    qint64 m_iShow = 0;
-    qint64 m_iExit = 0;
-    QString m_sPath;
-    bool m_bTrackFile = false;
+    bool m_uppercase = false;
+    double m_speed = 0;        // pixels per second; negative: right to left, or up
+    double m_gap = 0;          // between segments, pixels
+    bool m_gapless = true;     // the next pass follows the last segment at once
+    qint64 m_startDelayMs = 0; // vertical ticker, milliseconds
+    qint64 m_introMs = 0;
+    qint64 m_showMs = 0;
+    qint64 m_exitMs = 0;
+    QString m_path;
+    bool m_trackFile = false;
     CgTickerContent::Colors m_colors;
 
     std::mutex m_mutex; // guards everything below
     QList<CgTickerSegment> m_segments;
     std::optional<QList<CgTickerSegment>> m_pending; // read from a rewritten file
     CgTickerContent::Stamp m_stamp;
-    qint64 m_iLastCheck = 0;
-    qint64 m_iOrigin = 0;
+    qint64 m_lastCheck = 0;
+    qint64 m_origin = 0;
     // Crawl and roll.
     std::deque<Placed> m_placed;
-    double m_dNextStart = 0;
-    bool m_bEnterNow = false; // content came while none ran: it enters at the box's edge now
-    qsizetype m_iNext = 0;
+    double m_nextStart = 0;
+    bool m_enterNow = false; // content came while none ran: it enters at the box's edge now
+    qsizetype m_nextSegment = 0;
     // Vertical ticker.
-    qsizetype m_iCurrent = 0;
-    qint64 m_iCycleStart = 0;
+    qsizetype m_currentSegment = 0;
+    qint64 m_cycleStart = 0;
     QImage m_currentImage;
-    qsizetype m_iCurrentDrawn = -1;
+    qsizetype m_drawnSegment = -1;
 };

@@ -1,4 +1,4 @@
-#include "chargen/CgTicker.h"
+#include "chargen/CgTickerMotion.h"
 
 #include "chargen/CgColor.h"
 #include "chargen/CgItemKeys.h"
@@ -10,26 +10,21 @@
 #include <algorithm>
 #include <cmath>
 
+using CgItemKeys::kTickerElement;
+using CgItemRenderer::doubleValue;
+
 namespace {
 
-const QString kTicker = QStringLiteral("ticker");
-const QString kText = QStringLiteral("ticker::default-text");
+const QString kDefaultTextElement = QStringLiteral("ticker::default-text");
 
 // Longest segment drawn, in pixels; a longer one is cut off.
 constexpr int kMaxSegmentWidth = 16384;
 // Most segments put on the track for one frame (a guard against a clock that jumps far).
 constexpr int kMaxPlacementsPerFrame = 4096;
 
-double number(const QString& text, double fallback)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : fallback;
-}
-
 qint64 seconds(const QString& text, double fallback)
 {
-    return qint64(std::lround(std::clamp(number(text, fallback), 0.0, 86400.0) * 1000.0));
+    return qint64(std::lround(std::clamp(doubleValue(text, fallback), 0.0, 86400.0) * 1000.0));
 }
 
 // A content path as written; tries "\" as the folder separator too.
@@ -85,107 +80,116 @@ QImage blurredVertically(const QImage& source, int radius)
 
 } // namespace
 
-CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 tStart)
+CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 start)
 {
-    const QString type = item.attribute(kTicker, QStringLiteral("type"));
+    const QString type = item.attribute(kTickerElement, CgItemKeys::kTypeAttribute);
     m_type = type == u"roll"                                  ? Type::Roll
              : type.startsWith(QStringLiteral("ticker-vert")) ? Type::Vertical
                                                               : Type::Crawl;
-    const QString props = QStringLiteral("cg-props");
-    m_box = QSize(std::max(0, CgItemRenderer::intValue(item.attribute(props, "width"))),
-                  std::max(0, CgItemRenderer::intValue(item.attribute(props, "height"))));
-    const double scale = std::clamp(number(item.attribute(kText, "size"), 1.0), 0.01, 100.0);
-    const int pixelSize = std::clamp(
-        int(std::lround(CgItemRenderer::intValue(item.attribute(kText, "font-size")) * scale)), 0,
-        4096);
-    m_font = CgItemRenderer::fontFor(item.attribute(kText, "font"), pixelSize);
-    if (CgItemKeys::isYes(item.attribute(kText, "bold")))
+    m_box = CgItemRenderer::givenSize(item);
+    const double scale =
+        std::clamp(doubleValue(item.attribute(kDefaultTextElement, "size"), 1.0), 0.01, 100.0);
+    const int fontSize = CgItemRenderer::intValue(
+        item.attribute(kDefaultTextElement, CgItemKeys::kFontSizeAttribute));
+    const int pixelSize = std::clamp(int(std::lround(fontSize * scale)), 0, 4096);
+    m_font = CgItemRenderer::fontFor(
+        item.attribute(kDefaultTextElement, CgItemKeys::kFontAttribute), pixelSize);
+    if (CgItemKeys::isYes(item.attribute(kDefaultTextElement, "bold")))
         m_font.setBold(true);
-    if (CgItemKeys::isYes(item.attribute(kText, "italic")))
+    if (CgItemKeys::isYes(item.attribute(kDefaultTextElement, "italic")))
         m_font.setItalic(true);
-    m_color = CgColor::parse(item.attribute(kText, "color"));
+    m_color = CgColor::parse(item.attribute(kDefaultTextElement, CgItemKeys::kColorAttribute));
     if (!m_color.isValid())
         m_color = Qt::white;
     if (pixelSize <= 0)
         m_color = Qt::transparent;
-    m_background = CgColor::parse(item.attribute(props, "bg-color"));
-    m_bUppercase = CgItemKeys::isYes(item.attribute(kText, "uppercase"));
+    m_background =
+        CgColor::parse(item.attribute(CgItemKeys::kPropsElement, CgItemKeys::kBgColorAttribute));
+    m_uppercase = CgItemKeys::isYes(item.attribute(kDefaultTextElement, "uppercase"));
 
     const QFontMetricsF metrics(m_font);
     const double fontHeight = metrics.height();
     // Hundreds of pixels per second; the sign gives the direction.
-    m_dSpeed = std::clamp(number(item.attribute(kTicker, "speed"), -1.0), -1000.0, 1000.0) * 100.0;
+    m_speed =
+        std::clamp(doubleValue(item.attribute(kTickerElement, "speed"), -1.0), -1000.0, 1000.0) *
+        100.0;
     const double distance =
-        std::clamp(number(item.attribute(kTicker, "distance"), 1.0), 0.0, 100.0);
-    m_dGap = m_type == Type::Crawl ? distance * fontHeight : 0.0;
-    const QString gapless = item.attribute(kTicker, "gapless-crawl");
-    m_bGapless = gapless.isEmpty() || CgItemKeys::isYes(gapless);
+        std::clamp(doubleValue(item.attribute(kTickerElement, "distance"), 1.0), 0.0, 100.0);
+    m_gap = m_type == Type::Crawl ? distance * fontHeight : 0.0;
+    const QString gapless = item.attribute(kTickerElement, "gapless-crawl");
+    m_gapless = gapless.isEmpty() || CgItemKeys::isYes(gapless);
     if (m_box.height() <= 0 && m_type == Type::Roll) {
         const int lines =
-            std::clamp(CgItemRenderer::intValue(item.attribute(kTicker, "lines")), 1, 100);
+            std::clamp(CgItemRenderer::intValue(item.attribute(kTickerElement, "lines")), 1, 100);
         m_box.setHeight(int(std::ceil(lines * fontHeight)));
     }
-    m_iStartDelay = seconds(item.attribute(kTicker, "start-time"), 0.5);
-    m_iIntro = seconds(item.attribute(kTicker, "intro-time"), 0.2);
-    m_iShow = seconds(item.attribute(kTicker, "show-time"), 2.0);
-    m_iExit = seconds(item.attribute(kTicker, "exit-time"), 0.2);
+    m_startDelayMs = seconds(item.attribute(kTickerElement, CgItemKeys::kStartTimeAttribute), 0.5);
+    m_introMs = seconds(item.attribute(kTickerElement, "intro-time"), 0.2);
+    m_showMs = seconds(item.attribute(kTickerElement, "show-time"), 2.0);
+    m_exitMs = seconds(item.attribute(kTickerElement, "exit-time"), 0.2);
 
     const QString content = QStringLiteral("ticker::content::content-item");
-    m_sPath = resolvedPath(item.attribute(content, "path"));
-    m_bTrackFile = CgItemKeys::isYes(item.attribute(content, "track-file"));
-    m_colors.title = CgColor::parse(
-        item.attribute(QStringLiteral("ticker::rss::rss-item::block::title"), "color"));
-    m_colors.description = CgColor::parse(
-        item.attribute(QStringLiteral("ticker::rss::rss-item::block::description"), "color"));
+    m_path = resolvedPath(item.attribute(content, CgItemKeys::kPathAttribute));
+    m_trackFile = CgItemKeys::isYes(item.attribute(content, "track-file"));
+    m_colors.title = CgColor::parse(item.attribute(
+        QStringLiteral("ticker::rss::rss-item::block::title"), CgItemKeys::kColorAttribute));
+    m_colors.description = CgColor::parse(item.attribute(
+        QStringLiteral("ticker::rss::rss-item::block::description"), CgItemKeys::kColorAttribute));
 
-    m_stamp = CgTickerContent::stamp(m_sPath);
-    m_segments = CgTickerContent::read(m_sPath, m_colors);
-    m_iLastCheck = tStart;
-    m_iOrigin = tStart;
+    m_stamp = CgTickerContent::stamp(m_path);
+    m_segments = CgTickerContent::read(m_path, m_colors);
+    m_lastCheck = start;
+    m_origin = start;
     resetTrack();
 }
 
 void CgTickerMotion::restart(qint64 t)
 {
     std::lock_guard lock(m_mutex);
-    if (m_pending) {
-        m_segments = std::move(*m_pending);
-        m_pending.reset();
-    }
-    m_iOrigin = t;
+    takePending();
+    m_origin = t;
     resetTrack();
+}
+
+bool CgTickerMotion::takePending()
+{
+    if (!m_pending)
+        return false;
+    m_segments = std::move(*m_pending);
+    m_pending.reset();
+    return true;
 }
 
 void CgTickerMotion::resetTrack()
 {
     m_placed.clear();
-    m_dNextStart = 0;
-    m_iNext = 0;
-    m_iCurrent = 0;
-    m_iCycleStart = m_iOrigin + m_iStartDelay;
-    m_iCurrentDrawn = -1;
+    m_nextStart = 0;
+    m_nextSegment = 0;
+    m_currentSegment = 0;
+    m_cycleStart = m_origin + m_startDelayMs;
+    m_drawnSegment = -1;
     m_currentImage = QImage();
 }
 
 void CgTickerMotion::checkFile(qint64 t)
 {
-    if (!m_bTrackFile || (t >= m_iLastCheck && t - m_iLastCheck < kFileCheckMs))
+    if (!m_trackFile || (t >= m_lastCheck && t - m_lastCheck < kFileCheckMs))
         return;
-    m_iLastCheck = t;
-    const CgTickerContent::Stamp now = CgTickerContent::stamp(m_sPath);
+    m_lastCheck = t;
+    const CgTickerContent::Stamp now = CgTickerContent::stamp(m_path);
     if (now == m_stamp)
         return;
     m_stamp = now;
-    QList<CgTickerSegment> segments = CgTickerContent::read(m_sPath, m_colors);
+    QList<CgTickerSegment> segments = CgTickerContent::read(m_path, m_colors);
     if (m_segments.isEmpty()) {
         // Nothing is running (a placeholder, or no file yet): the new content starts at once.
         m_segments = std::move(segments);
         m_pending.reset();
-        m_iNext = 0;
-        m_bEnterNow = true;
-        m_iCurrent = 0;
-        m_iCurrentDrawn = -1;
-        m_iCycleStart = std::max(m_iCycleStart, t);
+        m_nextSegment = 0;
+        m_enterNow = true;
+        m_currentSegment = 0;
+        m_drawnSegment = -1;
+        m_cycleStart = std::max(m_cycleStart, t);
     } else {
         m_pending = std::move(segments);
     }
@@ -199,7 +203,7 @@ QImage CgTickerMotion::drawSegment(const CgTickerSegment& segment) const
     const QString separator = QStringLiteral("  ");
     for (qsizetype i = 0; i < segment.size(); ++i) {
         QString text = segment.at(i).text;
-        if (m_bUppercase)
+        if (m_uppercase)
             text = text.toUpper();
         if (i > 0)
             text.prepend(separator);
@@ -227,59 +231,56 @@ QImage CgTickerMotion::drawSegment(const CgTickerSegment& segment) const
     return image;
 }
 
-void CgTickerMotion::fillTrack(double dTravelled)
+void CgTickerMotion::fillTrack(double travelled)
 {
     const double length = m_type == Type::Crawl ? m_box.width() : m_box.height();
-    if (m_bEnterNow) {
-        m_dNextStart = std::max(m_dNextStart, dTravelled);
-        m_bEnterNow = false;
+    if (m_enterNow) {
+        m_nextStart = std::max(m_nextStart, travelled);
+        m_enterNow = false;
     }
     // After a long pause of the frames, segments that would have passed unseen are skipped.
-    const double stale = dTravelled - length - kMaxSegmentWidth - m_dGap;
-    if (m_dNextStart < stale)
-        m_dNextStart = dTravelled - length;
+    const double stale = travelled - length - kMaxSegmentWidth - m_gap;
+    if (m_nextStart < stale)
+        m_nextStart = travelled - length;
     for (int placements = 0; placements < kMaxPlacementsPerFrame; ++placements) {
-        if (m_dNextStart > dTravelled)
+        if (m_nextStart > travelled)
             break;
-        if (m_pending) {
-            // The segment before has run out: the rewritten content takes over from here.
-            m_segments = std::move(*m_pending);
-            m_pending.reset();
-            m_iNext = 0;
-        }
+        // The segment before has run out: rewritten content takes over from here.
+        if (takePending())
+            m_nextSegment = 0;
         if (m_segments.isEmpty()) {
-            m_dNextStart = dTravelled; // content that comes later enters at once
+            m_nextStart = travelled; // content that comes later enters at once
             break;
         }
-        if (m_iNext >= m_segments.size())
-            m_iNext = 0;
-        QImage image = drawSegment(m_segments.at(m_iNext));
+        if (m_nextSegment >= m_segments.size())
+            m_nextSegment = 0;
+        QImage image = drawSegment(m_segments.at(m_nextSegment));
         const double extent = m_type == Type::Crawl ? image.width() : image.height();
-        m_placed.push_back({std::move(image), m_dNextStart});
-        m_dNextStart += std::max(1.0, extent + m_dGap);
-        if (++m_iNext >= m_segments.size()) {
-            m_iNext = 0;
-            if (!m_bGapless)
-                m_dNextStart += std::max(0.0, length - m_dGap);
+        m_placed.push_back({std::move(image), m_nextStart});
+        m_nextStart += std::max(1.0, extent + m_gap);
+        if (++m_nextSegment >= m_segments.size()) {
+            m_nextSegment = 0;
+            if (!m_gapless)
+                m_nextStart += std::max(0.0, length - m_gap);
         }
     }
     // Segments that have left the box go.
     while (!m_placed.empty()) {
         const Placed& first = m_placed.front();
         const double extent = m_type == Type::Crawl ? first.image.width() : first.image.height();
-        if (dTravelled - first.dStart <= length + extent)
+        if (travelled - first.start <= length + extent)
             break;
         m_placed.pop_front();
     }
 }
 
-void CgTickerMotion::drawTrack(QPainter& painter, double dTravelled)
+void CgTickerMotion::drawTrack(QPainter& painter, double travelled)
 {
-    const bool backwards = m_dSpeed > 0; // left to right, or down
+    const bool backwards = m_speed > 0; // left to right, or down
     for (const Placed& placed : m_placed) {
         if (placed.image.isNull())
             continue;
-        const double run = dTravelled - placed.dStart;
+        const double run = travelled - placed.start;
         if (m_type == Type::Crawl) {
             const double x = backwards ? run - placed.image.width() : m_box.width() - run;
             const int y = (m_box.height() - placed.image.height()) / 2;
@@ -293,60 +294,58 @@ void CgTickerMotion::drawTrack(QPainter& painter, double dTravelled)
 
 void CgTickerMotion::drawVertical(QPainter& painter, qint64 t)
 {
-    if (t < m_iCycleStart || (m_segments.isEmpty() && !m_pending))
+    if (t < m_cycleStart || (m_segments.isEmpty() && !m_pending))
         return;
-    const qint64 period = std::max<qint64>(1, m_iIntro + m_iShow + m_iExit);
-    if (t >= m_iCycleStart + period) {
+    const qint64 period = std::max<qint64>(1, m_introMs + m_showMs + m_exitMs);
+    if (t >= m_cycleStart + period) {
         // The segment shown has left: the next one, from new content when there is any.
-        m_iCycleStart += period;
-        ++m_iCurrent;
-        if (m_pending) {
-            m_segments = std::move(*m_pending);
-            m_pending.reset();
-            m_iCurrent = 0;
-            m_iCurrentDrawn = -1;
+        m_cycleStart += period;
+        ++m_currentSegment;
+        if (takePending()) {
+            m_currentSegment = 0;
+            m_drawnSegment = -1;
         }
-        if (t >= m_iCycleStart + period && !m_segments.isEmpty()) {
-            const qint64 skipped = (t - m_iCycleStart) / period;
-            m_iCycleStart += skipped * period;
-            m_iCurrent += skipped;
+        if (t >= m_cycleStart + period && !m_segments.isEmpty()) {
+            const qint64 skipped = (t - m_cycleStart) / period;
+            m_cycleStart += skipped * period;
+            m_currentSegment += skipped;
         }
     }
     if (m_segments.isEmpty())
         return;
-    m_iCurrent %= m_segments.size();
-    if (m_iCurrentDrawn != m_iCurrent) {
-        QImage image = drawSegment(m_segments.at(m_iCurrent));
+    m_currentSegment %= m_segments.size();
+    if (m_drawnSegment != m_currentSegment) {
+        QImage image = drawSegment(m_segments.at(m_currentSegment));
         // Too wide a segment is made to fit the box.
         if (!image.isNull() && image.width() > m_box.width() && m_box.width() > 0)
             image = image.scaled(m_box.width(), image.height(), Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
         m_currentImage = image;
-        m_iCurrentDrawn = m_iCurrent;
+        m_drawnSegment = m_currentSegment;
     }
     if (m_currentImage.isNull())
         return;
     const int h = m_currentImage.height();
     const double centre = (m_box.height() - h) / 2.0;
-    const qint64 p = t - m_iCycleStart;
+    const qint64 p = t - m_cycleStart;
     const int maxBlur = std::max(1, h / 4);
     double y = centre;
     int blur = 0;
-    if (p < m_iIntro) {
-        const double f = double(p) / double(m_iIntro);
+    if (p < m_introMs) {
+        const double f = double(p) / double(m_introMs);
         y = m_box.height() + (centre - m_box.height()) * f;
         blur = int(std::lround(maxBlur * (1.0 - f)));
-    } else if (p >= m_iIntro + m_iShow) {
-        const double f = m_iExit > 0 ? double(p - m_iIntro - m_iShow) / double(m_iExit) : 1.0;
+    } else if (p >= m_introMs + m_showMs) {
+        const double f = m_exitMs > 0 ? double(p - m_introMs - m_showMs) / double(m_exitMs) : 1.0;
         y = centre + (-h - centre) * f;
         blur = int(std::lround(maxBlur * f));
     }
     painter.drawImage(QPoint(0, int(std::lround(y))), blurredVertically(m_currentImage, blur));
 }
 
-std::shared_ptr<const CgLayer> CgTickerMotion::frameLayer(qint64 t, bool* pEndOfClip)
+std::shared_ptr<const CgLayer> CgTickerMotion::frameLayer(qint64 t, bool* endOfClip)
 {
-    Q_UNUSED(pEndOfClip);
+    Q_UNUSED(endOfClip);
     auto layer = std::make_shared<CgLayer>();
     layer->size = m_box;
     if (m_box.isEmpty() || m_box.width() > kMaxSegmentWidth || m_box.height() > kMaxSegmentWidth)
@@ -362,7 +361,7 @@ std::shared_ptr<const CgLayer> CgTickerMotion::frameLayer(qint64 t, bool* pEndOf
         drawVertical(painter, t);
     } else {
         const double travelled =
-            std::abs(m_dSpeed) * double(std::max<qint64>(0, t - m_iOrigin)) / 1000.0;
+            std::abs(m_speed) * double(std::max<qint64>(0, t - m_origin)) / 1000.0;
         fillTrack(travelled);
         drawTrack(painter, travelled);
     }

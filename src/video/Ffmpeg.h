@@ -3,7 +3,7 @@
 // Private to the video library: helpers over FFmpeg shared by its sources. FFmpeg's own headers
 // are included by the .cpp files only; here its types are merely declared.
 
-#include "video/VideoFrame.h"
+#include "video/IVideoFrame.h"
 
 #include <QRect>
 #include <QString>
