@@ -4,7 +4,7 @@
 #include "chargen/CgSequenceMotion.h"
 #include "chargen/CgTickerMotion.h"
 
-std::shared_ptr<CgMotion> CgMotion::create(const CgItemData& item, qint64 t)
+std::shared_ptr<CgMotion> CgMotion::create(const CgItemData& item, qint64 t, int pictureWaitMs)
 {
     switch (item.kind) {
     case CgItemKind::SpecialText:
@@ -12,7 +12,7 @@ std::shared_ptr<CgMotion> CgMotion::create(const CgItemData& item, qint64 t)
     case CgItemKind::Ticker:
         return std::make_shared<CgTickerMotion>(item, t);
     case CgItemKind::ImageSequence:
-        return std::make_shared<CgSequenceMotion>(item);
+        return std::make_shared<CgSequenceMotion>(item, pictureWaitMs);
     default:
         return {};
     }

@@ -28,6 +28,7 @@ public:
     // ends.
     virtual std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* endOfClip) = 0;
 
-    // The motion of an item; null for items that stand still. The item starts at t.
-    static std::shared_ptr<CgMotion> create(const CgItemData& item, qint64 t);
+    // The motion of an item; null for items that stand still. The item starts at t. A picture
+    // sequence waits at most pictureWaitMs for a picture that is not read yet.
+    static std::shared_ptr<CgMotion> create(const CgItemData& item, qint64 t, int pictureWaitMs);
 };

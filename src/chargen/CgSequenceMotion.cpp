@@ -4,7 +4,7 @@
 #include "chargen/CgItemRenderer.h"
 #include "chargen/CgPictureFiles.h"
 
-CgSequenceMotion::CgSequenceMotion(const CgItemData& item)
+CgSequenceMotion::CgSequenceMotion(const CgItemData& item, int waitMs) : m_waitMs(waitMs)
 {
     m_box = CgItemRenderer::givenSize(item);
     if (!CgItemRenderer::withinLimits(m_box))
@@ -16,7 +16,7 @@ CgSequenceMotion::CgSequenceMotion(const CgItemData& item)
         return;
     m_reader = std::make_unique<CgPictureReader>(std::move(files), m_box, m_loop);
     // The loading thread waits for the first picture, so the first frame finds it ready.
-    m_reader->waitReady(kFirstWaitMs);
+    m_reader->waitReady(qMax(kFirstWaitMs, m_waitMs));
 }
 
 void CgSequenceMotion::hold(bool held)
@@ -62,7 +62,7 @@ std::shared_ptr<const CgLayer> CgSequenceMotion::frameLayer(qint64 t, bool* endO
         return m_current;
     }
     QImage picture;
-    if (!m_reader->take(m_nextPicture, kWaitMs, &picture))
+    if (!m_reader->take(m_nextPicture, m_waitMs, &picture))
         return m_current; // not read yet: the picture before stays one frame longer
     ++m_nextPicture;
     if (m_nextPicture >= m_reader->count() && m_loop)

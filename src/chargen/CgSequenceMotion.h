@@ -12,13 +12,15 @@
 class CgSequenceMotion : public CgMotion
 {
 public:
-    explicit CgSequenceMotion(const CgItemData& item);
+    // waitMs: how long a frame waits for a picture that is not read yet before it shows the one
+    // before (loading waits at least kFirstWaitMs for the first).
+    CgSequenceMotion(const CgItemData& item, int waitMs = kWaitMs);
 
     void hold(bool held) override;
     void rewind() override;
     std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* endOfClip) override;
 
-    // How long a frame waits for a picture that is not read yet before it shows the one before.
+    // By default, how long a frame waits for a picture that is not read yet.
     static constexpr int kWaitMs = 250;
     // How long loading waits for the first picture.
     static constexpr int kFirstWaitMs = 2000;
@@ -26,6 +28,7 @@ public:
 private:
     std::unique_ptr<CgPictureReader> m_reader; // null when no file matches
     QSize m_box;
+    int m_waitMs = kWaitMs;
     bool m_loop = true;
 
     std::mutex m_requestMutex; // guards the two requests below

@@ -5,6 +5,7 @@
 #include "chargen/CgItemKeys.h"
 #include "chargen/CgItemRenderer.h"
 #include "chargen/CgMotion.h"
+#include "chargen/CgSequenceMotion.h"
 #include "chargen/CgVisibility.h"
 #include "chargen/CharGenLog.h"
 
@@ -61,19 +62,27 @@ CharGen::Clock steadyClock()
     return [timer]() { return timer->elapsed(); };
 }
 
-std::unique_ptr<CgItem> makeItem(CgItemData data, qint64 t)
+std::unique_ptr<CgItem> makeItem(CgItemData data, qint64 t, int pictureWaitMs)
 {
     auto item = std::make_unique<CgItem>();
     const QString show = data.attribute(kPropsElement, kShowAttribute);
     item->visibility = CgVisibility(show.isEmpty() || CgItemKeys::isYes(show));
-    item->motion = CgMotion::create(data, t);
+    item->motion = CgMotion::create(data, t, pictureWaitMs);
     item->data = std::move(data);
     return item;
 }
 
 } // namespace
 
-CharGen::CharGen(Clock clock) : m_clock(clock ? std::move(clock) : steadyClock()) {}
+CharGen::CharGen(Clock clock)
+    : m_clock(clock ? std::move(clock) : steadyClock()), m_pictureWaitMs(CgSequenceMotion::kWaitMs)
+{
+}
+
+void CharGen::setPictureWaitMs(int waitMs)
+{
+    m_pictureWaitMs.store(waitMs);
+}
 
 CharGen::~CharGen() = default;
 
@@ -102,7 +111,7 @@ void CharGen::loadFile(const QString& fileName)
     // Content files and picture folders are read here, on the loading thread, too.
     const qint64 t = now();
     for (CgItemData& data : doc.items) {
-        items.push_back(makeItem(std::move(data), t));
+        items.push_back(makeItem(std::move(data), t, m_pictureWaitMs.load()));
         // Drawn here, on the loading thread, so the frame thread finds every layer ready.
         items.back()->layer =
             std::make_shared<const CgLayer>(CgItemRenderer::render(items.back()->data));
@@ -155,7 +164,7 @@ void CharGen::setItemProperty(const QString& id, const QString& key, const QStri
     // Draw the new look outside the lock, so the frame thread does not wait for it, and keep it
     // unless the item changed again (or went) meanwhile.
     auto layer = std::make_shared<const CgLayer>(CgItemRenderer::render(changed));
-    std::shared_ptr<CgMotion> motion = CgMotion::create(changed, now());
+    std::shared_ptr<CgMotion> motion = CgMotion::create(changed, now(), m_pictureWaitMs.load());
     std::lock_guard lock(m_mutex);
     for (const auto& item : m_items) {
         if (item->version == version) {

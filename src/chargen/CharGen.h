@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,10 @@ public:
     // last picture of a single play.
     void holdSequence(const QString& id, bool held);
     void rewindSequence(const QString& id);
+    // How long a frame waits for a sequence's next picture that is not read yet before it
+    // shows the one before, for the items loaded or changed from now on (250 ms by default). A
+    // check of every picture sets it long, so its result does not depend on the machine's speed.
+    void setPictureWaitMs(int waitMs);
 
     // The callback is held until unregistered; no callback starts after unregisterCallback
     // returns (so a callback must not wait for a thread that is unregistering).
@@ -92,6 +97,7 @@ private:
     qint64 now() const;
 
     Clock m_clock;
+    std::atomic<int> m_pictureWaitMs;
     std::mutex m_mutex; // guards everything below
     Items m_items;      // first at the back
     qint64 m_frames = 0;

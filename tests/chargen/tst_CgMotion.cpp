@@ -162,6 +162,8 @@ private slots:
         }
 
         CharGen cg(clock());
+        // Every frame waits for its picture, however slowly this machine reads them.
+        cg.setPictureWaitMs(120000);
         auto callback = std::make_shared<CgCallbackStub>();
         cg.registerCallback(callback);
         load(cg,
