@@ -10,7 +10,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   ffmpeg
   fonts-dejavu-core fonts-liberation
-  xvfb xauth hyperfine
+  xvfb xauth xdotool hyperfine
   clang-format
   clang libclang-rt-14-dev
 )

@@ -25,6 +25,7 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QFileDialog>
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
@@ -122,6 +123,12 @@ void TfrmMarovane::CreateNonVisualComponents()
     m_pTimerIniciarAuto->setObjectName(QStringLiteral("TimerIniciarAuto"));
     m_pTimerIniciarAuto->setInterval(500);
     m_pTimerIniciarAuto->setSingleShot(true);
+    // The file dialog the commands share; Qt's own, the same on every desktop.
+    m_pOpenDialog = new QFileDialog(this);
+    m_pOpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    m_pOpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    m_pOpenDialog->setFileMode(QFileDialog::ExistingFile);
+    m_pOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_pSaveDesktop1 = new TSaveDesktop(this);
     m_pSaveDesktop1->setObjectName(QStringLiteral("SaveDesktop1"));
     m_pSaveDesktop1->SetRegDiretorio(AppFolders::programName());
@@ -398,6 +405,7 @@ void TfrmMarovane::ConnectControls()
     connect(ui->comboBoxVidFormat, &QComboBox::activated, this,
             &TfrmMarovane::comboBoxVidFormatChange);
     connect(ui->buttonPlay, &QToolButton::clicked, this, &TfrmMarovane::PlayForward);
+    connect(ui->bfLoadFundo, &QToolButton::clicked, this, &TfrmMarovane::bfLoadFundoClick);
     // The playback loop's signals come from the playback thread and are passed on there.
     connect(m_pPlaybackLoop, &PlaybackLoop::framePresented, this, &TfrmMarovane::framePresented,
             Qt::DirectConnection);

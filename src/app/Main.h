@@ -15,6 +15,7 @@ class CharGenMirror;
 class MessageBusListener;
 class PlaybackLoop;
 class QButtonGroup;
+class QFileDialog;
 class QMenu;
 class QTimer;
 class TGDICGRenderer;
@@ -60,6 +61,7 @@ public:
     QMenu* PopupMenuInspector() const { return m_pPopupMenuInspector; }
     QMenu* PopupMenuOpcoes() const { return m_pPopupMenuOpcoes; }
     QTimer* TimerIniciarAuto() const { return m_pTimerIniciarAuto; }
+    QFileDialog* OpenDialog() const { return m_pOpenDialog; }
     TGDICGRenderer* CompositionStore() const { return m_oGDIPlusRenderer.get(); }
     TSaveDesktop* SaveDesktop1() const { return m_pSaveDesktop1; }
     std::shared_ptr<CharGen> CharGenerator() const;
@@ -102,6 +104,8 @@ public:
     // ---- Video formats and sources (VideoSources) ----
     void LoadCheckerboard();
     void OpenInReader(const QString& sFileName);
+    // Asks for a file ("Selecione Arquivo de Fundo") and plays it behind the composition.
+    void bfLoadFundoClick();
     void FillVideoFormats();
     void comboBoxVidFormatChange();
     void LoadImageFrame(const QString& sFileName, std::shared_ptr<IVideoFrame>& oFrame);
@@ -171,6 +175,7 @@ private:
     QMenu* m_pPopupMenuInspector = nullptr;
     QMenu* m_pPopupMenuOpcoes = nullptr;
     QTimer* m_pTimerIniciarAuto = nullptr;
+    QFileDialog* m_pOpenDialog = nullptr;
     TThreadComponent* m_pThreadPlayback = nullptr;
     TSaveDesktop* m_pSaveDesktop1 = nullptr;
     MessageBusListener* m_pBusListener = nullptr;

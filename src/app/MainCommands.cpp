@@ -15,6 +15,7 @@
 #include "ui_Main.h"
 #include "video/VideoReader.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 
 // ---- Character-generator document and item mirror ----
@@ -100,6 +101,18 @@ void TfrmMarovane::OpenInReader(const QString& sFileName)
         PlayForward();
         m_sLastFileReader = sFileName;
     });
+}
+
+void TfrmMarovane::bfLoadFundoClick()
+{
+    m_pOpenDialog->setWindowTitle(QStringLiteral("Selecione Arquivo de Fundo"));
+    if (m_pOpenDialog->exec() != QDialog::Accepted)
+        return;
+    const QString sFileName = m_pOpenDialog->selectedFiles().value(0);
+    if (sFileName.isEmpty())
+        return;
+    OpenInReader(sFileName);
+    ui->lbNome->setText(QFileInfo(sFileName).fileName());
 }
 
 std::shared_ptr<VideoReader> TfrmMarovane::Reader() const

@@ -5,15 +5,18 @@
 #include "app/MarovaneApplication.h"
 #include "app/ThreadComponent.h"
 #include "chargen/CharGen.h"
+#include "common/LogCatcher.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
 #include "platform/MessageBus.h"
 #include "shared/untAuxiliarXE.h"
 #include "ui_Main.h"
+#include "video/ui/VideoPreview.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -95,6 +98,8 @@ private slots:
     void chargenDocumentAfterLoadingAComposition();
     void selectionMovesTheSelector();
     void checkerboardFramesReachThePreview();
+    void backgroundButtonPlaysTheChosenFile_data();
+    void backgroundButtonPlaysTheChosenFile();
 
 private:
     QString settingsPath() const
@@ -479,6 +484,78 @@ void TestStartup::checkerboardFramesReachThePreview()
     QCOMPARE(pWindow->VideoWidth(), 1920);
     QCOMPARE(pWindow->VideoHeight(), 1080);
     QVERIFY(pWindow->TranspFrame() != nullptr);
+}
+
+void TestStartup::backgroundButtonPlaysTheChosenFile_data()
+{
+    QTest::addColumn<QString>("content"); // "" for a picture
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("logged"); // the FFmpeg text expected in the video log
+    QTest::newRow("picture") << QString() << true << QString();
+    QTest::newRow("cancelled") << QString() << false << QString();
+    QTest::newRow("no media") << "some notes" << true << "Invalid data found when processing input";
+}
+
+void TestStartup::backgroundButtonPlaysTheChosenFile()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, accept);
+    QFETCH(QString, logged);
+    const QString sFile = m_pData->path() + QStringLiteral("/Fundo azul.mp4");
+    if (content.isEmpty()) {
+        QImage picture(64, 36, QImage::Format_ARGB32);
+        picture.fill(QColor(30, 60, 200));
+        QVERIFY(picture.save(sFile, "PNG"));
+    } else {
+        QFile file(sFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    auto pWindow = start();
+    const QString sBefore = MainPlaybackState()->strFileName();
+    LogCatcher log("marovane.video");
+
+    // The operator presses "Fundo..." and picks the file in the dialog.
+    QString sTitle;
+    QTimer::singleShot(0, pWindow.get(), [&] {
+        auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!pDialog)
+            return;
+        sTitle = pDialog->windowTitle();
+        if (!accept) {
+            pDialog->reject();
+            return;
+        }
+        pDialog->selectFile(sFile);
+        static_cast<QDialog*>(pDialog)->accept();
+    });
+    QTest::mouseClick(pWindow->form()->bfLoadFundo, Qt::LeftButton);
+    QCOMPARE(sTitle, QStringLiteral("Selecione Arquivo de Fundo"));
+    if (!accept) {
+        QCOMPARE(MainPlaybackState()->strFileName(), sBefore);
+        return;
+    }
+    QCOMPARE(MainPlaybackState()->strFileName(), sFile);
+    QCOMPARE(pWindow->form()->lbNome->text(), QStringLiteral("Fundo azul.mp4"));
+    if (logged.isEmpty()) {
+        // The picture fills the preview (16:9 in a 16:9 format).
+        const auto shownBlue = [&] {
+            const QImage shown = pWindow->Preview()->shownImage();
+            return !shown.isNull() &&
+                   shown.pixel(shown.width() / 2, shown.height() / 2) == qRgb(30, 60, 200);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownBlue(), 20000);
+    } else {
+        // Nothing plays, and the reason is in the video log with FFmpeg's own words.
+        const auto named = [&] {
+            for (const QString& sLine : log.warnings()) {
+                if (sLine.contains(logged) && sLine.contains(sFile))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(named(), 20000);
+    }
 }
 
 int main(int argc, char* argv[])

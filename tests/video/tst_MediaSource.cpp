@@ -1,3 +1,4 @@
+#include "common/LogCatcher.h"
 #include "video/FrameFactory.h"
 #include "video/MediaSource.h"
 #include "video/VideoReader.h"
@@ -258,7 +259,7 @@ private slots:
             name = media("no_decoder.avi");
             QVERIFY(QFile::exists(name));
         }
-        VideoLogCatcher log;
+        LogCatcher log("marovane.video");
         VideoReader reader;
         QVERIFY(!reader.open(name));
         const auto matches = [&](const QString& pattern) {
