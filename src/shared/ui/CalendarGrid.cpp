@@ -1,5 +1,7 @@
 #include "shared/ui/CalendarGrid.h"
 
+#include "shared/SharedLog.h"
+
 #include "platform/Errors.h"
 
 #include <QDate>
@@ -315,7 +317,9 @@ QString TCalendarGrid::GetCellText(int ACol, int ARow) const
     case dtWeekNo:
         try {
             return QString::number(WeekNumberOf(GetDateFromCell(1, ARow)));
-        } catch (const EConvertError&) {
+        } catch (const EConvertError& e) {
+            // A row beyond the encodable dates shows week 0.
+            qCDebug(lcShared).noquote() << "Week number of row" << ARow << ":" << e.message();
             return QString::number(0);
         }
     case dtDay:
@@ -325,8 +329,10 @@ QString TCalendarGrid::GetCellText(int ACol, int ARow) const
             return QString();
         try {
             return QString::number(dateOf(GetDateFromCell(ACol, ARow)).day());
-        } catch (const EConvertError&) {
-            return QString(); // beyond the first or the last encodable month
+        } catch (const EConvertError& e) {
+            // Beyond the first or the last encodable month: the cell stays empty.
+            qCDebug(lcShared).noquote() << "Trailing day of" << ACol << ARow << ":" << e.message();
+            return QString();
         }
     case dtMonth: {
         const int i = ACol + (ARow - 1) * 4;
