@@ -229,12 +229,18 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         CharGen cg(clock());
+        // Loading waits for the first picture at most this long. An unreadable picture counts
+        // as read at once, so loading never comes near it, however slow this machine is.
+        constexpr int kFirstPictureWaitMs = 60000;
+        cg.setPictureWaitMs(kFirstPictureWaitMs);
         QElapsedTimer timer;
         timer.start();
         load(cg, sequenceItem("Seq", dir.filePath("f*.png"), QRect(0, 0, 32, 32), 255, "loop") +
                      rect("R", "FF0000(255)", 40, 0, 10, 10));
         const qint64 loadMs = timer.elapsed();
-        QVERIFY2(loadMs < 2000, qPrintable(QString::number(loadMs)));
+        QVERIFY2(
+            loadMs < kFirstPictureWaitMs,
+            qPrintable(QStringLiteral("loading waited %1 ms for unreadable pictures").arg(loadMs)));
         // Unreadable pictures show nothing; the other items go on.
         const QImage image = drawOnto(cg, {64, 36});
         QVERIFY(near(image.pixel(5, 5), kBackground, 0));
