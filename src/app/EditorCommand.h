@@ -1,10 +1,8 @@
 #pragma once
 
 #include "app/AppLog.h"
-#include "platform/Errors.h"
 
 #include <QString>
-#include <exception>
 #include <utility>
 
 // The one way the editor runs a command whose errors must not reach the user: the command runs,
@@ -21,7 +19,7 @@ template <typename Command> bool swallow(const char* pWhat, Command&& command) n
         std::forward<Command>(command)();
         return true;
     } catch (...) {
-        logSwallowed(lcApp(), QString::fromLatin1(pWhat));
+        qCWarning(lcApp).noquote() << swallowedText(QString::fromLatin1(pWhat));
     }
     return false;
 }
@@ -35,12 +33,9 @@ bool swallow(const char* pWhat, Command&& command, OnFailure&& onFailure)
     try {
         std::forward<Command>(command)();
         return true;
-    } catch (const std::exception& e) {
-        logSwallowed(lcApp(), QString::fromLatin1(pWhat));
-        const auto* pOwn = dynamic_cast<const EMarovaneError*>(&e);
-        sMessage = pOwn ? pOwn->message() : QString::fromUtf8(e.what());
     } catch (...) {
-        logSwallowed(lcApp(), QString::fromLatin1(pWhat));
+        qCWarning(lcApp).noquote() << swallowedText(QString::fromLatin1(pWhat));
+        sMessage = currentExceptionMessage();
     }
     std::forward<OnFailure>(onFailure)(sMessage);
     return false;
@@ -52,7 +47,7 @@ template <typename Command> void passOn(const char* pWhat, Command&& command)
     try {
         std::forward<Command>(command)();
     } catch (...) {
-        logSwallowed(lcApp(), QString::fromLatin1(pWhat));
+        qCWarning(lcApp).noquote() << swallowedText(QString::fromLatin1(pWhat));
         throw;
     }
 }

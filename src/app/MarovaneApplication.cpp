@@ -1,7 +1,6 @@
 #include "app/MarovaneApplication.h"
 
 #include "app/AppLog.h"
-#include "platform/Errors.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -13,12 +12,10 @@ bool MarovaneApplication::notify(QObject* pReceiver, QEvent* pEvent)
 {
     try {
         return QApplication::notify(pReceiver, pEvent);
-    } catch (const EMarovaneError& e) {
-        handle(pReceiver, e.message());
-    } catch (const std::exception& e) {
-        handle(pReceiver, exceptionMessage(e));
     } catch (...) {
-        handle(pReceiver, QStringLiteral("Unknown exception"));
+        // Logged here and in the diagnostic log by the handler; the next event goes on.
+        qCWarning(lcApp).noquote() << swallowedText(QStringLiteral("An event handler"));
+        handle(pReceiver, currentExceptionMessage(QStringLiteral("Unknown exception")));
     }
     return false;
 }
@@ -26,13 +23,6 @@ bool MarovaneApplication::notify(QObject* pReceiver, QEvent* pEvent)
 MarovaneApplication* MarovaneApplication::instance()
 {
     return qobject_cast<MarovaneApplication*>(QCoreApplication::instance());
-}
-
-QString MarovaneApplication::exceptionMessage(const std::exception& e)
-{
-    if (const auto* pOwn = dynamic_cast<const EMarovaneError*>(&e))
-        return pOwn->message();
-    return QString::fromUtf8(e.what());
 }
 
 void MarovaneApplication::handle(QObject* pSender, const QString& sMessage)
@@ -43,7 +33,7 @@ void MarovaneApplication::handle(QObject* pSender, const QString& sMessage)
         m_onException(pSender, sMessage);
     } catch (...) {
         // The handler must never take the application down.
-        logSwallowed(lcApp(), "The exception handler");
+        qCWarning(lcApp).noquote() << swallowedText("The exception handler");
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <exception>
 #include <functional>
 
 // The application object. Every exception that escapes an event handler (a slot, a timer, a
@@ -23,9 +22,6 @@ public:
 
     // The running instance, or null when the application object is another class.
     static MarovaneApplication* instance();
-
-    // The exception's message: the system's own exceptions carry it as QString.
-    static QString exceptionMessage(const std::exception& e);
 
 private:
     void handle(QObject* pSender, const QString& sMessage);

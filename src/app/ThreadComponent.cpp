@@ -1,6 +1,6 @@
 #include "app/ThreadComponent.h"
 
-#include "platform/Errors.h"
+#include "app/AppLog.h"
 
 TThreadComponent::TThreadComponent(QObject* pParent) : QThread(pParent) {}
 
@@ -59,15 +59,11 @@ void TThreadComponent::run()
         try {
             if (m_onExecute)
                 m_onExecute();
-        } catch (const EMarovaneError& e) {
-            if (m_onException)
-                m_onException(e.message());
-        } catch (const std::exception& e) {
-            if (m_onException)
-                m_onException(QString::fromUtf8(e.what()));
         } catch (...) {
+            // Logged here and by the handler in the diagnostic log; the next pass goes on.
+            qCWarning(lcApp).noquote() << swallowedText(QStringLiteral("A thread pass"));
             if (m_onException)
-                m_onException(QStringLiteral("Unknown exception"));
+                m_onException(currentExceptionMessage(QStringLiteral("Unknown exception")));
         }
         {
             std::lock_guard lock(m_oLock);

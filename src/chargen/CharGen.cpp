@@ -337,7 +337,7 @@ void CharGen::drawOnto(QImage& image, int mediaTimeMs)
             }
             r.callback->OnFrame(r.cookie, double(t) / 1000.0, mediaTimeMs, int(frameNumber));
         } catch (...) {
-            logSwallowed(lcCharGen(), "A generator callback");
+            qCWarning(lcCharGen).noquote() << swallowedText("A generator callback");
         }
     }
 }

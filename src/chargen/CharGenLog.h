@@ -3,5 +3,5 @@
 #include "platform/PlatformLog.h"
 
 // The character-generator engine's logging category, "marovane.chargen". Swallowed exceptions go to
-// it through logSwallowed().
+// it as swallowedText() warnings.
 Q_DECLARE_LOGGING_CATEGORY(lcCharGen)

@@ -3,5 +3,5 @@
 #include "platform/PlatformLog.h"
 
 // The composition layer's logging category, "marovane.composition". Swallowed exceptions go to it
-// through logSwallowed().
+// as swallowedText() warnings.
 Q_DECLARE_LOGGING_CATEGORY(lcComposition)

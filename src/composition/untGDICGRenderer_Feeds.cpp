@@ -210,7 +210,8 @@ QString TGDICGRenderer::GenerateContentPath(const QString& sText, const QString&
             return DownloadRSS(sText, bIgnoreDescricao);
         return SaveTextToTempFile(sName, sText);
     } catch (...) {
-        logSwallowed(lcComposition(), QStringLiteral("The content of %1").arg(sName));
+        qCWarning(lcComposition).noquote()
+            << swallowedText(QStringLiteral("The content of %1").arg(sName));
         return QString();
     }
 }
@@ -255,7 +256,8 @@ QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescric
             DownloadFile(sAddress, sArq);
             NormalizeFeedFile(sArq, bIgnoreDescricao);
         } catch (...) {
-            logSwallowed(lcComposition(), QStringLiteral("Storing the feed %1").arg(sAddress));
+            qCWarning(lcComposition).noquote()
+                << swallowedText(QStringLiteral("Storing the feed %1").arg(sAddress));
         }
     });
     return sArq;
@@ -383,6 +385,6 @@ void TGDICGRenderer::DeleteOldFeedFiles(const QDate& oToday)
                 QFile::remove(folder.filePath(sFile));
         }
     } catch (...) {
-        logSwallowed(lcComposition(), "Deleting old feed files");
+        qCWarning(lcComposition).noquote() << swallowedText("Deleting old feed files");
     }
 }

@@ -400,7 +400,8 @@ QString TGDICGRenderer::GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecial
         try {
             AppendItem(sText, item.get(), sVisibility, bIgnoreSpecialTextDelta, bIgnoreDesc);
         } catch (...) {
-            logSwallowed(lcComposition(), "Generating the generator's XML of an item");
+            qCWarning(lcComposition).noquote()
+                << swallowedText("Generating the generator's XML of an item");
         }
     }
     AppendLine(sText, QStringLiteral("<cg-item id='") + kSelectorId + QStringLiteral("'>"));

@@ -504,7 +504,8 @@ bool TZoltXMLSerializer::SaveFile()
     try {
         return TextFile::writeAtomically(FFilename, Codec1252::encode(Text()));
     } catch (...) {
-        logSwallowed(lcShared(), QStringLiteral("Saving \"%1\"").arg(FFilename));
+        qCWarning(lcShared).noquote()
+            << swallowedText(QStringLiteral("Saving \"%1\"").arg(FFilename));
         return false;
     }
 }

@@ -202,7 +202,7 @@ void WriteLog(const QString& sMessage, const QString& sExtension, bool bOnlyWhen
                 qCWarning(lcShared).noquote() << "Log entry not written to" << path;
         }
     } catch (...) {
-        logSwallowed(lcShared(), QStringLiteral("Writing a log entry"));
+        qCWarning(lcShared).noquote() << swallowedText(QStringLiteral("Writing a log entry"));
     }
 
     if (HasParam(QStringLiteral("SHOWLOG"))) {

@@ -50,7 +50,7 @@ void probe(const QString& sFileName, quint16& wWidth, quint16& wHeight, Reader r
         read(file, wWidth, wHeight);
     } catch (const EReadError&) {
         // A file cut short: its size is unknown (0 x 0).
-        logSwallowed(lcShared(), "Reading a picture's size");
+        qCWarning(lcShared).noquote() << swallowedText("Reading a picture's size");
     }
 }
 
@@ -209,7 +209,7 @@ void GetImageSize(const QString& sFileName, quint16& wWidth, quint16& wHeight)
             wHeight = quint16(size.height());
         }
     } catch (...) {
-        logSwallowed(lcShared(), "Reading a picture's size");
+        qCWarning(lcShared).noquote() << swallowedText("Reading a picture's size");
         wWidth = 0;
         wHeight = 0;
     }

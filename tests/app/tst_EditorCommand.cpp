@@ -1,5 +1,6 @@
 // The one wrapper of the editor's commands: what escapes is logged, then swallowed or passed on.
 #include "app/EditorCommand.h"
+#include "platform/Errors.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

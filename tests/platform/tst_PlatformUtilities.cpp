@@ -31,15 +31,20 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("standard") << 0 << "Opening failed: bad thing";
-        QTest::newRow("ours, not ASCII") << 1 << "Opening failed: Composição inválida";
-        QTest::newRow("anything else") << 2 << "Opening failed with an unknown exception";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("standard") << 0 << "Opening failed: bad thing"
+                                  << "bad thing";
+        QTest::newRow("ours, not ASCII") << 1 << "Opening failed: Composição inválida"
+                                         << "Composição inválida";
+        QTest::newRow("anything else") << 2 << "Opening failed with an unknown exception"
+                                       << "(unknown)";
     }
 
     void swallowedExceptionsAreLogged()
     {
         QFETCH(int, kind);
         QFETCH(QString, expected);
+        QFETCH(QString, message);
         QLoggingCategory::setFilterRules(QStringLiteral("marovane.*=true"));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(expected));
         try {
@@ -49,7 +54,8 @@ private slots:
                 throw EMarovaneError(QStringLiteral("Composição inválida"));
             throw 42;
         } catch (...) {
-            logSwallowed(lcPlatform(), "Opening");
+            qCWarning(lcPlatform).noquote() << swallowedText(QStringLiteral("Opening"));
+            QCOMPARE(currentExceptionMessage(QStringLiteral("(unknown)")), message);
         }
     }
 
