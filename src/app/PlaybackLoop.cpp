@@ -37,32 +37,40 @@ PlaybackLoop::PlaybackLoop(StateSource stateSource, QObject* pParent)
 
 PlaybackLoop::~PlaybackLoop() = default;
 
-std::shared_ptr<VideoReader> PlaybackLoop::reader() const
+template <typename T>
+void PlaybackLoop::replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value)
+{
+    // The old object is released after the lock (declared first, destroyed last), or by the
+    // pass still holding its copy.
+    std::shared_ptr<T> old;
+    QMutexLocker lock(&m_lock);
+    old = std::exchange((*m_shared).*slot, std::move(value));
+}
+
+template <typename T> T PlaybackLoop::read(T Shared::*slot) const
 {
     QMutexLocker lock(&m_lock);
-    return m_shared->reader;
+    return (*m_shared).*slot;
+}
+
+std::shared_ptr<VideoReader> PlaybackLoop::reader() const
+{
+    return read(&Shared::reader);
 }
 
 void PlaybackLoop::setReader(std::shared_ptr<VideoReader> pReader)
 {
-    // The old reader is released after the lock (declared first, destroyed last), or by the pass
-    // still holding its copy.
-    std::shared_ptr<VideoReader> pOld;
-    QMutexLocker lock(&m_lock);
-    pOld = std::exchange(m_shared->reader, std::move(pReader));
+    replace(&Shared::reader, std::move(pReader));
 }
 
 std::shared_ptr<CharGen> PlaybackLoop::charGen() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_shared->charGen;
+    return read(&Shared::charGen);
 }
 
 void PlaybackLoop::setCharGen(std::shared_ptr<CharGen> pCharGen)
 {
-    std::shared_ptr<CharGen> pOld;
-    QMutexLocker lock(&m_lock);
-    pOld = std::exchange(m_shared->charGen, std::move(pCharGen));
+    replace(&Shared::charGen, std::move(pCharGen));
 }
 
 void PlaybackLoop::setPreview(VideoPreview* pPreview)
@@ -73,8 +81,7 @@ void PlaybackLoop::setPreview(VideoPreview* pPreview)
 
 VideoProps PlaybackLoop::videoProps() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_shared->videoProps;
+    return read(&Shared::videoProps);
 }
 
 void PlaybackLoop::updateVideoProps(const std::function<void(VideoProps&)>& change)
@@ -85,15 +92,12 @@ void PlaybackLoop::updateVideoProps(const std::function<void(VideoProps&)>& chan
 
 void PlaybackLoop::setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame)
 {
-    std::shared_ptr<IVideoFrame> pOld;
-    QMutexLocker lock(&m_lock);
-    pOld = std::exchange(m_shared->frameSafeArea, std::move(pFrame));
+    replace(&Shared::frameSafeArea, std::move(pFrame));
 }
 
 std::shared_ptr<IVideoFrame> PlaybackLoop::safeAreaFrame() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_shared->frameSafeArea;
+    return read(&Shared::frameSafeArea);
 }
 
 void PlaybackLoop::setUseSafeArea(bool bUse)
@@ -104,15 +108,12 @@ void PlaybackLoop::setUseSafeArea(bool bUse)
 
 void PlaybackLoop::setTranspFrame(std::shared_ptr<IVideoFrame> pFrame)
 {
-    std::shared_ptr<IVideoFrame> pOld;
-    QMutexLocker lock(&m_lock);
-    pOld = std::exchange(m_shared->transpFrame, std::move(pFrame));
+    replace(&Shared::transpFrame, std::move(pFrame));
 }
 
 std::shared_ptr<IVideoFrame> PlaybackLoop::transpFrame() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_shared->transpFrame;
+    return read(&Shared::transpFrame);
 }
 
 void PlaybackLoop::requestSnapshot(const QString& sFileName)
@@ -123,20 +124,17 @@ void PlaybackLoop::requestSnapshot(const QString& sFileName)
 
 int PlaybackLoop::videoWidth() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_shared->videoWidth;
+    return read(&Shared::videoWidth);
 }
 
 int PlaybackLoop::videoHeight() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_shared->videoHeight;
+    return read(&Shared::videoHeight);
 }
 
 int PlaybackLoop::borderCoef() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_shared->borderCoef;
+    return read(&Shared::borderCoef);
 }
 
 void PlaybackLoop::resetVideoSize()

@@ -79,6 +79,10 @@ private:
     // The copies one pass works with.
     struct PassInputs;
     PassInputs takePassInputs();
+    // A copy of the shared slot.
+    template <typename T> T read(T Shared::*slot) const;
+    // Puts value in the shared slot; the object it held is released outside the lock.
+    template <typename T> void replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value);
     void present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs);
     void noteVideoSize(const VideoProps& props);
     static void handleEndOfStream(TState& state);

@@ -189,6 +189,14 @@ MediaPosition::Following MediaPosition::following(bool repositioned, qsizetype* 
     return Following::Decoder;
 }
 
+FramePtr MediaPosition::decodeAfterCurrent()
+{
+    FramePtr picture = m_decoder.decodeNext();
+    if (!picture)
+        m_decoder.setLastPts(m_currentPts);
+    return picture;
+}
+
 bool MediaPosition::stepForward(bool repositioned)
 {
     if (!m_current)
@@ -204,11 +212,9 @@ bool MediaPosition::stepForward(bool repositioned)
     case Following::Decoder:
         break;
     }
-    FramePtr picture = m_decoder.decodeNext();
-    if (!picture) {
-        m_decoder.setLastPts(m_currentPts);
+    FramePtr picture = decodeAfterCurrent();
+    if (!picture)
         return false;
-    }
     if (index < 0)
         m_cache.clear();
     m_cache.pushBack(picture, forwardKeepBytes(), picture->best_effort_timestamp);
@@ -231,11 +237,9 @@ bool MediaPosition::hasNext()
         break;
     }
     // Decode one ahead; it waits in the cache for the next step.
-    FramePtr picture = m_decoder.decodeNext();
-    if (!picture) {
-        m_decoder.setLastPts(m_currentPts);
+    FramePtr picture = decodeAfterCurrent();
+    if (!picture)
         return false;
-    }
     if (index < 0) {
         m_cache.clear();
         m_cache.pushBack(m_current, forwardKeepBytes(), m_currentPts);

@@ -56,6 +56,9 @@ private:
         None,    // nowhere: the current frame is the last
     };
     Following following(bool repositioned, qsizetype* index);
+    // The decoder's next picture; null at the end of the file, which then ends at the current
+    // frame.
+    Ffmpeg::FramePtr decodeAfterCurrent();
 
     void moveForward(double seconds, double step);
     void moveBackward(double seconds);
