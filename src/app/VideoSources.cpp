@@ -7,7 +7,6 @@
 #include "video/VideoReader.h"
 #include "video/ui/VideoPreview.h"
 
-#include <QFileInfo>
 #include <array>
 
 namespace {
@@ -124,10 +123,8 @@ QString VideoSources::checkerboardPath()
 std::shared_ptr<IVideoFrame> VideoSources::LoadImageFrame(const QString& sFileName)
 {
     std::shared_ptr<IVideoFrame> pFrame;
-    EditorCommand::swallow("Loading a picture", [&] {
-        if (QFileInfo(sFileName).isFile())
-            pFrame = FrameFactory::picture(sFileName);
-    });
+    // The factory gives null for a missing file.
+    EditorCommand::swallow("Loading a picture", [&] { pFrame = FrameFactory::picture(sFileName); });
     return pFrame;
 }
 
