@@ -348,7 +348,8 @@ std::shared_ptr<const CgLayer> CgTickerMotion::frameLayer(qint64 t, bool* endOfC
     Q_UNUSED(endOfClip);
     auto layer = std::make_shared<CgLayer>();
     layer->size = m_box;
-    if (m_box.isEmpty() || m_box.width() > kMaxSegmentWidth || m_box.height() > kMaxSegmentWidth)
+    // A mistaken size must not make every frame allocate a huge picture.
+    if (m_box.isEmpty() || !CgItemRenderer::withinLimits(m_box))
         return layer;
     std::lock_guard lock(m_mutex);
     checkFile(t);

@@ -3,6 +3,8 @@
 // ticker, and content that cannot be shown.
 
 #include "CgTestFixture.h"
+#include "chargen/CgDocument.h"
+#include "chargen/CgTickerMotion.h"
 #include "platform/TextFile.h"
 
 #include <QElapsedTimer>
@@ -309,6 +311,36 @@ private slots:
                 QVERIFY(near(image.pixel(5, 105), QColor(255, 0, 0)));
             }
         }
+    }
+
+    void oversizedBoxDrawsNothing_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("within the limits") << QSize(640, 40) << true;
+        QTest::newRow("too many pixels") << QSize(2100, 16384) << false;
+        QTest::newRow("too wide") << QSize(16385, 10) << false;
+    }
+
+    void oversizedBoxDrawsNothing()
+    {
+        // Each side within the widest segment, but more pixels than any layer may have: the
+        // ticker must not allocate such a picture on every frame.
+        QFETCH(QSize, size);
+        QFETCH(bool, drawn);
+        Ticker ticker;
+        ticker.path = m_dir.filePath(QStringLiteral("big.txt"));
+        QVERIFY(write(ticker.path, "one two"));
+        ticker.box = QRect(QPoint(0, 0), size);
+        const CgDocumentData doc =
+            CgDocument::parse(CgDocument::decode(document(itemText(ticker.lines()))));
+        QCOMPARE(doc.items.size(), 1);
+        CgTickerMotion motion(doc.items.first(), 0);
+        bool endOfClip = false;
+        const std::shared_ptr<const CgLayer> layer = motion.frameLayer(1000, &endOfClip);
+        QVERIFY(layer);
+        QCOMPARE(layer->size, size);
+        QCOMPARE(!layer->image.isNull(), drawn);
     }
 
     void rollShowsTheSegmentsInOrder()
