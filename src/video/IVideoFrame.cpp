@@ -3,64 +3,16 @@
 #include "platform/SafeFile.h"
 #include "video/FrameBufferPool.h"
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numeric>
-
-namespace {
-
-// num:den (both > 0) in lowest terms; when that does not fit the record's 16-bit fields, the
-// nearest fraction that does (the best of the continued fraction's convergents and
-// semiconvergents within the bound).
-void reduceAspect(qint64 num, qint64 den, qint16* outNum, qint16* outDen)
-{
-    constexpr qint64 Max = std::numeric_limits<qint16>::max();
-    const qint64 g = std::gcd(num, den);
-    num /= g;
-    den /= g;
-    if (num <= Max && den <= Max) {
-        *outNum = qint16(num);
-        *outDen = qint16(den);
-        return;
-    }
-    // Convergents p/q of num/den: (p0/q0, p1/q1) are the last two, starting from 0/1 and 1/0.
-    qint64 p0 = 0, q0 = 1, p1 = 1, q1 = 0;
-    qint64 n = num, d = den;
-    while (d != 0) {
-        const qint64 a = n / d;
-        const qint64 p2 = a * p1 + p0, q2 = a * q1 + q0;
-        if (p2 > Max || q2 > Max) {
-            // The largest semiconvergent within the bound, or the last convergent if nearer.
-            const qint64 k = qMin(p1 > 0 ? (Max - p0) / p1 : Max, q1 > 0 ? (Max - q0) / q1 : Max);
-            const qint64 ps = k * p1 + p0, qs = k * q1 + q0;
-            const long double exact = static_cast<long double>(num) / den;
-            const auto error = [exact](qint64 p, qint64 q) {
-                return q > 0 ? std::fabs(static_cast<long double>(p) / q - exact)
-                             : std::numeric_limits<long double>::infinity();
-            };
-            if (ps > 0 && qs > 0 && error(ps, qs) < error(p1, q1)) {
-                p1 = ps;
-                q1 = qs;
-            }
-            break;
-        }
-        p0 = p1;
-        q0 = q1;
-        p1 = p2;
-        q1 = q2;
-        const qint64 r = n - a * d;
-        n = d;
-        d = r;
-    }
-    *outNum = qint16(qMax<qint64>(1, p1));
-    *outDen = qint16(qMax<qint64>(1, q1));
-}
-
-} // namespace
 
 VideoProps VideoProps::ofSize(int width, int height, double frameRate)
 {
@@ -70,8 +22,14 @@ VideoProps VideoProps::ofSize(int width, int height, double frameRate)
     props.rowBytes = width * 4;
     // The display aspect is the picture's own: square pixels.
     const qint64 w = width, h = qAbs(qint64(height));
-    if (w > 0 && h > 0)
-        reduceAspect(w, h, &props.aspectX, &props.aspectY);
+    if (w > 0 && h > 0) {
+        // In lowest terms; when that does not fit the 16-bit fields, the nearest fraction that
+        // does.
+        int num = 0, den = 0;
+        av_reduce(&num, &den, w, h, std::numeric_limits<qint16>::max());
+        props.aspectX = qint16(qMax(1, num));
+        props.aspectY = qint16(qMax(1, den));
+    }
     props.frameRate = frameRate;
     return props;
 }
