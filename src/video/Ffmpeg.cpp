@@ -35,12 +35,17 @@ void PacketDeleter::operator()(AVPacket* packet) const
     av_packet_free(&packet);
 }
 
+namespace {
+
+// FFmpeg's text for an error code.
 QString errorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
+
+} // namespace
 
 void warnFailed(const char* what, const QString& fileName, int code)
 {

@@ -23,9 +23,6 @@ namespace Ffmpeg {
 // the failures that matter are logged on lcVideo through warnFailed()).
 void initialise();
 
-// FFmpeg's text for an error code (av_strerror).
-QString errorText(int code);
-
 // Logs a warning on lcVideo: `what` failed for the file `fileName` (empty when no file is known),
 // with FFmpeg's text for `code`. Thread-safe.
 void warnFailed(const char* what, const QString& fileName, int code);

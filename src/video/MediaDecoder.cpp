@@ -36,9 +36,7 @@ MediaDecoder::~MediaDecoder()
 FramePtr MediaDecoder::open(const QString& fileName)
 {
     m_fileName = fileName;
-    bool timeBaseUsable = true;
     const bool opened = m_input.open(fileName, [&](AVCodecContext& codec, const AVStream& stream) {
-        timeBaseUsable = stream.time_base.num > 0 && stream.time_base.den > 0;
         codec.thread_count = m_threads; // 0: FFmpeg picks one per processor
         codec.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         codec.pkt_timebase = stream.time_base;
@@ -46,7 +44,7 @@ FramePtr MediaDecoder::open(const QString& fileName)
     if (!opened)
         return nullptr;
     const AVStream* video = m_input.stream();
-    if (!timeBaseUsable) {
+    if (video->time_base.num <= 0 || video->time_base.den <= 0) {
         warnFailed("the video stream has no time base", fileName, AVERROR_INVALIDDATA);
         return nullptr;
     }
