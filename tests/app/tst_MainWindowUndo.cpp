@@ -63,6 +63,7 @@ private slots:
     void redoOfTheStateOnTopChangesNothing();
     void anEditAfterUndoEmptiesRedo();
     void aFailedLoadKeepsTheStateAndLeavesNoFile();
+    void aLoadFailingHalfWayIsShownAsTheStoreHoldsIt();
     void menuEntriesFollowTheStacks_data();
     void menuEntriesFollowTheStacks();
 
@@ -276,6 +277,43 @@ void TestMainWindowUndo::aFailedLoadKeepsTheStateAndLeavesNoFile()
     QCOMPARE(m_pWindow->UndoStack(), before);
     QCOMPARE(storeItems(*m_pWindow), shown);
     QVERIFY(handOverFiles().isEmpty());
+}
+
+// A state whose load fails half way: its special text reads a data file that exists but
+// cannot be read. The items read before the failure are what the store holds, and what the
+// list and the generator show; the state stays in the history and no file is left.
+void TestMainWindowUndo::aLoadFailingHalfWayIsShownAsTheStoreHoldsIt()
+{
+    addRectangle(QStringLiteral("GCRectangle1"), 100);
+    auto pData = std::make_shared<TItemGCSpecialText>(TItemGC::extTXT, 28, 10, 40, 0, 0, 0xFFFFFF,
+                                                      1.0, QStringLiteral("Arial"), false, false,
+                                                      QStringLiteral("GCSpecialText1"));
+    // Exists as a file, and every read of it fails.
+    pData->SetText(QStringLiteral("/proc/self/mem"));
+    m_pWindow->CompositionStore()->AddToQueue(pData);
+    m_pWindow->PushUndoState(true);
+    addRectangle(QStringLiteral("GCRectangle2"), 200);
+    m_pWindow->RefreshItemList();
+    const QStringList before = m_pWindow->UndoStack();
+    QCOMPARE(before.size(), 4);
+    QCOMPARE(listRows(*m_pWindow).size(), 3);
+
+    LogCatcher log("marovane.app");
+    pressUndo();
+    QVERIFY2(!log.warnings().isEmpty(), "the error did not reach the application's handler");
+    QCOMPARE(storeItems(*m_pWindow), (QStringList{"GCRectangle1@100", "GCSpecialText1@10"}));
+    const QStringList rows = listRows(*m_pWindow);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows[0].startsWith(QStringLiteral("GCSpecialText1")));
+    QCOMPARE(generatorPosX(*m_pWindow, QStringLiteral("GCRectangle2")), QString());
+    QCOMPARE(generatorPosX(*m_pWindow, QStringLiteral("GCRectangle1")), QStringLiteral("100"));
+    QCOMPARE(m_pWindow->UndoStack(), before.mid(0, 3));
+    QCOMPARE(m_pWindow->RedoStack(), before.mid(3));
+    QVERIFY(handOverFiles().isEmpty());
+    // Undo goes on past it.
+    pressUndo();
+    QCOMPARE(storeItems(*m_pWindow), QStringList{"GCRectangle1@100"});
+    QCOMPARE(listRows(*m_pWindow).size(), 1);
 }
 
 void TestMainWindowUndo::menuEntriesFollowTheStacks_data()
