@@ -129,7 +129,8 @@ public:
 
     // ---- Undo and redo (UndoHistory) ----
     // The undo and redo commands of the three popup menus (Ctrl+Z, Shift+Ctrl+Z). A state that
-    // cannot be loaded raises after the history kept it (see UndoHistory).
+    // cannot be loaded stays in the history (see UndoHistory) and its error goes to the log
+    // through AppException, as any error of an event handler; nothing is raised.
     void UndoVoltar1Click();
     void Refazer1Click();
     // The menus' undo entries enabled while the undo stack holds a state, the redo entries while

@@ -47,14 +47,29 @@ void TfrmMarovane::UpdateUndoRedoEntries()
         pRedo->setEnabled(bRedo);
 }
 
+// A state that does not load is reported to the application's exception handler from here: an
+// exception left to unwind through Qt's event dispatch (built without exception cleanup) would
+// leave the objects of those frames behind.
 void TfrmMarovane::UndoVoltar1Click()
 {
-    m_pUndoHistory->undo([this](const QString& sState) { return LoadUndoState(sState); });
+    QObject* pSender = sender() ? sender() : this;
+    EditorCommand::swallow(
+        "Undo",
+        [this] {
+            m_pUndoHistory->undo([this](const QString& sState) { return LoadUndoState(sState); });
+        },
+        [this, pSender](const QString& sMessage) { AppException(pSender, sMessage); });
 }
 
 void TfrmMarovane::Refazer1Click()
 {
-    m_pUndoHistory->redo([this](const QString& sState) { return LoadUndoState(sState); });
+    QObject* pSender = sender() ? sender() : this;
+    EditorCommand::swallow(
+        "Redo",
+        [this] {
+            m_pUndoHistory->redo([this](const QString& sState) { return LoadUndoState(sState); });
+        },
+        [this, pSender](const QString& sMessage) { AppException(pSender, sMessage); });
 }
 
 QString TfrmMarovane::LoadUndoState(const QString& sState)

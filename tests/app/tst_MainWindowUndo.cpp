@@ -6,6 +6,7 @@
 #include "chargen/CharGen.h"
 #include "common/FullDisk.h"
 #include "common/LogCatcher.h"
+#include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "shared/untAuxiliarXE.h"
 #include "ui_Main.h"
@@ -266,6 +267,11 @@ void TestMainWindowUndo::aFailedLoadKeepsTheStateAndLeavesNoFile()
     QVERIFY2(!warnings.filter(QStringLiteral("GCTemp")).isEmpty(), qPrintable(warnings.join('\n')));
     QCOMPARE(storeItems(*m_pWindow), shown);
     QCOMPARE(listRows(*m_pWindow), rows);
+    // The error is in the diagnostic log, as any error of an event handler, with its entry.
+    const QByteArray entry =
+        TestFiles::readBytes(GetUserDataFolder(QString()) + QStringLiteral("marovane.LOG"));
+    QVERIFY2(entry.contains("GCTemp") && entry.contains("OEX - QAction UndoVoltar1"),
+             entry.constData());
     // The state that did not load is where a loaded one would be: undo and redo go on past it.
     QCOMPARE(m_pWindow->UndoStack(), before.mid(0, before.size() - 1));
     QCOMPARE(m_pWindow->RedoStack(), before.mid(before.size() - 1));
