@@ -412,6 +412,8 @@ void TfrmMarovane::ConnectControls()
     connect(
         m_pPlaybackLoop, &PlaybackLoop::positionReached, this,
         [this](const FrameTime& oTime) { ShowSeekPosition(oTime); }, Qt::DirectConnection);
+    // ---- Undo and redo ----
+    ConnectUndoRedo();
 }
 
 void TfrmMarovane::SetupPopupMenus()

@@ -127,6 +127,16 @@ public:
     void PushUndoState(bool bClearRedo);
     void CheckBoxImagemAltLargAutoClick();
 
+    // ---- Undo and redo (UndoHistory) ----
+    // The undo and redo commands of the three popup menus (Ctrl+Z, Shift+Ctrl+Z). A state that
+    // cannot be loaded stays in the history (see UndoHistory) and its error goes to the log
+    // through AppException, as any error of an event handler; nothing is raised.
+    void UndoVoltar1Click();
+    void Refazer1Click();
+    // The menus' undo entries enabled while the undo stack holds a state, the redo entries while
+    // the redo stack does. UI thread.
+    void UpdateUndoRedoEntries();
+
     // State read by tests and by the commands of the other parts.
     QStringList UndoStack() const;
     QStringList RedoStack() const;
@@ -162,6 +172,13 @@ private:
     void SetupControls();
     void SetupPopupMenus();
     void ConnectControls();
+    // Undo and redo: the entries' signals, and the entries following the stacks.
+    void ConnectUndoRedo();
+    // Loads an undo or redo state into the store through a hand-over file and shows it; gives
+    // the store's state afterwards.
+    QString LoadUndoState(const QString& sState);
+    // The list, the generator and the inspector show what the store holds.
+    void ShowLoadedComposition();
 
     std::unique_ptr<Ui::TfrmMarovane> ui;
     QStringList m_oParams;

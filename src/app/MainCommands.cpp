@@ -252,7 +252,9 @@ void TfrmMarovane::ShowSelectedInInspector(bool bNoUndo)
 
 void TfrmMarovane::PushUndoState(bool bClearRedo)
 {
-    m_pUndoHistory->PushUndoState(m_oGDIPlusRenderer->GetXMLCode(), bClearRedo);
+    // The store is read within the history's step: an undo or redo on another thread is not
+    // half done meanwhile.
+    m_pUndoHistory->PushUndoState([this] { return m_oGDIPlusRenderer->GetXMLCode(); }, bClearRedo);
 }
 
 QStringList TfrmMarovane::UndoStack() const
