@@ -15,6 +15,7 @@ class CharGenMirror;
 class MessageBusListener;
 class PlaybackLoop;
 class QButtonGroup;
+class SafeAreaFrame;
 class QFileDialog;
 class QMenu;
 class QTimer;
@@ -112,6 +113,21 @@ public:
     // The video properties record handed to the reader (copied whole under a lock).
     VideoProps CurrentVideoProps() const;
 
+    // ---- Preview proportions and safe-area frame (PreviewLayout, SafeAreaFrame) ----
+    void SetPreviewProperties(VideoPreview* pPreview);
+    void UpdatePreviewProportions();
+    // Any thread: the layout is redone on the UI thread; returns at once.
+    void ExecutaTaskProporcoes();
+    void FormResize();
+    // Any thread; two rebuilds never interleave.
+    void RebuildSafeAreaFrame();
+    void CheckBoxSafeAreaClick();
+    void ColorBoxSafeAreaChange();
+    std::shared_ptr<IVideoFrame> FrameSafeArea() const;
+    // The name last opened by the user in the reader (setting "UltimoArqReader").
+    QString LastFileReader() const { return m_sLastFileReader; }
+    VideoSources* Sources() const;
+
     // ---- Playback (PlaybackLoop) ----
     void PlayForward();
     // Any thread: the position bar follows on the UI thread.
@@ -154,6 +170,8 @@ signals:
 protected:
     // Remembers the native window's handle for the notice at shutdown.
     void showEvent(QShowEvent* pEvent) override;
+    // The preview's proportions follow the window's size.
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     void FormCreate();
@@ -179,6 +197,8 @@ private:
     QString LoadUndoState(const QString& sState);
     // The list, the generator and the inspector show what the store holds.
     void ShowLoadedComposition();
+    // A source has opened: it plays; the user's source is remembered.
+    void SourceOpened(const QString& sFileName, double dDuration, bool bUserSource);
 
     std::unique_ptr<Ui::TfrmMarovane> ui;
     QStringList m_oParams;
@@ -203,6 +223,7 @@ private:
     std::unique_ptr<UndoHistory> m_pUndoHistory;
     PlaybackLoop* m_pPlaybackLoop = nullptr;
     std::unique_ptr<VideoSources> m_pVideoSources;
+    std::unique_ptr<SafeAreaFrame> m_pSafeArea;
     VideoPreview* m_pPreview = nullptr;
     std::unique_ptr<TGDICGRenderer> m_oGDIPlusRenderer;
 
