@@ -9,6 +9,7 @@
 #include "app/SettingsKeys.h"
 #include "app/ThreadComponent.h"
 #include "app/ToolIcons.h"
+#include "app/Transport.h"
 #include "app/UndoHistory.h"
 #include "app/VideoSources.h"
 #include "chargen/CharGen.h"
@@ -143,6 +144,8 @@ void TfrmMarovane::CreateNonVisualComponents()
     m_pThreadPlayback = new TThreadComponent(this);
     m_pThreadPlayback->setObjectName(QStringLiteral("ThreadPlayback"));
     m_pThreadPlayback->SetOnExecute([this] { ThreadPlaybackExecute(); });
+    // ---- Transport ----
+    m_pTransport = std::make_unique<Transport>(&MainPlaybackState, [this] { return m_pPreview; });
 
     // The family's programs find this window on the local message bus by its class.
     m_pBusListener = new MessageBusListener(QStringLiteral("TfrmMarovane"), this);
@@ -404,7 +407,6 @@ void TfrmMarovane::ConnectControls()
             &TfrmMarovane::CheckBoxImagemAltLargAutoClick);
     connect(ui->comboBoxVidFormat, &QComboBox::activated, this,
             &TfrmMarovane::comboBoxVidFormatChange);
-    connect(ui->buttonPlay, &QToolButton::clicked, this, &TfrmMarovane::PlayForward);
     connect(ui->bfLoadFundo, &QToolButton::clicked, this, &TfrmMarovane::bfLoadFundoClick);
     // The playback loop's signals come from the playback thread and are passed on there.
     connect(m_pPlaybackLoop, &PlaybackLoop::framePresented, this, &TfrmMarovane::framePresented,
@@ -412,6 +414,22 @@ void TfrmMarovane::ConnectControls()
     connect(
         m_pPlaybackLoop, &PlaybackLoop::positionReached, this,
         [this](const FrameTime& oTime) { ShowSeekPosition(oTime); }, Qt::DirectConnection);
+
+    // ---- Transport ----
+    connect(ui->buttonFastBackward, &QToolButton::clicked, this,
+            [this] { m_pTransport->FastBackward(); });
+    connect(ui->buttonFrBack, &QToolButton::clicked, this,
+            [this] { m_pTransport->StepBackward(); });
+    connect(ui->buttonReverse, &QToolButton::clicked, this,
+            [this] { m_pTransport->PlayReverse(); });
+    connect(ui->buttonPlay, &QToolButton::clicked, this, &TfrmMarovane::PlayForward);
+    connect(ui->buttonFrFwd, &QToolButton::clicked, this, [this] { m_pTransport->StepForward(); });
+    connect(ui->buttonFastForward, &QToolButton::clicked, this,
+            [this] { m_pTransport->FastForward(); });
+    connect(ui->trackBarSeek, &QSlider::valueChanged, this, &TfrmMarovane::trackBarSeekChange);
+    connect(ui->checkBoxAudio, &QCheckBox::clicked, this, &TfrmMarovane::ApplyAudioVideo);
+    connect(ui->checkBoxVideo, &QCheckBox::clicked, this, &TfrmMarovane::ApplyAudioVideo);
+    connect(ui->trackBarVolume, &QSlider::valueChanged, this, &TfrmMarovane::trackBarVolumeChange);
 }
 
 void TfrmMarovane::SetupPopupMenus()

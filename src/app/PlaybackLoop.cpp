@@ -1,5 +1,6 @@
 #include "app/PlaybackLoop.h"
 
+#include "app/AppLog.h"
 #include "app/State.h"
 #include "chargen/CharGen.h"
 #include "video/VideoReader.h"
@@ -20,6 +21,7 @@ struct PlaybackLoop::Shared
     int videoWidth = 0;
     int videoHeight = 0;
     int borderCoef = 1;
+    RequestObserver requestObserver;
 };
 
 struct PlaybackLoop::PassInputs
@@ -28,6 +30,7 @@ struct PlaybackLoop::PassInputs
     std::shared_ptr<CharGen> charGen;
     VideoPreview* preview = nullptr;
     VideoProps videoProps;
+    RequestObserver requestObserver;
 };
 
 PlaybackLoop::PlaybackLoop(StateSource stateSource, QObject* pParent)
@@ -116,6 +119,12 @@ std::shared_ptr<IVideoFrame> PlaybackLoop::transpFrame() const
     return read(&Shared::transpFrame);
 }
 
+void PlaybackLoop::setRequestObserver(RequestObserver observer)
+{
+    QMutexLocker lock(&m_lock);
+    m_shared->requestObserver = std::move(observer);
+}
+
 void PlaybackLoop::requestSnapshot(const QString& sFileName)
 {
     QMutexLocker lock(&m_lock);
@@ -148,7 +157,8 @@ void PlaybackLoop::resetVideoSize()
 PlaybackLoop::PassInputs PlaybackLoop::takePassInputs()
 {
     QMutexLocker lock(&m_lock);
-    return {m_shared->reader, m_shared->charGen, m_shared->preview, m_shared->videoProps};
+    return {m_shared->reader, m_shared->charGen, m_shared->preview, m_shared->videoProps,
+            m_shared->requestObserver};
 }
 
 void PlaybackLoop::runPass()
@@ -157,25 +167,22 @@ void PlaybackLoop::runPass()
     const std::shared_ptr<TState> pState = m_stateSource ? m_stateSource() : nullptr;
     std::shared_ptr<IVideoFrame> pFrame;
     if (inputs.reader && inputs.preview && pState && inputs.charGen) {
-        const eState state = pState->state();
+        const TState::TPassRequest request = pState->takeRequest();
         QString sOptions;
-        if (state == eST_Pause)
+        if (request.state == eST_Pause)
             sOptions = QStringLiteral(" pause=true");
-        else if (state == eST_PlayRev || state == eST_StepRev)
+        else if (request.state == eST_PlayRev || request.state == eST_StepRev)
             sOptions = QStringLiteral(" reverse=true");
-        const double dRequest = pState->dblFrameRequest();
-        pFrame = inputs.reader->frame(inputs.videoProps, dRequest, sOptions);
+        if (inputs.requestObserver)
+            inputs.requestObserver(request.dblFrameRequest, sOptions);
+        pFrame = inputs.reader->frame(inputs.videoProps, request.dblFrameRequest, sOptions);
         if (pFrame) {
-            // A step ends in a pause, and the request becomes the relative step back, unless
-            // the user pressed a button or sought meanwhile.
-            if (state == eST_StepFwd || state == eST_StepRev)
-                pState->replaceState(state, eST_Pause);
-            pState->replaceFrameRequest(dRequest, -double(qint64(pState->dblRate())));
+            // The step ends in a pause, the request becomes the relative step and the end of
+            // the stream pauses or loops, each unless the user changed it meanwhile.
             const FrameTime oTime = pFrame->time();
+            pState->frameDelivered(request, oTime.endOfStream());
             present(inputs.charGen->processFrame(pFrame), inputs);
             noteVideoSize(pFrame->videoProps());
-            if (oTime.endOfStream())
-                handleEndOfStream(*pState);
             if (++m_iPassCounter >= 5) {
                 m_iPassCounter = 0;
                 emit positionReached(oTime);
@@ -205,8 +212,9 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
     } else {
         bShown = inputs.preview->receiveFrame(pOutput, -1);
     }
-    if (!sSnapshot.isEmpty() && pOutput)
-        pOutput->saveToFile(sSnapshot);
+    // The request is served once, even when the file cannot be written.
+    if (!sSnapshot.isEmpty() && pOutput && !pOutput->saveToFile(sSnapshot))
+        qCWarning(lcApp).noquote() << "The snapshot could not be written to" << sSnapshot;
     if (bShown)
         emit framePresented();
 }
@@ -222,17 +230,4 @@ void PlaybackLoop::noteVideoSize(const VideoProps& props)
     m_shared->videoWidth = iWidth;
     m_shared->videoHeight = iHeight;
     m_shared->borderCoef = iWidth / 500 + 2;
-}
-
-void PlaybackLoop::handleEndOfStream(TState& state)
-{
-    if (!state.bLoop()) {
-        state.setDblRate(1.0);
-        state.setState(eST_Pause);
-    }
-    const double dDuration = state.dblDuration();
-    if (state.state() == eST_PlayRev)
-        state.setDblFrameRequest(qBound(0.0, dDuration, dDuration));
-    else if (state.state() == eST_PlayFwd)
-        state.setDblFrameRequest(0.0);
 }

@@ -65,6 +65,11 @@ public:
     // Back to "no frame seen yet".
     void resetVideoSize();
 
+    // Called on the playback thread just before each frame request, with the time and the
+    // option string asked for (for diagnostics and tests; empty: none).
+    using RequestObserver = std::function<void(double dTime, const QString& sOptions)>;
+    void setRequestObserver(RequestObserver observer);
+
     // One pass; runs on the playback thread. Ends with a 10 ms pause.
     void runPass();
 
@@ -85,7 +90,6 @@ private:
     template <typename T> void replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value);
     void present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs);
     void noteVideoSize(const VideoProps& props);
-    static void handleEndOfStream(TState& state);
 
     StateSource m_stateSource;
     mutable QMutex m_lock;

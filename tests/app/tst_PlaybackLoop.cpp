@@ -235,6 +235,65 @@ private slots:
         QCOMPARE(m_pState->dblRate(), rate);
         QCOMPARE(m_pState->dblFrameRequest(), request);
     }
+
+    // What the user does while the reader works on a request (between the request and the
+    // pass's write-back) outlives the pass.
+    void aUserActionDuringTheRequestIsKept_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<double>("request");
+        QTest::addColumn<int>("userState");      // -1: the user leaves the state alone
+        QTest::addColumn<double>("userRequest"); // < 0: the user does not seek
+        QTest::addColumn<int>("after");
+        QTest::addColumn<double>("requestAfter");
+        // A second click on "step forward" while the first step's frame is read.
+        QTest::newRow("step twice") << int(eST_StepFwd) << true << 0.4 << int(eST_StepFwd) << -1.0
+                                    << int(eST_StepFwd) << -1.0;
+        QTest::newRow("step back twice") << int(eST_StepRev) << true << 0.4 << int(eST_StepRev)
+                                         << -1.0 << int(eST_StepRev) << -1.0;
+        // "Reverse" pressed while the last frame of a stream without loop is read.
+        QTest::newRow("reverse at the end") << int(eST_PlayFwd) << false << 0.8 << int(eST_PlayRev)
+                                            << -1.0 << int(eST_PlayRev) << -1.0;
+        // A seek while the last frame of a looping stream is read.
+        QTest::newRow("seek at the loop")
+            << int(eST_PlayFwd) << true << 0.8 << -1 << 0.4 << int(eST_PlayFwd) << 0.4;
+        QTest::newRow("seek at the backward loop")
+            << int(eST_PlayRev) << true << 0.0 << -1 << 0.6 << int(eST_PlayRev) << 0.6;
+        // A seek while a step's frame is read: the step still ends in a pause.
+        QTest::newRow("seek during a step")
+            << int(eST_StepFwd) << true << 0.2 << -1 << 0.6 << int(eST_Pause) << 0.6;
+    }
+
+    void aUserActionDuringTheRequestIsKept()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, loop);
+        QFETCH(double, request);
+        QFETCH(int, userState);
+        QFETCH(double, userRequest);
+        QFETCH(int, after);
+        QFETCH(double, requestAfter);
+        open(QStringLiteral(APP_MEDIA_DIR "/five_frames.mkv"));
+        m_pState->setBLoop(loop);
+        m_pState->setDblDuration(1.0);
+        m_pState->setState(eState(state));
+        m_pState->setDblFrameRequest(request);
+        int iRequests = 0;
+        m_pLoop->setRequestObserver([&](double, const QString&) {
+            ++iRequests;
+            if (userState >= 0)
+                m_pState->setState(eState(userState));
+            if (userRequest >= 0)
+                m_pState->setDblFrameRequest(userRequest);
+        });
+        QSignalSpy presented(m_pLoop.get(), &PlaybackLoop::framePresented);
+        m_pLoop->runPass();
+        QCOMPARE(iRequests, 1);
+        QCOMPARE(presented.count(), 1);
+        QCOMPARE(int(m_pState->state()), after);
+        QCOMPARE(m_pState->dblFrameRequest(), requestAfter);
+    }
 };
 
 QTEST_MAIN(TestPlaybackLoop)
