@@ -15,13 +15,13 @@
 #include <QLabel>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolButton>
+#include <atomic>
 
 namespace {
 
@@ -114,6 +114,8 @@ private:
     QTemporaryDir m_oRuntime;
     std::unique_ptr<TfrmMarovane> m_pWindow;
     RequestLog m_oRequests;
+    // Frames that reached the preview (counted on the playback thread).
+    std::atomic<int> m_iPresented{0};
 };
 
 void TestMainWindowPlayback::initTestCase()
@@ -131,6 +133,9 @@ void TestMainWindowPlayback::initTestCase()
     QVERIFY(!m_pWindow->StartFailed());
     m_pWindow->Playback()->setRequestObserver(
         [this](double dTime, const QString& sOptions) { m_oRequests.add(dTime, sOptions); });
+    connect(
+        m_pWindow.get(), &TfrmMarovane::framePresented, this, [this] { ++m_iPresented; },
+        Qt::DirectConnection);
 }
 
 void TestMainWindowPlayback::cleanupTestCase()
@@ -354,8 +359,8 @@ void TestMainWindowPlayback::positionBarStaysEmptyWithoutDuration()
     open(QStringLiteral("live://TavrixInput1"));
     QCOMPARE(state()->dblDuration(), 0.0);
     QTRY_COMPARE_WITH_TIMEOUT(ui()->labelPos->width(), 0, kWait);
-    QSignalSpy presented(m_pWindow.get(), &TfrmMarovane::framePresented);
-    QVERIFY(presented.wait(kWait) && waitForRequests(12));
+    const int iPresented = m_iPresented.load();
+    QVERIFY(QTest::qWaitFor([&] { return m_iPresented.load() > iPresented + 5; }, kWait));
     QCoreApplication::processEvents();
     QCOMPARE(ui()->labelPos->width(), 0);
 }
@@ -445,7 +450,7 @@ void TestMainWindowPlayback::clicksAndSeeksWhilePlaying()
                                        ui()->buttonReverse,      ui()->buttonPlay,
                                        ui()->buttonFrFwd,        ui()->buttonFastForward};
     QRandomGenerator oRandom(15);
-    QSignalSpy presented(m_pWindow.get(), &TfrmMarovane::framePresented);
+    const int iPresented = m_iPresented.load();
     for (int i = 0; i < 150; ++i) {
         switch (oRandom.bounded(4)) {
         case 0:
@@ -471,7 +476,7 @@ void TestMainWindowPlayback::clicksAndSeeksWhilePlaying()
     m_oRequests.clear();
     QVERIFY(QTest::qWaitFor([&] { return m_oRequests.count(-2.0, QString()) >= 3; }, kWait));
     QCOMPARE(int(state()->state()), int(eST_PlayFwd));
-    QVERIFY(presented.count() > 0);
+    QVERIFY(m_iPresented.load() > iPresented);
 }
 
 QTEST_MAIN(TestMainWindowPlayback)
