@@ -6,7 +6,8 @@
 // thread: decoding, the pass, painting). Compared, in the same run and interleaved, with
 // `ffmpeg -f null` decoding the same file.
 //
-// Usage: bench_app_playback [seconds per run (6)] [rounds (3)] [media folder]
+// Usage: bench_app_playback [seconds per run (6)] [rounds (3)] [media folder] [only files whose
+// name holds this]
 // The media (H.264 in .mp4 and ProRes 422 Proxy in .mov, 1080p25/50 and 2160p25/50, 10 s of
 // ffmpeg's testsrc2 pattern) is made on the first run in the media folder (default
 // $TMPDIR/marovane_bench_playback) and kept.
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -152,6 +154,14 @@ std::shared_ptr<IVideoFrame> safeAreaGuide(int width, int height)
     return guide;
 }
 
+// This thread paints the preview meanwhile, as the editor's UI thread does.
+void runEventLoop(qint64 ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 Figures runLoop(const Case& c, const QString& composition, VideoPreview& preview, double seconds)
 {
     auto reader = std::make_shared<VideoReader>();
@@ -195,15 +205,12 @@ Figures runLoop(const Case& c, const QString& composition, VideoPreview& preview
     thread.SetOnExecute([&loop] { loop.runPass(); });
     thread.SetEnabled(true);
     // One second to settle (decoder threads, the first key frame, the generator's layers).
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < 1000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    runEventLoop(1000);
     counting = true;
     const double cpu0 = cpuSeconds(RUSAGE_SELF);
-    wall.restart();
-    while (wall.elapsed() < qint64(seconds * 1000))
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QElapsedTimer wall;
+    wall.start();
+    runEventLoop(qint64(seconds * 1000));
     counting = false;
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
@@ -256,7 +263,8 @@ int main(int argc, char** argv)
                     .arg(r)
                     .arg(QLatin1String(codec) == QLatin1String("h264") ? QStringLiteral("mp4")
                                                                        : QStringLiteral("mov"));
-            cases.push_back({codec, w, h, r, QDir(folder).filePath(name)});
+            if (name.contains(app.arguments().value(4)))
+                cases.push_back({codec, w, h, r, QDir(folder).filePath(name)});
         }
     }
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include "video/ui/VideoPreview.h"
 
 #include <QThread>
+#include <cstring>
 
 struct PlaybackLoop::Shared
 {
@@ -203,20 +204,35 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
             pSafeArea = m_shared->frameSafeArea;
         sSnapshot = std::exchange(m_shared->fileSnapshot, QString());
     }
-    bool bShown = false;
-    if (pSafeArea && pOutput) {
+    std::shared_ptr<IVideoFrame> pShown;
+    if (pOutput && m_pLastOutput && pSafeArea == m_pLastSafeArea &&
+        samePicture(*pOutput, *m_pLastOutput)) {
+        // A still background under a still composition: the frame shown last is this one.
+        pShown = m_pLastShown;
+    } else if (pSafeArea && pOutput) {
         // The guide goes on a copy: the generator's frame and the snapshot stay without it.
-        std::shared_ptr<IVideoFrame> pCopy = pOutput->clone(IVideoFrame::CloneOutput);
-        pCopy->overlay(*pSafeArea, 0, 0, 1.0);
-        bShown = inputs.preview->receiveFrame(pCopy, -1);
+        pShown = pOutput->clone(IVideoFrame::CloneOutput);
+        pShown->overlay(*pSafeArea, 0, 0, 1.0);
     } else {
-        bShown = inputs.preview->receiveFrame(pOutput, -1);
+        pShown = pOutput;
     }
+    m_pLastOutput = pOutput;
+    m_pLastSafeArea = pSafeArea;
+    m_pLastShown = pShown;
+    const bool bShown = inputs.preview->receiveFrame(pShown, -1);
     // The request is served once, even when the file cannot be written.
     if (!sSnapshot.isEmpty() && pOutput && !pOutput->saveToFile(sSnapshot))
         qCWarning(lcApp).noquote() << "The snapshot could not be written to" << sSnapshot;
     if (bShown)
         emit framePresented();
+}
+
+bool PlaybackLoop::samePicture(const IVideoFrame& a, const IVideoFrame& b)
+{
+    if (!(a.videoProps() == b.videoProps()))
+        return false;
+    const size_t iBytes = size_t(a.rowBytes()) * size_t(a.height());
+    return std::memcmp(a.constBuffer(), b.constBuffer(), iBytes) == 0;
 }
 
 void PlaybackLoop::noteVideoSize(const VideoProps& props)

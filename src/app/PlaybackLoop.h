@@ -46,7 +46,8 @@ public:
     // Changes the record in place under the lock; the next request sees the whole change.
     void updateVideoProps(const std::function<void(VideoProps&)>& change);
 
-    // The safe-area guide drawn over a copy of each output frame while on.
+    // The safe-area guide drawn over a copy of each output frame while on. A change of the
+    // guide is a new frame: a frame handed over here is not written to any more.
     void setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame);
     std::shared_ptr<IVideoFrame> safeAreaFrame() const;
     void setUseSafeArea(bool bUse);
@@ -90,9 +91,17 @@ private:
     template <typename T> void replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value);
     void present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs);
     void noteVideoSize(const VideoProps& props);
+    // The same properties and pixels.
+    static bool samePicture(const IVideoFrame& a, const IVideoFrame& b);
 
     StateSource m_stateSource;
     mutable QMutex m_lock;
     std::unique_ptr<Shared> m_shared; // guarded by m_lock
     int m_iPassCounter = 0;           // playback thread only
+    // The last output frame, the guide laid over it and the frame the preview got (playback
+    // thread only): an output with the same pixels under the same guide is shown again as it
+    // was, without a new copy and overlay.
+    std::shared_ptr<IVideoFrame> m_pLastOutput;
+    std::shared_ptr<IVideoFrame> m_pLastSafeArea;
+    std::shared_ptr<IVideoFrame> m_pLastShown;
 };

@@ -153,6 +153,47 @@ private slots:
         QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kRed);
     }
 
+    // A still background under a still composition: the same picture pass after pass is shown
+    // as it was; a new guide, the guide switched off or another background is shown at once.
+    void anUnchangedPictureStaysAndEveryChangeIsShown()
+    {
+        open(picture(64, 36));
+        const auto guideAt = [](int x, int y) {
+            auto pGuide = IVideoFrame::create(VideoProps::ofSize(64, 36));
+            QImage guide = pGuide->image();
+            guide.fill(Qt::transparent);
+            guide.setPixel(x, y, kGuide | 0xFF000000u);
+            return pGuide;
+        };
+        m_pLoop->setSafeAreaFrame(guideAt(5, 5));
+        m_pLoop->runPass();
+        const QImage first = m_pPreview->shownImage();
+        QCOMPARE(first.pixel(5, 5), kGuide | 0xFF000000u);
+        for (int i = 0; i < 3; ++i) {
+            m_pLoop->runPass();
+            QCOMPARE(m_pPreview->shownImage().constBits(), first.constBits());
+        }
+        m_pLoop->setSafeAreaFrame(guideAt(7, 7));
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kRed);
+        QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kGuide | 0xFF000000u);
+        m_pLoop->setUseSafeArea(false);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kRed);
+        m_pLoop->setUseSafeArea(true);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kGuide | 0xFF000000u);
+        // Another background under the same guide.
+        QImage blue(64, 36, QImage::Format_ARGB32);
+        blue.fill(qRgb(0, 0, 200));
+        const QString sBlue = m_dir.filePath(QStringLiteral("blue.png"));
+        QVERIFY(blue.save(sBlue));
+        open(sBlue);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(10, 10), qRgb(0, 0, 200));
+        QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kGuide | 0xFF000000u);
+    }
+
     void stepsEndInAPauseAndTheRequestBecomesTheRelativeStep_data()
     {
         QTest::addColumn<int>("state");

@@ -133,9 +133,11 @@ private slots:
         QVERIFY(m_preview->receiveFrame(pLast, 0));
         QCOMPARE(m_preview->shownImage().pixel(63, 35), qRgb(0, 255, 0));
         QTRY_VERIFY(iPaints > iPaintsBefore);
-        // The same frame written to and handed over again.
-        pLast->image().fill(Qt::blue);
+        // The same frame handed over again.
+        const QImage last = m_preview->shownImage();
         QVERIFY(m_preview->receiveFrame(pLast, 0));
+        QCOMPARE(m_preview->shownImage().constBits(), last.constBits());
+        QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, Qt::blue), 0));
         QCOMPARE(m_preview->shownImage().pixel(10, 10), qRgb(0, 0, 255));
         // The same pixels with other properties (another display aspect).
         auto pWide = solidFrame(64, 36, Qt::blue, 2, 1);

@@ -295,9 +295,11 @@ bool VideoPreview::showsAlready(const std::shared_ptr<IVideoFrame>& frame,
             return false;
         source = m_pictureSource;
     }
-    // The same frame handed over again may have been written to meanwhile: made afresh.
-    if (!source || source == frame || !(source->videoProps() == frame->videoProps()))
+    if (!source || !(source->videoProps() == frame->videoProps()))
         return false;
+    // A frame handed over is not written to any more: the same frame again shows the same.
+    if (source == frame)
+        return true;
     const size_t bytes = size_t(frame->rowBytes()) * size_t(frame->height());
     return std::memcmp(source->constBuffer(), frame->constBuffer(), bytes) == 0;
 }
