@@ -229,7 +229,8 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
 
 bool PlaybackLoop::samePicture(const IVideoFrame& a, const IVideoFrame& b)
 {
-    if (!(a.videoProps() == b.videoProps()))
+    // Frames of moving video differ in time: their pixels are not compared.
+    if (!(a.time() == b.time()) || !(a.videoProps() == b.videoProps()))
         return false;
     const size_t iBytes = size_t(a.rowBytes()) * size_t(a.height());
     return std::memcmp(a.constBuffer(), b.constBuffer(), iBytes) == 0;

@@ -91,7 +91,7 @@ private:
     template <typename T> void replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value);
     void present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs);
     void noteVideoSize(const VideoProps& props);
-    // The same properties and pixels.
+    // The same time, properties and pixels.
     static bool samePicture(const IVideoFrame& a, const IVideoFrame& b);
 
     StateSource m_stateSource;

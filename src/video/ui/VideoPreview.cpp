@@ -295,7 +295,9 @@ bool VideoPreview::showsAlready(const std::shared_ptr<IVideoFrame>& frame,
             return false;
         source = m_pictureSource;
     }
-    if (!source || !(source->videoProps() == frame->videoProps()))
+    // Frames of moving video differ in time: their pixels are not compared.
+    if (!source || !(source->time() == frame->time()) ||
+        !(source->videoProps() == frame->videoProps()))
         return false;
     // A frame handed over is not written to any more: the same frame again shows the same.
     if (source == frame)

@@ -45,8 +45,8 @@ public:
     // more than a period late is dropped when "preview.drop_frames" is on. waitMs >= 0: shows at
     // once. True when the frame is shown, false when dropped or null.
     // The preview keeps the frame until a different picture comes: a frame handed over must not
-    // be written to any more. That frame again, or one with the same pixels and properties as
-    // the picture on show, is shown without being converted and painted again.
+    // be written to any more. That frame again, or one with the same time, properties and pixels
+    // as the picture on show, is shown without being converted and painted again.
     bool receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs);
 
     // The picture that is painted (the newest frame shown), for inspection.
