@@ -206,7 +206,7 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
     }
     std::shared_ptr<IVideoFrame> pShown;
     if (pOutput && m_pLastOutput && pSafeArea == m_pLastSafeArea &&
-        samePicture(*pOutput, *m_pLastOutput)) {
+        sameOutput(*pOutput, *m_pLastOutput)) {
         // A still background under a still composition: the frame shown last is this one.
         pShown = m_pLastShown;
     } else if (pSafeArea && pOutput) {
@@ -227,10 +227,14 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
         emit framePresented();
 }
 
-bool PlaybackLoop::samePicture(const IVideoFrame& a, const IVideoFrame& b)
+bool PlaybackLoop::sameOutput(const IVideoFrame& a, const IVideoFrame& b)
 {
-    // Frames of moving video differ in time: their pixels are not compared.
-    if (!(a.time() == b.time()) || !(a.videoProps() == b.videoProps()))
+    // Frames of moving video differ in time: their pixels are not compared. The sound goes to
+    // the preview with the frame: a paused picture without sound never stands for the played
+    // frame that carried it.
+    if (!(a.time() == b.time()) || !(a.videoProps() == b.videoProps()) ||
+        a.audioSampleRate() != b.audioSampleRate() || a.audioChannels() != b.audioChannels() ||
+        a.audio() != b.audio())
         return false;
     const size_t iBytes = size_t(a.rowBytes()) * size_t(a.height());
     return std::memcmp(a.constBuffer(), b.constBuffer(), iBytes) == 0;

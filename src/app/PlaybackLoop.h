@@ -71,6 +71,9 @@ public:
     using RequestObserver = std::function<void(double dTime, const QString& sOptions)>;
     void setRequestObserver(RequestObserver observer);
 
+    // True when a may be shown in place of b: the same time, properties, pixels and sound.
+    static bool sameOutput(const IVideoFrame& a, const IVideoFrame& b);
+
     // One pass; runs on the playback thread. Ends with a 10 ms pause.
     void runPass();
 
@@ -91,8 +94,6 @@ private:
     template <typename T> void replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value);
     void present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs);
     void noteVideoSize(const VideoProps& props);
-    // The same time, properties and pixels.
-    static bool samePicture(const IVideoFrame& a, const IVideoFrame& b);
 
     StateSource m_stateSource;
     mutable QMutex m_lock;

@@ -194,6 +194,39 @@ private slots:
         QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kGuide | 0xFF000000u);
     }
 
+    // One frame stands for another only when nothing the user sees or hears differs: a paused
+    // picture without sound never stands for the played frame that carried sound.
+    void theSameOutput_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("nothing") << 0 << true;
+        QTest::newRow("last pixel") << 1 << false;
+        QTest::newRow("time") << 2 << false;
+        QTest::newRow("aspect") << 3 << false;
+        QTest::newRow("sound") << 4 << false;
+    }
+
+    void theSameOutput()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, same);
+        const auto frame = [](int iChange) {
+            VideoProps props = VideoProps::ofSize(64, 36, 25.0);
+            if (iChange == 3)
+                props.aspectX = 4;
+            auto pFrame = IVideoFrame::create(props, FrameTime{iChange == 2 ? 400'000 : 0, 0});
+            pFrame->image().fill(kRed);
+            if (iChange == 1)
+                pFrame->image().setPixel(63, 35, kGuide);
+            if (iChange != 4)
+                pFrame->setAudio(QByteArray(7680, 'a'), 48000, 2);
+            return pFrame;
+        };
+        QCOMPARE(PlaybackLoop::sameOutput(*frame(0), *frame(change)), same);
+        QCOMPARE(PlaybackLoop::sameOutput(*frame(change), *frame(0)), same);
+    }
+
     void stepsEndInAPauseAndTheRequestBecomesTheRelativeStep_data()
     {
         QTest::addColumn<int>("state");
