@@ -9,6 +9,7 @@
 #include "app/SettingsKeys.h"
 #include "app/ThreadComponent.h"
 #include "app/ToolIcons.h"
+#include "app/Transport.h"
 #include "app/UndoHistory.h"
 #include "app/VideoSources.h"
 #include "app/untAuxiliarSafeArea.h"
@@ -151,6 +152,8 @@ void TfrmMarovane::CreateNonVisualComponents()
         ExecutaTaskProporcoes();
         RebuildSafeAreaFrame();
     });
+    // ---- Transport ----
+    m_pTransport = std::make_unique<Transport>(&MainPlaybackState, [this] { return m_pPreview; });
 
     // The family's programs find this window on the local message bus by its class.
     m_pBusListener = new MessageBusListener(QStringLiteral("TfrmMarovane"), this);
@@ -415,7 +418,6 @@ void TfrmMarovane::ConnectControls()
             &TfrmMarovane::CheckBoxImagemAltLargAutoClick);
     connect(ui->comboBoxVidFormat, &QComboBox::activated, this,
             &TfrmMarovane::comboBoxVidFormatChange);
-    connect(ui->buttonPlay, &QToolButton::clicked, this, &TfrmMarovane::PlayForward);
     connect(ui->bfLoadFundo, &QToolButton::clicked, this, &TfrmMarovane::bfLoadFundoClick);
     // ---- Video sources and safe-area frame ----
     connect(m_pVideoSources.get(), &VideoSources::opened, this,
@@ -438,6 +440,22 @@ void TfrmMarovane::ConnectControls()
         [this](const FrameTime& oTime) { ShowSeekPosition(oTime); }, Qt::DirectConnection);
     // ---- Undo and redo ----
     ConnectUndoRedo();
+
+    // ---- Transport ----
+    connect(ui->buttonFastBackward, &QToolButton::clicked, this,
+            [this] { m_pTransport->FastBackward(); });
+    connect(ui->buttonFrBack, &QToolButton::clicked, this,
+            [this] { m_pTransport->StepBackward(); });
+    connect(ui->buttonReverse, &QToolButton::clicked, this,
+            [this] { m_pTransport->PlayReverse(); });
+    connect(ui->buttonPlay, &QToolButton::clicked, this, &TfrmMarovane::PlayForward);
+    connect(ui->buttonFrFwd, &QToolButton::clicked, this, [this] { m_pTransport->StepForward(); });
+    connect(ui->buttonFastForward, &QToolButton::clicked, this,
+            [this] { m_pTransport->FastForward(); });
+    connect(ui->trackBarSeek, &QSlider::valueChanged, this, &TfrmMarovane::trackBarSeekChange);
+    connect(ui->checkBoxAudio, &QCheckBox::clicked, this, &TfrmMarovane::ApplyAudioVideo);
+    connect(ui->checkBoxVideo, &QCheckBox::clicked, this, &TfrmMarovane::ApplyAudioVideo);
+    connect(ui->trackBarVolume, &QSlider::valueChanged, this, &TfrmMarovane::trackBarVolumeChange);
 }
 
 void TfrmMarovane::SetupPopupMenus()

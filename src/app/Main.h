@@ -22,6 +22,7 @@ class QTimer;
 class TGDICGRenderer;
 class TSaveDesktop;
 class TThreadComponent;
+class Transport;
 class UndoHistory;
 class VideoPreview;
 class VideoReader;
@@ -128,12 +129,17 @@ public:
     QString LastFileReader() const { return m_sLastFileReader; }
     VideoSources* Sources() const;
 
-    // ---- Playback (PlaybackLoop) ----
+    // ---- Playback (PlaybackLoop) and transport (Transport) ----
     void PlayForward();
     // Any thread: the position bar follows on the UI thread.
     void ShowSeekPosition(const FrameTime& oTime);
     // One pass of the playback thread (runs on that thread).
     void ThreadPlaybackExecute();
+    // The seek bar moved by the user; the sound and picture switches; the volume bar.
+    void trackBarSeekChange();
+    void ApplyAudioVideo();
+    void trackBarVolumeChange();
+    PlaybackLoop* Playback() const { return m_pPlaybackLoop; }
 
     // ---- Composition, item list and undo (UndoHistory) ----
     void LoadComposition(const QString& sFileName);
@@ -224,6 +230,7 @@ private:
     PlaybackLoop* m_pPlaybackLoop = nullptr;
     std::unique_ptr<VideoSources> m_pVideoSources;
     std::unique_ptr<SafeAreaFrame> m_pSafeArea;
+    std::unique_ptr<Transport> m_pTransport;
     VideoPreview* m_pPreview = nullptr;
     std::unique_ptr<TGDICGRenderer> m_oGDIPlusRenderer;
 

@@ -7,10 +7,10 @@
 #include "app/PlaybackLoop.h"
 #include "app/SettingsKeys.h"
 #include "app/ThreadComponent.h"
+#include "app/Transport.h"
 #include "app/UndoHistory.h"
 #include "app/VideoSources.h"
 #include "composition/untGDICGRenderer.h"
-#include "platform/FloatFormat.h"
 #include "shared/SaveDesktop.h"
 #include "ui_Main.h"
 #include "video/VideoReader.h"
@@ -68,26 +68,17 @@ void TfrmMarovane::ShowSelectorOnItem(int iIndex)
 
 void TfrmMarovane::PlayForward()
 {
-    if (const std::shared_ptr<TState> pState = MainPlaybackState()) {
-        pState->setDblRate(1.0);
-        pState->setState(eST_PlayFwd);
-    }
+    m_pTransport->PlayForward();
 }
 
 void TfrmMarovane::ShowSeekPosition(const FrameTime& oTime)
 {
-    // The bar is sized on the UI thread.
-    const double dSeconds = oTime.seconds();
+    // Called on the playback thread: the bar is sized on the UI thread, without waiting.
     QMetaObject::invokeMethod(
         this,
-        [this, dSeconds] {
-            const std::shared_ptr<TState> pState = MainPlaybackState();
-            const double dDuration = pState ? pState->dblDuration() : 0.0;
-            qint64 iWidth =
-                FloatFormat::roundEven(ui->trackBarSeek->width() * dSeconds / dDuration);
-            if (iWidth < 0)
-                iWidth = 0;
-            ui->labelPos->setFixedWidth(int(iWidth));
+        [this, oTime] {
+            ui->labelPos->setFixedWidth(
+                m_pTransport->positionBarWidth(oTime, ui->trackBarSeek->width()));
         },
         Qt::QueuedConnection);
 }
@@ -95,6 +86,21 @@ void TfrmMarovane::ShowSeekPosition(const FrameTime& oTime)
 void TfrmMarovane::ThreadPlaybackExecute()
 {
     m_pPlaybackLoop->runPass();
+}
+
+void TfrmMarovane::trackBarSeekChange()
+{
+    m_pTransport->trackBarSeekChange(ui->trackBarSeek->value(), ui->trackBarSeek->maximum());
+}
+
+void TfrmMarovane::ApplyAudioVideo()
+{
+    m_pTransport->ApplyAudioVideo(ui->checkBoxAudio->isChecked(), ui->checkBoxVideo->isChecked());
+}
+
+void TfrmMarovane::trackBarVolumeChange()
+{
+    m_pTransport->trackBarVolumeChange(ui->trackBarVolume->value());
 }
 
 int TfrmMarovane::VideoWidth() const

@@ -1,11 +1,13 @@
 #include "app/PlaybackLoop.h"
 
+#include "app/AppLog.h"
 #include "app/State.h"
 #include "chargen/CharGen.h"
 #include "video/VideoReader.h"
 #include "video/ui/VideoPreview.h"
 
 #include <QThread>
+#include <cstring>
 
 struct PlaybackLoop::Shared
 {
@@ -20,6 +22,7 @@ struct PlaybackLoop::Shared
     int videoWidth = 0;
     int videoHeight = 0;
     int borderCoef = 1;
+    RequestObserver requestObserver;
 };
 
 struct PlaybackLoop::PassInputs
@@ -28,6 +31,7 @@ struct PlaybackLoop::PassInputs
     std::shared_ptr<CharGen> charGen;
     VideoPreview* preview = nullptr;
     VideoProps videoProps;
+    RequestObserver requestObserver;
 };
 
 PlaybackLoop::PlaybackLoop(StateSource stateSource, QObject* pParent)
@@ -116,6 +120,12 @@ std::shared_ptr<IVideoFrame> PlaybackLoop::transpFrame() const
     return read(&Shared::transpFrame);
 }
 
+void PlaybackLoop::setRequestObserver(RequestObserver observer)
+{
+    QMutexLocker lock(&m_lock);
+    m_shared->requestObserver = std::move(observer);
+}
+
 void PlaybackLoop::requestSnapshot(const QString& sFileName)
 {
     QMutexLocker lock(&m_lock);
@@ -148,7 +158,8 @@ void PlaybackLoop::resetVideoSize()
 PlaybackLoop::PassInputs PlaybackLoop::takePassInputs()
 {
     QMutexLocker lock(&m_lock);
-    return {m_shared->reader, m_shared->charGen, m_shared->preview, m_shared->videoProps};
+    return {m_shared->reader, m_shared->charGen, m_shared->preview, m_shared->videoProps,
+            m_shared->requestObserver};
 }
 
 void PlaybackLoop::runPass()
@@ -157,25 +168,22 @@ void PlaybackLoop::runPass()
     const std::shared_ptr<TState> pState = m_stateSource ? m_stateSource() : nullptr;
     std::shared_ptr<IVideoFrame> pFrame;
     if (inputs.reader && inputs.preview && pState && inputs.charGen) {
-        const eState state = pState->state();
+        const TState::TPassRequest request = pState->takeRequest();
         QString sOptions;
-        if (state == eST_Pause)
+        if (request.state == eST_Pause)
             sOptions = QStringLiteral(" pause=true");
-        else if (state == eST_PlayRev || state == eST_StepRev)
+        else if (request.state == eST_PlayRev || request.state == eST_StepRev)
             sOptions = QStringLiteral(" reverse=true");
-        const double dRequest = pState->dblFrameRequest();
-        pFrame = inputs.reader->frame(inputs.videoProps, dRequest, sOptions);
+        if (inputs.requestObserver)
+            inputs.requestObserver(request.dblFrameRequest, sOptions);
+        pFrame = inputs.reader->frame(inputs.videoProps, request.dblFrameRequest, sOptions);
         if (pFrame) {
-            // A step ends in a pause, and the request becomes the relative step back, unless
-            // the user pressed a button or sought meanwhile.
-            if (state == eST_StepFwd || state == eST_StepRev)
-                pState->replaceState(state, eST_Pause);
-            pState->replaceFrameRequest(dRequest, -double(qint64(pState->dblRate())));
+            // The step ends in a pause, the request becomes the relative step and the end of
+            // the stream pauses or loops, each unless the user changed it meanwhile.
             const FrameTime oTime = pFrame->time();
+            pState->frameDelivered(request, oTime.endOfStream());
             present(inputs.charGen->processFrame(pFrame), inputs);
             noteVideoSize(pFrame->videoProps());
-            if (oTime.endOfStream())
-                handleEndOfStream(*pState);
             if (++m_iPassCounter >= 5) {
                 m_iPassCounter = 0;
                 emit positionReached(oTime);
@@ -196,19 +204,40 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
             pSafeArea = m_shared->frameSafeArea;
         sSnapshot = std::exchange(m_shared->fileSnapshot, QString());
     }
-    bool bShown = false;
-    if (pSafeArea && pOutput) {
+    std::shared_ptr<IVideoFrame> pShown;
+    if (pOutput && m_pLastOutput && pSafeArea == m_pLastSafeArea &&
+        sameOutput(*pOutput, *m_pLastOutput)) {
+        // A still background under a still composition: the frame shown last is this one.
+        pShown = m_pLastShown;
+    } else if (pSafeArea && pOutput) {
         // The guide goes on a copy: the generator's frame and the snapshot stay without it.
-        std::shared_ptr<IVideoFrame> pCopy = pOutput->clone(IVideoFrame::CloneOutput);
-        pCopy->overlay(*pSafeArea, 0, 0, 1.0);
-        bShown = inputs.preview->receiveFrame(pCopy, -1);
+        pShown = pOutput->clone(IVideoFrame::CloneOutput);
+        pShown->overlay(*pSafeArea, 0, 0, 1.0);
     } else {
-        bShown = inputs.preview->receiveFrame(pOutput, -1);
+        pShown = pOutput;
     }
-    if (!sSnapshot.isEmpty() && pOutput)
-        pOutput->saveToFile(sSnapshot);
+    m_pLastOutput = pOutput;
+    m_pLastSafeArea = pSafeArea;
+    m_pLastShown = pShown;
+    const bool bShown = inputs.preview->receiveFrame(pShown, -1);
+    // The request is served once, even when the file cannot be written.
+    if (!sSnapshot.isEmpty() && pOutput && !pOutput->saveToFile(sSnapshot))
+        qCWarning(lcApp).noquote() << "The snapshot could not be written to" << sSnapshot;
     if (bShown)
         emit framePresented();
+}
+
+bool PlaybackLoop::sameOutput(const IVideoFrame& a, const IVideoFrame& b)
+{
+    // Frames of moving video differ in time: their pixels are not compared. The sound goes to
+    // the preview with the frame: a paused picture without sound never stands for the played
+    // frame that carried it.
+    if (!(a.time() == b.time()) || !(a.videoProps() == b.videoProps()) ||
+        a.audioSampleRate() != b.audioSampleRate() || a.audioChannels() != b.audioChannels() ||
+        a.audio() != b.audio())
+        return false;
+    const size_t iBytes = size_t(a.rowBytes()) * size_t(a.height());
+    return std::memcmp(a.constBuffer(), b.constBuffer(), iBytes) == 0;
 }
 
 void PlaybackLoop::noteVideoSize(const VideoProps& props)
@@ -231,17 +260,4 @@ void PlaybackLoop::noteVideoSize(const VideoProps& props)
 void PlaybackLoop::setOnVideoSizeChanged(std::function<void()> handler)
 {
     m_onVideoSizeChanged = std::move(handler);
-}
-
-void PlaybackLoop::handleEndOfStream(TState& state)
-{
-    if (!state.bLoop()) {
-        state.setDblRate(1.0);
-        state.setState(eST_Pause);
-    }
-    const double dDuration = state.dblDuration();
-    if (state.state() == eST_PlayRev)
-        state.setDblFrameRequest(qBound(0.0, dDuration, dDuration));
-    else if (state.state() == eST_PlayFwd)
-        state.setDblFrameRequest(0.0);
 }

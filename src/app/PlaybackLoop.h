@@ -46,7 +46,8 @@ public:
     // Changes the record in place under the lock; the next request sees the whole change.
     void updateVideoProps(const std::function<void(VideoProps&)>& change);
 
-    // The safe-area guide drawn over a copy of each output frame while on.
+    // The safe-area guide drawn over a copy of each output frame while on. A change of the
+    // guide is a new frame: a frame handed over here is not written to any more.
     void setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame);
     std::shared_ptr<IVideoFrame> safeAreaFrame() const;
     void setUseSafeArea(bool bUse);
@@ -68,6 +69,13 @@ public:
     // Called on the playback thread after a frame of a new size (the first frame too) has
     // stored its size and border coefficient, outside the lock. Set it before the first pass.
     void setOnVideoSizeChanged(std::function<void()> handler);
+    // Called on the playback thread just before each frame request, with the time and the
+    // option string asked for (for diagnostics and tests; empty: none).
+    using RequestObserver = std::function<void(double dTime, const QString& sOptions)>;
+    void setRequestObserver(RequestObserver observer);
+
+    // True when a may be shown in place of b: the same time, properties, pixels and sound.
+    static bool sameOutput(const IVideoFrame& a, const IVideoFrame& b);
 
     // One pass; runs on the playback thread. Ends with a 10 ms pause.
     void runPass();
@@ -89,11 +97,16 @@ private:
     template <typename T> void replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value);
     void present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs);
     void noteVideoSize(const VideoProps& props);
-    static void handleEndOfStream(TState& state);
 
     StateSource m_stateSource;
     mutable QMutex m_lock;
     std::unique_ptr<Shared> m_shared;           // guarded by m_lock
     int m_iPassCounter = 0;                     // playback thread only
     std::function<void()> m_onVideoSizeChanged; // set before the first pass, then only read
+    // The last output frame, the guide laid over it and the frame the preview got (playback
+    // thread only): an output with the same pixels under the same guide is shown again as it
+    // was, without a new copy and overlay.
+    std::shared_ptr<IVideoFrame> m_pLastOutput;
+    std::shared_ptr<IVideoFrame> m_pLastSafeArea;
+    std::shared_ptr<IVideoFrame> m_pLastShown;
 };

@@ -2,7 +2,6 @@
 
 #include <QMutex>
 #include <QString>
-#include <atomic>
 
 // What the playback thread does on its next pass.
 enum eState : unsigned char
@@ -16,8 +15,14 @@ enum eState : unsigned char
 
 // The playback state: the one record through which the user interface tells the playback thread
 // what to do. One instance lives for the whole process (made at start-up, never freed).
-// Threading: shared by the UI thread and the playback thread. Every value is read and written
-// whole (atomics; the file name under a lock). Times are seconds; the rate is a factor.
+// Threading: shared by the UI thread and the playback thread; every member locks the record for
+// the few instructions it needs and never waits on anything else. Times are seconds; the rate
+// is a factor.
+//
+// The setters and the transport routines are the user's side. The playback thread reads a
+// request with takeRequest() and writes back with frameDelivered(), which changes only what the
+// user has not changed since that request was taken: a button pressed or a seek made while the
+// reader works on a frame is never undone by the pass that asked for it.
 class TState
 {
 public:
@@ -26,48 +31,73 @@ public:
     TState(const TState&) = delete;
     TState& operator=(const TState&) = delete;
 
-    eState state() const { return m_state.load(); }
-    void setState(eState eValue) { m_state.store(eValue); }
-    // Replaces the state only while it still is eExpected (a step that ends in a pause does not
-    // undo a button pressed meanwhile).
-    bool replaceState(eState eExpected, eState eValue)
-    {
-        return m_state.compare_exchange_strong(eExpected, eValue);
-    }
+    eState state() const;
+    void setState(eState eValue);
 
     // The time to request from the reader: seconds after a seek, or the negative relative step
     // the playback thread leaves after each frame.
-    double dblFrameRequest() const { return m_dblFrameRequest.load(); }
-    void setDblFrameRequest(double dValue) { m_dblFrameRequest.store(dValue); }
-    // Replaces the request only while it still holds dExpected: the playback thread's write-back
-    // after a frame never overwrites a seek that the user made meanwhile.
-    bool replaceFrameRequest(double dExpected, double dValue)
-    {
-        return m_dblFrameRequest.compare_exchange_strong(dExpected, dValue);
-    }
+    double dblFrameRequest() const;
+    void setDblFrameRequest(double dValue);
 
     // Duration in seconds of the source open in the reader.
-    double dblDuration() const { return m_dblDuration.load(); }
-    void setDblDuration(double dValue) { m_dblDuration.store(dValue); }
+    double dblDuration() const;
+    void setDblDuration(double dValue);
 
     // Playback rate: 1.0, 2.0 (fast forward) or 5.0 (fast backward).
-    double dblRate() const { return m_dblRate.load(); }
-    void setDblRate(double dValue) { m_dblRate.store(dValue); }
+    double dblRate() const;
+    void setDblRate(double dValue);
 
     // Name of the source open in the reader.
     QString strFileName() const;
     void setStrFileName(const QString& sValue);
 
     // Start again at the other end when the stream ends.
-    bool bLoop() const { return m_bLoop.load(); }
-    void setBLoop(bool bValue) { m_bLoop.store(bValue); }
+    bool bLoop() const;
+    void setBLoop(bool bValue);
+
+    // ---- The transport routines ----
+    void PlayForward();   // rate 1, forward
+    void PlayReverse();   // rate 1, backward
+    void FastForward();   // rate 2, forward
+    void FastBackward();  // rate 5, backward
+    void StepForward();   // one frame forward, then pause; the rate is kept
+    void StepBackward();  // one frame backward, then pause; the rate is kept
+    void PausePlayback(); // rate 1, paused
+    // Requests dTime clamped to [0, duration]; the state is kept (a paused stream shows the
+    // frame at the new time).
+    void SeekTo(double dTime);
+    void SeekToStart();
+    void SeekToEnd();
+
+    // ---- The playback thread's side ----
+    // One pass's request, with the marks of the user's last state change and last seek.
+    struct TPassRequest
+    {
+        eState state = eST_PlayFwd;
+        double dblFrameRequest = 0.0;
+        quint64 iStateMark = 0;
+        quint64 iSeekMark = 0;
+    };
+    TPassRequest takeRequest() const;
+    // After the reader gave the frame for `request`: a step becomes a pause, the request
+    // becomes the relative step -Int(rate), and at the end of the stream the state pauses
+    // (rate 1, without loop) or the request jumps to the other end (with loop). A state the user
+    // set since the request was taken stays as the user set it, and so does a seek.
+    void frameDelivered(const TPassRequest& request, bool bEndOfStream);
 
 private:
-    std::atomic<eState> m_state;
-    std::atomic<double> m_dblFrameRequest;
-    std::atomic<double> m_dblDuration;
-    std::atomic<double> m_dblRate;
-    mutable QMutex m_oFileNameLock;
+    // With m_lock held.
+    void setStateLocked(eState eValue);
+    void seekLocked(double dTime);
+
+    mutable QMutex m_lock; // guards every field below
+    eState m_state;
+    double m_dblFrameRequest;
+    double m_dblDuration;
+    double m_dblRate;
     QString m_strFileName;
-    std::atomic<bool> m_bLoop;
+    bool m_bLoop;
+    // Counts of the user's state changes and seeks.
+    quint64 m_iStateMark = 0;
+    quint64 m_iSeekMark = 0;
 };

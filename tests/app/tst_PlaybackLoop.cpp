@@ -153,6 +153,80 @@ private slots:
         QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kRed);
     }
 
+    // A still background under a still composition: the same picture pass after pass is shown
+    // as it was; a new guide, the guide switched off or another background is shown at once.
+    void anUnchangedPictureStaysAndEveryChangeIsShown()
+    {
+        open(picture(64, 36));
+        const auto guideAt = [](int x, int y) {
+            auto pGuide = IVideoFrame::create(VideoProps::ofSize(64, 36));
+            QImage guide = pGuide->image();
+            guide.fill(Qt::transparent);
+            guide.setPixel(x, y, kGuide | 0xFF000000u);
+            return pGuide;
+        };
+        m_pLoop->setSafeAreaFrame(guideAt(5, 5));
+        m_pLoop->runPass();
+        const QImage first = m_pPreview->shownImage();
+        QCOMPARE(first.pixel(5, 5), kGuide | 0xFF000000u);
+        for (int i = 0; i < 3; ++i) {
+            m_pLoop->runPass();
+            QCOMPARE(m_pPreview->shownImage().constBits(), first.constBits());
+        }
+        m_pLoop->setSafeAreaFrame(guideAt(7, 7));
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kRed);
+        QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kGuide | 0xFF000000u);
+        m_pLoop->setUseSafeArea(false);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kRed);
+        m_pLoop->setUseSafeArea(true);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kGuide | 0xFF000000u);
+        // Another background under the same guide.
+        QImage blue(64, 36, QImage::Format_ARGB32);
+        blue.fill(qRgb(0, 0, 200));
+        const QString sBlue = m_dir.filePath(QStringLiteral("blue.png"));
+        QVERIFY(blue.save(sBlue));
+        open(sBlue);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(10, 10), qRgb(0, 0, 200));
+        QCOMPARE(m_pPreview->shownImage().pixel(7, 7), kGuide | 0xFF000000u);
+    }
+
+    // One frame stands for another only when nothing the user sees or hears differs: a paused
+    // picture without sound never stands for the played frame that carried sound.
+    void theSameOutput_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("nothing") << 0 << true;
+        QTest::newRow("last pixel") << 1 << false;
+        QTest::newRow("time") << 2 << false;
+        QTest::newRow("aspect") << 3 << false;
+        QTest::newRow("sound") << 4 << false;
+    }
+
+    void theSameOutput()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, same);
+        const auto frame = [](int iChange) {
+            VideoProps props = VideoProps::ofSize(64, 36, 25.0);
+            if (iChange == 3)
+                props.aspectX = 4;
+            auto pFrame = IVideoFrame::create(props, FrameTime{iChange == 2 ? 400'000 : 0, 0});
+            pFrame->image().fill(kRed);
+            if (iChange == 1)
+                pFrame->image().setPixel(63, 35, kGuide);
+            if (iChange != 4)
+                pFrame->setAudio(QByteArray(7680, 'a'), 48000, 2);
+            return pFrame;
+        };
+        QCOMPARE(PlaybackLoop::sameOutput(*frame(0), *frame(change)), same);
+        QCOMPARE(PlaybackLoop::sameOutput(*frame(change), *frame(0)), same);
+    }
+
     void stepsEndInAPauseAndTheRequestBecomesTheRelativeStep_data()
     {
         QTest::addColumn<int>("state");
@@ -234,6 +308,65 @@ private slots:
         QCOMPARE(int(m_pState->state()), after);
         QCOMPARE(m_pState->dblRate(), rate);
         QCOMPARE(m_pState->dblFrameRequest(), request);
+    }
+
+    // What the user does while the reader works on a request (between the request and the
+    // pass's write-back) outlives the pass.
+    void aUserActionDuringTheRequestIsKept_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<double>("request");
+        QTest::addColumn<int>("userState");      // -1: the user leaves the state alone
+        QTest::addColumn<double>("userRequest"); // < 0: the user does not seek
+        QTest::addColumn<int>("after");
+        QTest::addColumn<double>("requestAfter");
+        // A second click on "step forward" while the first step's frame is read.
+        QTest::newRow("step twice") << int(eST_StepFwd) << true << 0.4 << int(eST_StepFwd) << -1.0
+                                    << int(eST_StepFwd) << -1.0;
+        QTest::newRow("step back twice") << int(eST_StepRev) << true << 0.4 << int(eST_StepRev)
+                                         << -1.0 << int(eST_StepRev) << -1.0;
+        // "Reverse" pressed while the last frame of a stream without loop is read.
+        QTest::newRow("reverse at the end") << int(eST_PlayFwd) << false << 0.8 << int(eST_PlayRev)
+                                            << -1.0 << int(eST_PlayRev) << -1.0;
+        // A seek while the last frame of a looping stream is read.
+        QTest::newRow("seek at the loop")
+            << int(eST_PlayFwd) << true << 0.8 << -1 << 0.4 << int(eST_PlayFwd) << 0.4;
+        QTest::newRow("seek at the backward loop")
+            << int(eST_PlayRev) << true << 0.0 << -1 << 0.6 << int(eST_PlayRev) << 0.6;
+        // A seek while a step's frame is read: the step still ends in a pause.
+        QTest::newRow("seek during a step")
+            << int(eST_StepFwd) << true << 0.2 << -1 << 0.6 << int(eST_Pause) << 0.6;
+    }
+
+    void aUserActionDuringTheRequestIsKept()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, loop);
+        QFETCH(double, request);
+        QFETCH(int, userState);
+        QFETCH(double, userRequest);
+        QFETCH(int, after);
+        QFETCH(double, requestAfter);
+        open(QStringLiteral(APP_MEDIA_DIR "/five_frames.mkv"));
+        m_pState->setBLoop(loop);
+        m_pState->setDblDuration(1.0);
+        m_pState->setState(eState(state));
+        m_pState->setDblFrameRequest(request);
+        int iRequests = 0;
+        m_pLoop->setRequestObserver([&](double, const QString&) {
+            ++iRequests;
+            if (userState >= 0)
+                m_pState->setState(eState(userState));
+            if (userRequest >= 0)
+                m_pState->setDblFrameRequest(userRequest);
+        });
+        QSignalSpy presented(m_pLoop.get(), &PlaybackLoop::framePresented);
+        m_pLoop->runPass();
+        QCOMPARE(iRequests, 1);
+        QCOMPARE(presented.count(), 1);
+        QCOMPARE(int(m_pState->state()), after);
+        QCOMPARE(m_pState->dblFrameRequest(), requestAfter);
     }
 };
 

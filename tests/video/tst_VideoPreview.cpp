@@ -99,6 +99,61 @@ private slots:
         m_clock.reset();
     }
 
+    // A still background under a still composition hands over the same picture again and again
+    // in new frames: it is neither converted nor painted again, and any change is shown.
+    void aPictureOnShowIsNotMadeAgain()
+    {
+        int iPaints = 0;
+        struct PaintCounter : QObject
+        {
+            int* count;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++*count;
+                return false;
+            }
+        } counter;
+        counter.count = &iPaints;
+        m_preview->installEventFilter(&counter);
+        QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, Qt::red), 0));
+        QTRY_VERIFY(iPaints > 0);
+        const QImage first = m_preview->shownImage();
+        const int iPaintsBefore = iPaints;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, Qt::red), 0));
+            QCoreApplication::processEvents();
+            QCOMPARE(m_preview->shownImage().constBits(), first.constBits());
+        }
+        QCOMPARE(iPaints, iPaintsBefore);
+
+        // Only the last pixel differs.
+        auto pLast = solidFrame(64, 36, Qt::red);
+        pLast->image().setPixel(63, 35, qRgb(0, 255, 0));
+        QVERIFY(m_preview->receiveFrame(pLast, 0));
+        QCOMPARE(m_preview->shownImage().pixel(63, 35), qRgb(0, 255, 0));
+        QTRY_VERIFY(iPaints > iPaintsBefore);
+        // The same frame handed over again.
+        const QImage last = m_preview->shownImage();
+        QVERIFY(m_preview->receiveFrame(pLast, 0));
+        QCOMPARE(m_preview->shownImage().constBits(), last.constBits());
+        QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, Qt::blue), 0));
+        QCOMPARE(m_preview->shownImage().pixel(10, 10), qRgb(0, 0, 255));
+        // The same pixels with other properties (another display aspect).
+        auto pWide = solidFrame(64, 36, Qt::blue, 2, 1);
+        const QImage blue = m_preview->shownImage();
+        QVERIFY(m_preview->receiveFrame(pWide, 0));
+        QVERIFY(m_preview->shownImage().constBits() != blue.constBits());
+        // The same frame content under another preparation (a reduced picture).
+        m_preview->resize(16, 9);
+        QTRY_COMPARE(m_preview->width(), 16);
+        QVERIFY(m_preview->setPreviewProperty(QStringLiteral("preview.downscale"),
+                                              QStringLiteral("2")));
+        QVERIFY(m_preview->receiveFrame(solidFrame(64, 36, Qt::blue, 2, 1), 0));
+        QCOMPARE(m_preview->shownImage().size(), QSize(32, 18));
+        m_preview->removeEventFilter(&counter);
+    }
+
     void paintsTheReceivedFrame()
     {
         QVERIFY(near(at(painted(), 160, 90), Qt::black)); // nothing received yet

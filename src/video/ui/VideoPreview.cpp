@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -266,22 +267,43 @@ QString VideoPreview::previewProperty(const QString& name) const
     return {};
 }
 
-QImage VideoPreview::preparePicture(const IVideoFrame& frame) const
+VideoPreview::Preparation VideoPreview::preparationOf(const IVideoFrame& frame) const
 {
-    int factor;
-    bool blend;
+    Preparation how;
     {
         QMutexLocker lock(&m_mutex);
-        factor = m_downscale;
-        blend = m_deinterlace;
+        how.factor = m_downscale;
+        how.blend = m_deinterlace;
     }
     // Reduce only as far as the widget still gets at least its own resolution.
     const int ww = m_widgetWidth, wh = m_widgetHeight;
-    while (factor > 1 && (frame.width() / factor < ww || frame.height() / factor < wh ||
-                          frame.width() / factor < 1 || frame.height() / factor < 1))
-        --factor;
+    while (how.factor > 1 && (frame.width() / how.factor < ww || frame.height() / how.factor < wh ||
+                              frame.width() / how.factor < 1 || frame.height() / how.factor < 1))
+        --how.factor;
     // Averaging two or more lines already blends the fields.
-    return flatten(frame, factor, blend && factor == 1);
+    how.blend = how.blend && how.factor == 1;
+    return how;
+}
+
+bool VideoPreview::showsAlready(const std::shared_ptr<IVideoFrame>& frame,
+                                const Preparation& how) const
+{
+    std::shared_ptr<const IVideoFrame> source;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!(m_picturePreparation == how))
+            return false;
+        source = m_pictureSource;
+    }
+    // Frames of moving video differ in time: their pixels are not compared.
+    if (!source || !(source->time() == frame->time()) ||
+        !(source->videoProps() == frame->videoProps()))
+        return false;
+    // A frame handed over is not written to any more: the same frame again shows the same.
+    if (source == frame)
+        return true;
+    const size_t bytes = size_t(frame->rowBytes()) * size_t(frame->height());
+    return std::memcmp(source->constBuffer(), frame->constBuffer(), bytes) == 0;
 }
 
 bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs)
@@ -313,17 +335,27 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs)
         m_sound->push(frame->audio(), frame->audioSampleRate(), frame->audioChannels());
     if (decision == FramePacer::Decision::Drop)
         return false;
+    // Made while waiting for the frame's moment; a picture already on show is left as it is
+    // (a still background under a still composition gives the same frame again and again).
     QImage picture;
-    if (m_video)
-        picture = preparePicture(*frame); // made while waiting for the frame's moment
+    Preparation how;
+    bool unchanged = false;
+    if (m_video) {
+        how = preparationOf(*frame);
+        unchanged = showsAlready(frame, how);
+        if (!unchanged)
+            picture = flatten(*frame, how.factor, how.blend);
+    }
     if (until > now)
         waitUntil(until);
-    if (!m_video)
+    if (!m_video || unchanged)
         return true;
     {
         QMutexLocker lock(&m_mutex);
         m_picture = picture;
         m_pictureAspect = displayAspectOf(frame->videoProps(), frame->width(), frame->height());
+        m_pictureSource = std::move(frame);
+        m_picturePreparation = how;
     }
     QMetaObject::invokeMethod(
         this, [this] { update(); }, Qt::QueuedConnection);

@@ -44,6 +44,9 @@ public:
     // period after the previous one, so that a loop feeding frames plays in real time; a frame
     // more than a period late is dropped when "preview.drop_frames" is on. waitMs >= 0: shows at
     // once. True when the frame is shown, false when dropped or null.
+    // The preview keeps the frame until a different picture comes: a frame handed over must not
+    // be written to any more. That frame again, or one with the same time, properties and pixels
+    // as the picture on show, is shown without being converted and painted again.
     bool receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs);
 
     // The picture that is painted (the newest frame shown), for inspection.
@@ -71,7 +74,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QImage preparePicture(const IVideoFrame& frame) const;
+    // How a frame is turned into the painted picture: the reduction factor and whether the
+    // fields are blended.
+    struct Preparation
+    {
+        int factor = 1;
+        bool blend = false;
+        bool operator==(const Preparation&) const = default;
+    };
+    Preparation preparationOf(const IVideoFrame& frame) const;
+    // True when frame would give the picture on show (the same pixels, properties and
+    // preparation as the frame it was made from).
+    bool showsAlready(const std::shared_ptr<IVideoFrame>& frame, const Preparation& how) const;
     void applyAudioOutput();
 
     PreviewAudio* m_sound = nullptr;
@@ -81,7 +95,9 @@ private:
 
     mutable QMutex m_mutex; // guards the picture and the properties below
     QImage m_picture;
-    double m_pictureAspect = 0; // display aspect of the shown frame
+    double m_pictureAspect = 0;                         // display aspect of the shown frame
+    std::shared_ptr<const IVideoFrame> m_pictureSource; // the frame m_picture was made from
+    Preparation m_picturePreparation;
     int m_downscale = 1;
     bool m_dropFrames = false;
     int m_audioBufferMs = 4000;
