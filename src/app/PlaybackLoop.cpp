@@ -232,6 +232,8 @@ bool PlaybackLoop::sameOutput(const IVideoFrame& a, const IVideoFrame& b)
     // Frames of moving video differ in time: their pixels are not compared. The sound goes to
     // the preview with the frame: a paused picture without sound never stands for the played
     // frame that carried it.
+    if (&a == &b)
+        return true;
     if (!(a.time() == b.time()) || !(a.videoProps() == b.videoProps()) ||
         a.audioSampleRate() != b.audioSampleRate() || a.audioChannels() != b.audioChannels() ||
         a.audio() != b.audio())

@@ -286,17 +286,52 @@ void CharGen::unregisterCallback(const std::shared_ptr<ICharGenCallback>& callba
     std::erase_if(m_callbacks, [&](const Registration& r) { return r.callback == callback; });
 }
 
+namespace {
+
+bool samePlacement(const std::vector<CgCompositor::Placed>& a,
+                   const std::vector<CgCompositor::Placed>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.layer == y.layer && x.position == y.position && x.opacity == y.opacity;
+    });
+}
+
+} // namespace
+
 std::shared_ptr<IVideoFrame> CharGen::processFrame(std::shared_ptr<IVideoFrame> frame)
 {
     if (!frame)
         return {};
-    std::shared_ptr<IVideoFrame> out = frame->clone();
-    QImage image = out->image();
-    drawOnto(image, int(frame->time().time / 10000));
+    Scene scene = nextScene();
+    std::shared_ptr<IVideoFrame> out;
+    {
+        std::lock_guard lock(m_outputMutex);
+        // Layers are never changed once drawn: the same layers in the same places over the same
+        // frame draw the same picture.
+        if (frame == m_lastInput && samePlacement(scene.placed, m_lastPlaced))
+            out = m_lastOutput;
+    }
+    if (!out) {
+        out = frame->clone();
+        QImage image = out->image();
+        CgCompositor::draw(image, scene.placed);
+        std::lock_guard lock(m_outputMutex);
+        m_lastInput = frame;
+        m_lastPlaced = scene.placed;
+        m_lastOutput = out;
+    }
+    dispatch(scene, int(frame->time().time / 10000));
     return out;
 }
 
 void CharGen::drawOnto(QImage& image, int mediaTimeMs)
+{
+    const Scene scene = nextScene();
+    CgCompositor::draw(image, scene.placed);
+    dispatch(scene, mediaTimeMs);
+}
+
+CharGen::Scene CharGen::nextScene()
 {
     struct Moving
     {
@@ -304,20 +339,18 @@ void CharGen::drawOnto(QImage& image, int mediaTimeMs)
         std::shared_ptr<CgMotion> motion;
         QString id;
     };
-    std::vector<CgCompositor::Placed> placed;
+    Scene scene;
+    std::vector<CgCompositor::Placed>& placed = scene.placed;
     std::vector<Moving> moving;
-    std::vector<Event> events;
-    qint64 t = 0;
-    qint64 frameNumber = 0;
     {
         std::lock_guard lock(m_mutex);
-        t = now();
-        frameNumber = m_frames++;
+        scene.time = now();
+        scene.frameNumber = m_frames++;
         for (const auto& item : m_items) {
             bool shown = false;
-            while (item->visibility.advance(t, &shown))
-                events.push_back({item->data.id, Event::Kind::Transition, shown});
-            const double opacity = item->visibility.opacity(t) * item->alpha();
+            while (item->visibility.advance(scene.time, &shown))
+                scene.events.push_back({item->data.id, Event::Kind::Transition, shown});
+            const double opacity = item->visibility.opacity(scene.time) * item->alpha();
             if (opacity <= 0.0)
                 continue;
             if (item->motion) {
@@ -334,15 +367,17 @@ void CharGen::drawOnto(QImage& image, int mediaTimeMs)
     // What moves is drawn outside the lock: a picture sequence may wait for its reader.
     for (const Moving& m : moving) {
         bool endOfClip = false;
-        placed[m.placedIndex].layer = m.motion->frameLayer(t, &endOfClip);
+        placed[m.placedIndex].layer = m.motion->frameLayer(scene.time, &endOfClip);
         if (endOfClip)
-            events.push_back({m.id, Event::Kind::EndOfClip, false});
+            scene.events.push_back({m.id, Event::Kind::EndOfClip, false});
     }
-    moving.clear();
     std::erase_if(
         placed, [](const CgCompositor::Placed& p) { return !p.layer || p.layer->image.isNull(); });
-    CgCompositor::draw(image, placed);
+    return scene;
+}
 
+void CharGen::dispatch(const Scene& scene, int mediaTimeMs)
+{
     std::lock_guard dispatch(m_dispatchMutex);
     std::vector<Registration> callbacks;
     {
@@ -352,13 +387,14 @@ void CharGen::drawOnto(QImage& image, int mediaTimeMs)
     for (const Registration& r : callbacks) {
         // A failing callback must not take the frame down with it.
         try {
-            for (const Event& event : events) {
+            for (const Event& event : scene.events) {
                 if (event.kind == Event::Kind::EndOfClip)
                     r.callback->OnEndOfClip(r.cookie, event.id);
                 else
                     r.callback->OnTransitionDone(r.cookie, event.id, event.show);
             }
-            r.callback->OnFrame(r.cookie, double(t) / 1000.0, mediaTimeMs, int(frameNumber));
+            r.callback->OnFrame(r.cookie, double(scene.time) / 1000.0, mediaTimeMs,
+                                int(scene.frameNumber));
         } catch (...) {
             qCWarning(lcCharGen).noquote() << swallowedText("A generator callback");
         }

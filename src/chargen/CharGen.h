@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chargen/CgCompositor.h"
+
 #include "chargen/ICharGenCallback.h"
 #include "video/IVideoFrame.h"
 
@@ -63,7 +65,9 @@ public:
     void registerCallback(std::shared_ptr<ICharGenCallback> callback);
     void unregisterCallback(const std::shared_ptr<ICharGenCallback>& callback);
 
-    // A new frame: the input with every shown item drawn. Null for a null input.
+    // The input with every shown item drawn, as a frame of its own. Null for a null input. The
+    // same input frame under items drawn exactly as last time gives the frame given last time
+    // (a still background under a still composition): frames given out are not written to.
     std::shared_ptr<IVideoFrame> processFrame(std::shared_ptr<IVideoFrame> frame);
 
     // Draws every shown item onto a 32-bit picture in place (what processFrame does to its copy
@@ -91,6 +95,19 @@ private:
 
     using Items = std::vector<std::unique_ptr<CgItem>>;
 
+    // What one frame draws: the shown items' layers in place (what moves already drawn for this
+    // frame), and the timing events it ran into.
+    struct Scene
+    {
+        std::vector<CgCompositor::Placed> placed;
+        std::vector<Event> events;
+        qint64 time = 0;
+        qint64 frameNumber = 0;
+    };
+    Scene nextScene();
+    // Sends the scene's events and the frame callback.
+    void dispatch(const Scene& scene, int mediaTimeMs);
+
     // With m_mutex held: the first item of the id; end() or null when there is none.
     Items::iterator locate(const QString& id);
     CgItem* find(const QString& id);
@@ -105,4 +122,10 @@ private:
     std::vector<Registration> m_callbacks;
     qint64 m_nextCookie = 1;
     std::recursive_mutex m_dispatchMutex; // held while callbacks run
+
+    // The last frame processFrame gave, what it was made from and what was drawn on it.
+    std::mutex m_outputMutex; // guards the three below
+    std::shared_ptr<IVideoFrame> m_lastInput;
+    std::vector<CgCompositor::Placed> m_lastPlaced;
+    std::shared_ptr<IVideoFrame> m_lastOutput;
 };

@@ -24,6 +24,7 @@ public:
     virtual ~FrameSource() = default;
     // Duration in seconds; 0 for pictures and live sources.
     virtual double duration() const = 0;
-    // The frame for the request, or null when there is none.
+    // The frame for the request, or null when there is none. The frame may be one the source
+    // keeps and gives again (a paused or still picture): callers read it and never write to it.
     virtual std::shared_ptr<IVideoFrame> frame(const FrameRequest& request) = 0;
 };

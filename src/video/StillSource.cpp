@@ -41,5 +41,6 @@ std::shared_ptr<IVideoFrame> StillSource::frame(const FrameRequest& request)
         m_fitted = fitted;
         m_fittedRequest = request.props;
     }
-    return m_fitted->clone();
+    // The same frame for every request: a still picture costs no copy per frame.
+    return m_fitted;
 }

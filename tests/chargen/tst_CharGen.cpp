@@ -382,6 +382,39 @@ private slots:
         QVERIFY(!cg.processFrame(nullptr));
     }
 
+    // A still background under still items is drawn once: the same input frame under the same
+    // drawing gives the frame given before. Anything that changes what is drawn (a property, a
+    // fade, another input frame) draws anew, and the frame given before stays as it was.
+    void aStillPictureIsDrawnOnce()
+    {
+        CharGen cg(clock());
+        auto stub = std::make_shared<CgCallbackStub>();
+        cg.registerCallback(stub);
+        load(cg, rect("R", "FF0000(255)", 0, 0, 20, 20));
+        const auto in = background();
+        const auto first = cg.processFrame(in);
+        QCOMPARE(cg.processFrame(in).get(), first.get());
+
+        cg.setItemProperty("R", "graphics::color", "00FF00(255)");
+        const auto green = cg.processFrame(in);
+        QVERIFY(green != first);
+        QCOMPARE_PIXEL(green->constImage().pixel(5, 5), QColor(0, 255, 0));
+        QCOMPARE_PIXEL(first->constImage().pixel(5, 5), QColor(255, 0, 0));
+
+        const auto samePixels = background();
+        const auto again = cg.processFrame(samePixels);
+        QVERIFY(again != green);
+        QCOMPARE_PIXEL(again->constImage().pixel(5, 5), QColor(0, 255, 0));
+
+        cg.showItem("R", false, 1000);
+        m_now += 500;
+        const auto fading = cg.processFrame(samePixels);
+        QVERIFY(fading != again);
+        QVERIFY(qGreen(fading->constImage().pixel(5, 5)) < 250);
+        // Every frame is reported, the ones given again too.
+        QCOMPARE(stub->frames.size(), 5);
+    }
+
     void callsFromManyThreads()
     {
         // The UI thread edits, a pool thread reloads and restacks, a frame thread draws; nothing
