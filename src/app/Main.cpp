@@ -391,6 +391,9 @@ void TfrmMarovane::SetupControls()
 
     ui->pnTempoRepeticao->hide();
     ui->ComboBoxTextoEspecial->hide();
+
+    // ---- Item list and property inspector ----
+    SetupInspector();
 }
 
 void TfrmMarovane::ConnectControls()
@@ -412,6 +415,9 @@ void TfrmMarovane::ConnectControls()
     connect(
         m_pPlaybackLoop, &PlaybackLoop::positionReached, this,
         [this](const FrameTime& oTime) { ShowSeekPosition(oTime); }, Qt::DirectConnection);
+
+    // ---- Item list and property inspector ----
+    ConnectInspector();
 }
 
 void TfrmMarovane::SetupPopupMenus()

@@ -19,6 +19,7 @@ class QFileDialog;
 class QMenu;
 class QTimer;
 class TGDICGRenderer;
+class TInspector;
 class TSaveDesktop;
 class TThreadComponent;
 class UndoHistory;
@@ -127,6 +128,22 @@ public:
     void PushUndoState(bool bClearRedo);
     void CheckBoxImagemAltLargAutoClick();
 
+    // ---- Item list and property inspector (TInspector, InspectorRows, ItemList) ----
+    TInspector* cxRTTIInspector1() const { return m_pInspector; }
+    void ListBoxListaObjetosClick();
+    // Read-only rows, colour rows and the Portuguese captions of the inspector's rows.
+    void SetupInspectorRows();
+    void cxRTTIInspector1FilterProperty(const QString& sName, bool& bAccept);
+    void cxRTTIInspector1Click();
+    void cxRTTIInspector1Editing(int iRow);
+    // An edit in the inspector: undo step, rows, generator update, list.
+    void cxRTTIInspector1EditValueChanged(int iRow);
+    // Sends the selected item's rows to the generator (or the whole document for the kinds that
+    // need it). Raises the store's range error when the selected name names no item.
+    void ApplyInspectorToCG();
+    // Asks, then copies the selected item's CGStart, CGEnd and CGInOut to every item.
+    void AplicarInOuIncioFimatodacomposio1Click();
+
     // State read by tests and by the commands of the other parts.
     QStringList UndoStack() const;
     QStringList RedoStack() const;
@@ -162,6 +179,9 @@ private:
     void SetupControls();
     void SetupPopupMenus();
     void ConnectControls();
+    // ---- Item list and property inspector ----
+    void SetupInspector();
+    void ConnectInspector();
 
     std::unique_ptr<Ui::TfrmMarovane> ui;
     QStringList m_oParams;
@@ -214,6 +234,10 @@ private:
     double m_dLastClick = 0.0;
     bool m_bEditingDetails = false;
     QString m_sLastFileName;
+
+    // ---- Item list and property inspector ----
+    TInspector* m_pInspector = nullptr; // a child of pnInspector
+    bool m_bSyncingList = false;        // the window itself is setting the list's rows
 
     // Command line.
     QString m_sLiveInput;
