@@ -175,7 +175,12 @@ TInspector::TInspector(QWidget* pParent) : QWidget(pParent)
     pLayout->addWidget(m_pGrid);
 }
 
-TInspector::~TInspector() = default;
+TInspector::~TInspector()
+{
+    // The grid goes first: closing an open editor reaches back into this inspector.
+    delete m_pGrid;
+    m_pGrid = nullptr;
+}
 
 void TInspector::setInspectedObject(std::shared_ptr<QObject> pObject)
 {
