@@ -177,7 +177,9 @@ TInspector::TInspector(QWidget* pParent) : QWidget(pParent)
 
 TInspector::~TInspector()
 {
-    // The grid goes first: closing an open editor reaches back into this inspector.
+    // The grid goes first: closing an open editor reaches back into this inspector. Its viewport
+    // sends events while it goes, which this inspector no longer watches.
+    m_pGrid->viewport()->removeEventFilter(this);
     delete m_pGrid;
     m_pGrid = nullptr;
 }
