@@ -11,6 +11,7 @@
 #include "app/ToolIcons.h"
 #include "app/UndoHistory.h"
 #include "app/VideoSources.h"
+#include "app/untAuxiliarSafeArea.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/AppFolders.h"
@@ -143,6 +144,13 @@ void TfrmMarovane::CreateNonVisualComponents()
     m_pThreadPlayback = new TThreadComponent(this);
     m_pThreadPlayback->setObjectName(QStringLiteral("ThreadPlayback"));
     m_pThreadPlayback->SetOnExecute([this] { ThreadPlaybackExecute(); });
+    // ---- Preview proportions and safe-area frame ----
+    // A frame of a new size redoes the layout (on the UI thread) and the safe-area frame.
+    m_pSafeArea = std::make_unique<SafeAreaFrame>(*m_pPlaybackLoop);
+    m_pPlaybackLoop->setOnVideoSizeChanged([this] {
+        ExecutaTaskProporcoes();
+        RebuildSafeAreaFrame();
+    });
 
     // The family's programs find this window on the local message bus by its class.
     m_pBusListener = new MessageBusListener(QStringLiteral("TfrmMarovane"), this);
@@ -209,6 +217,7 @@ void TfrmMarovane::FormCreate()
     RestoreWindowPosition();
     // 19. The safe-area frame's switch and colour.
     LoadSafeAreaSettings();
+    m_pSafeArea->setColor(ColorBox::toQColor(ColorBox::selected(ui->ColorBoxSafeArea)));
     // 20. The transparent base of the safe-area frame, beside the program.
     m_pPlaybackLoop->setTranspFrame(VideoSources::LoadImageFrame(
         AppFolders::executableFolder() + QStringLiteral("/back_transp.png")));
@@ -261,7 +270,7 @@ void TfrmMarovane::CreatePreview()
 void TfrmMarovane::AttachPreview()
 {
     ui->panelPreview->layout()->addWidget(m_pPreview);
-    VideoSources::SetPreviewProperties(*m_pPreview);
+    SetPreviewProperties(m_pPreview);
     m_pPreview->enableOutput(true, true);
     m_pPlaybackLoop->setPreview(m_pPreview);
 }
@@ -294,6 +303,8 @@ void TfrmMarovane::FormDestroy()
     EditorCommand::swallow(
         "Saving the settings", [this] { SaveSettings(); },
         [this](const QString& sMessage) { AppException(this, sMessage); });
+    // No open still running reaches the reader any more.
+    m_pVideoSources->cancelOpens();
     // 3. The playback thread ends its pass and stops.
     m_pThreadPlayback->SetEnabled(false);
     // 4. The stacks.
@@ -409,12 +420,27 @@ void TfrmMarovane::ConnectControls()
             &TfrmMarovane::comboBoxVidFormatChange);
     connect(ui->buttonPlay, &QToolButton::clicked, this, &TfrmMarovane::PlayForward);
     connect(ui->bfLoadFundo, &QToolButton::clicked, this, &TfrmMarovane::bfLoadFundoClick);
+    // ---- Video sources and safe-area frame ----
+    connect(m_pVideoSources.get(), &VideoSources::opened, this,
+            [this](const QString& sFileName, double dDuration, VideoSources::SourceKind kind) {
+                SourceOpened(sFileName, dDuration, kind == VideoSources::SourceKind::User);
+            });
+    connect(m_pVideoSources.get(), &VideoSources::readerNotCreated, this,
+            [](const QString& sError) {
+                ShowWarning(QStringLiteral("Can't create VideoReader object: \r\n") + sError);
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            });
+    connect(ui->CheckBoxSafeArea, &QCheckBox::clicked, this, &TfrmMarovane::CheckBoxSafeAreaClick);
+    connect(ui->ColorBoxSafeArea, &QComboBox::activated, this,
+            &TfrmMarovane::ColorBoxSafeAreaChange);
     // The playback loop's signals come from the playback thread and are passed on there.
     connect(m_pPlaybackLoop, &PlaybackLoop::framePresented, this, &TfrmMarovane::framePresented,
             Qt::DirectConnection);
     connect(
         m_pPlaybackLoop, &PlaybackLoop::positionReached, this,
         [this](const FrameTime& oTime) { ShowSeekPosition(oTime); }, Qt::DirectConnection);
+    // ---- Undo and redo ----
+    ConnectUndoRedo();
 
     // ---- Item list and property inspector ----
     ConnectInspector();

@@ -15,6 +15,7 @@ class CharGenMirror;
 class MessageBusListener;
 class PlaybackLoop;
 class QButtonGroup;
+class SafeAreaFrame;
 class QFileDialog;
 class QMenu;
 class QTimer;
@@ -113,6 +114,21 @@ public:
     // The video properties record handed to the reader (copied whole under a lock).
     VideoProps CurrentVideoProps() const;
 
+    // ---- Preview proportions and safe-area frame (PreviewLayout, SafeAreaFrame) ----
+    void SetPreviewProperties(VideoPreview* pPreview);
+    void UpdatePreviewProportions();
+    // Any thread: the layout is redone on the UI thread; returns at once.
+    void ExecutaTaskProporcoes();
+    void FormResize();
+    // Any thread; two rebuilds never interleave.
+    void RebuildSafeAreaFrame();
+    void CheckBoxSafeAreaClick();
+    void ColorBoxSafeAreaChange();
+    std::shared_ptr<IVideoFrame> FrameSafeArea() const;
+    // The name last opened by the user in the reader (setting "UltimoArqReader").
+    QString LastFileReader() const { return m_sLastFileReader; }
+    VideoSources* Sources() const;
+
     // ---- Playback (PlaybackLoop) ----
     void PlayForward();
     // Any thread: the position bar follows on the UI thread.
@@ -143,6 +159,15 @@ public:
     void ApplyInspectorToCG();
     // Asks, then copies the selected item's CGStart, CGEnd and CGInOut to every item.
     void AplicarInOuIncioFimatodacomposio1Click();
+    // ---- Undo and redo (UndoHistory) ----
+    // The undo and redo commands of the three popup menus (Ctrl+Z, Shift+Ctrl+Z). A state that
+    // cannot be loaded stays in the history (see UndoHistory) and its error goes to the log
+    // through AppException, as any error of an event handler; nothing is raised.
+    void UndoVoltar1Click();
+    void Refazer1Click();
+    // The menus' undo entries enabled while the undo stack holds a state, the redo entries while
+    // the redo stack does. UI thread.
+    void UpdateUndoRedoEntries();
 
     // State read by tests and by the commands of the other parts.
     QStringList UndoStack() const;
@@ -161,6 +186,8 @@ signals:
 protected:
     // Remembers the native window's handle for the notice at shutdown.
     void showEvent(QShowEvent* pEvent) override;
+    // The preview's proportions follow the window's size.
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     void FormCreate();
@@ -182,6 +209,15 @@ private:
     // ---- Item list and property inspector ----
     void SetupInspector();
     void ConnectInspector();
+    // Undo and redo: the entries' signals, and the entries following the stacks.
+    void ConnectUndoRedo();
+    // Loads an undo or redo state into the store through a hand-over file and shows it; gives
+    // the store's state afterwards.
+    QString LoadUndoState(const QString& sState);
+    // The list, the generator and the inspector show what the store holds.
+    void ShowLoadedComposition();
+    // A source has opened: it plays; the user's source is remembered.
+    void SourceOpened(const QString& sFileName, double dDuration, bool bUserSource);
 
     std::unique_ptr<Ui::TfrmMarovane> ui;
     QStringList m_oParams;
@@ -206,6 +242,7 @@ private:
     std::unique_ptr<UndoHistory> m_pUndoHistory;
     PlaybackLoop* m_pPlaybackLoop = nullptr;
     std::unique_ptr<VideoSources> m_pVideoSources;
+    std::unique_ptr<SafeAreaFrame> m_pSafeArea;
     VideoPreview* m_pPreview = nullptr;
     std::unique_ptr<TGDICGRenderer> m_oGDIPlusRenderer;
 

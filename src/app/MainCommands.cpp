@@ -64,89 +64,6 @@ void TfrmMarovane::ShowSelectorOnItem(int iIndex)
     m_pCharGenMirror->ShowSelectorOnItem(iIndex);
 }
 
-// ---- Video formats and sources ----
-
-void TfrmMarovane::LoadCheckerboard()
-{
-    EditorCommand::swallow("Loading the checkerboard", [this] {
-        const QString sPath = VideoSources::checkerboardPath();
-        if (QFileInfo(sPath).isFile()) {
-            OpenInReader(sPath);
-            ui->lbNome->clear();
-        }
-    });
-}
-
-void TfrmMarovane::OpenInReader(const QString& sFileName)
-{
-    QString sError;
-    switch (m_pVideoSources->openInReader(sFileName, &sError)) {
-    case VideoSources::OpenResult::ReaderNotCreated:
-        ShowWarning(QStringLiteral("Can't create VideoReader object: \r\n") + sError);
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        return;
-    case VideoSources::OpenResult::Raised:
-        return;
-    case VideoSources::OpenResult::Done:
-        break;
-    }
-    EditorCommand::swallow("Playing the opened source", [&] {
-        if (const std::shared_ptr<TState> pState = MainPlaybackState()) {
-            const std::shared_ptr<VideoReader> pReader = Reader();
-            pState->setDblDuration(pReader ? pReader->duration() : 0.0);
-            pState->setStrFileName(sFileName);
-            pState->setBLoop(ui->checkBoxLoop->isChecked());
-        }
-        m_pThreadPlayback->SetEnabled(true);
-        PlayForward();
-        m_sLastFileReader = sFileName;
-    });
-}
-
-void TfrmMarovane::bfLoadFundoClick()
-{
-    m_pOpenDialog->setWindowTitle(QStringLiteral("Selecione Arquivo de Fundo"));
-    if (m_pOpenDialog->exec() != QDialog::Accepted)
-        return;
-    const QString sFileName = m_pOpenDialog->selectedFiles().value(0);
-    if (sFileName.isEmpty())
-        return;
-    OpenInReader(sFileName);
-    ui->lbNome->setText(QFileInfo(sFileName).fileName());
-}
-
-std::shared_ptr<VideoReader> TfrmMarovane::Reader() const
-{
-    return m_pPlaybackLoop->reader();
-}
-
-void TfrmMarovane::FillVideoFormats()
-{
-    ui->comboBoxVidFormat->clear();
-    for (const VideoFormatEntry& entry : VideoSources::formats())
-        ui->comboBoxVidFormat->addItem(QString::fromLatin1(entry.name));
-    ui->comboBoxVidFormat->setCurrentIndex(m_iFormatIndex);
-    m_pVideoSources->resetVideoProps(m_iFormatIndex);
-}
-
-void TfrmMarovane::comboBoxVidFormatChange()
-{
-    m_iFormatIndex = ui->comboBoxVidFormat->currentIndex();
-    m_pVideoSources->selectVideoFormat(m_iFormatIndex);
-    m_pSaveDesktop1->ExportaControle(SettingsKeys::kFormatIndex);
-}
-
-void TfrmMarovane::LoadImageFrame(const QString& sFileName, std::shared_ptr<IVideoFrame>& oFrame)
-{
-    if (QFileInfo(sFileName).isFile())
-        oFrame = VideoSources::LoadImageFrame(sFileName);
-}
-
-VideoProps TfrmMarovane::CurrentVideoProps() const
-{
-    return m_pPlaybackLoop->videoProps();
-}
-
 // ---- Playback ----
 
 void TfrmMarovane::PlayForward()
@@ -216,7 +133,9 @@ void TfrmMarovane::LoadComposition(const QString& sFileName)
 
 void TfrmMarovane::PushUndoState(bool bClearRedo)
 {
-    m_pUndoHistory->PushUndoState(m_oGDIPlusRenderer->GetXMLCode(), bClearRedo);
+    // The store is read within the history's step: an undo or redo on another thread is not
+    // half done meanwhile.
+    m_pUndoHistory->PushUndoState([this] { return m_oGDIPlusRenderer->GetXMLCode(); }, bClearRedo);
 }
 
 QStringList TfrmMarovane::UndoStack() const

@@ -54,9 +54,9 @@ void TfrmMarovane::RestoreWindowPosition()
 void TfrmMarovane::LoadSafeAreaSettings()
 {
     m_sColorSafeArea = m_pSaveDesktop1->AdicionarVariavel(
-        QStringLiteral("ColorSafeArea"), &m_sColorSafeArea, QStringLiteral("clWhite"));
+        SettingsKeys::kColorSafeArea, &m_sColorSafeArea, QStringLiteral("clWhite"));
     m_bUseSafeArea =
-        m_pSaveDesktop1->AdicionarVariavel(QStringLiteral("UseSafeArea"), &m_bUseSafeArea, true);
+        m_pSaveDesktop1->AdicionarVariavel(SettingsKeys::kUseSafeArea, &m_bUseSafeArea, true);
     m_pPlaybackLoop->setUseSafeArea(m_bUseSafeArea);
     ui->CheckBoxSafeArea->setChecked(m_bUseSafeArea);
     ColorBox::select(ui->ColorBoxSafeArea, StringToColorDef(m_sColorSafeArea, 0xFFFFFF));

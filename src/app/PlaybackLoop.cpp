@@ -215,13 +215,22 @@ void PlaybackLoop::noteVideoSize(const VideoProps& props)
 {
     const int iWidth = qAbs(props.width);
     const int iHeight = props.absHeight();
-    QMutexLocker lock(&m_lock);
-    if (m_shared->videoWidth != 0 && m_shared->videoHeight != 0 && iWidth == m_shared->videoWidth &&
-        iHeight == m_shared->videoHeight)
-        return;
-    m_shared->videoWidth = iWidth;
-    m_shared->videoHeight = iHeight;
-    m_shared->borderCoef = iWidth / 500 + 2;
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_shared->videoWidth != 0 && m_shared->videoHeight != 0 &&
+            iWidth == m_shared->videoWidth && iHeight == m_shared->videoHeight)
+            return;
+        m_shared->videoWidth = iWidth;
+        m_shared->videoHeight = iHeight;
+        m_shared->borderCoef = iWidth / 500 + 2;
+    }
+    if (m_onVideoSizeChanged)
+        m_onVideoSizeChanged();
+}
+
+void PlaybackLoop::setOnVideoSizeChanged(std::function<void()> handler)
+{
+    m_onVideoSizeChanged = std::move(handler);
 }
 
 void PlaybackLoop::handleEndOfStream(TState& state)

@@ -65,6 +65,10 @@ public:
     // Back to "no frame seen yet".
     void resetVideoSize();
 
+    // Called on the playback thread after a frame of a new size (the first frame too) has
+    // stored its size and border coefficient, outside the lock. Set it before the first pass.
+    void setOnVideoSizeChanged(std::function<void()> handler);
+
     // One pass; runs on the playback thread. Ends with a 10 ms pause.
     void runPass();
 
@@ -89,6 +93,7 @@ private:
 
     StateSource m_stateSource;
     mutable QMutex m_lock;
-    std::unique_ptr<Shared> m_shared; // guarded by m_lock
-    int m_iPassCounter = 0;           // playback thread only
+    std::unique_ptr<Shared> m_shared;           // guarded by m_lock
+    int m_iPassCounter = 0;                     // playback thread only
+    std::function<void()> m_onVideoSizeChanged; // set before the first pass, then only read
 };

@@ -12,5 +12,8 @@ inline const QString kWindowPosX = QStringLiteral("WindowPosX");
 inline const QString kWindowPosY = QStringLiteral("WindowPosY");
 inline const QString kFormatIndex = QStringLiteral("FormatIndex");
 inline const QString kSavePath = QStringLiteral("SavePath");
+// ---- Safe-area frame ----
+inline const QString kColorSafeArea = QStringLiteral("ColorSafeArea");
+inline const QString kUseSafeArea = QStringLiteral("UseSafeArea");
 
 } // namespace SettingsKeys

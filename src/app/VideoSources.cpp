@@ -3,6 +3,7 @@
 #include "app/EditorCommand.h"
 #include "app/PlaybackLoop.h"
 #include "platform/AppFolders.h"
+#include "platform/PoolTask.h"
 #include "video/FrameFactory.h"
 #include "video/VideoReader.h"
 #include "video/ui/VideoPreview.h"
@@ -82,7 +83,47 @@ int VideoSources::ApplyVideoFormat(int iIndex, VideoProps& props)
     return entry.formatValue;
 }
 
-VideoSources::VideoSources(PlaybackLoop& loop) : m_loop(loop) {}
+// What one open in the background ends with.
+struct VideoSources::OpenOutcome
+{
+    std::shared_ptr<VideoReader> reader; // null when none could be made
+    double duration = 0.0;
+    bool opened = false; // the open ran without raising
+    QString error;       // why no reader could be made
+};
+
+// How an open's task reaches this object: through the channel, under its lock, while the object
+// lives. The destructor clears owner under the same lock, so a task that ends later finds none.
+struct VideoSources::Channel
+{
+    QMutex lock;
+    VideoSources* owner = nullptr; // guarded by lock
+};
+
+VideoSources::ReaderFactory VideoSources::defaultReaderFactory()
+{
+    return [] { return std::make_shared<VideoReader>(); };
+}
+
+VideoSources::VideoSources(PlaybackLoop& loop, QObject* pParent)
+    : QObject(pParent), m_loop(loop), m_readerFactory(defaultReaderFactory()),
+      m_pChannel(std::make_shared<Channel>())
+{
+    m_pChannel->owner = this;
+}
+
+VideoSources::~VideoSources()
+{
+    // An open's result already posted to this object is deleted with it (the reader it carries
+    // with it); one still running finds no owner and releases its reader itself.
+    QMutexLocker lock(&m_pChannel->lock);
+    m_pChannel->owner = nullptr;
+}
+
+void VideoSources::setReaderFactory(ReaderFactory factory)
+{
+    m_readerFactory = std::move(factory);
+}
 
 void VideoSources::resetVideoProps(int iIndex)
 {
@@ -98,21 +139,62 @@ void VideoSources::selectVideoFormat(int iIndex)
         [iIndex](VideoProps& props) { props.format = ApplyVideoFormat(iIndex, props); });
 }
 
-VideoSources::OpenResult VideoSources::openInReader(const QString& sFileName, QString* sError)
+void VideoSources::openInReader(const QString& sFileName, SourceKind kind)
 {
-    std::shared_ptr<VideoReader> pReader;
-    if (!EditorCommand::swallow(
-            "Creating the reader", [&pReader] { pReader = std::make_shared<VideoReader>(); },
-            [sError](const QString& sMessage) {
-                if (sError)
-                    *sError = sMessage;
-            }))
-        return OpenResult::ReaderNotCreated;
-    m_loop.setReader(pReader);
-    return EditorCommand::swallow("Opening a source in the reader",
-                                  [&] { pReader->open(sFileName); })
-               ? OpenResult::Done
-               : OpenResult::Raised;
+    const quint64 iRequest = ++m_iLastRequest;
+    PoolTask::start([pChannel = m_pChannel, factory = m_readerFactory, sFileName, kind, iRequest] {
+        OpenOutcome outcome;
+        EditorCommand::swallow(
+            "Creating the reader", [&] { outcome.reader = factory(); },
+            [&outcome](const QString& sMessage) { outcome.error = sMessage; });
+        if (outcome.reader) {
+            outcome.opened = EditorCommand::swallow("Opening a source in the reader", [&] {
+                outcome.reader->open(sFileName);
+                outcome.duration = outcome.reader->duration();
+            });
+        } else if (outcome.error.isEmpty()) {
+            outcome.error = QStringLiteral("no reader was made");
+        }
+        QMutexLocker lock(&pChannel->lock);
+        if (VideoSources* pOwner = pChannel->owner) {
+            QMetaObject::invokeMethod(
+                pOwner,
+                [pOwner, iRequest, outcome, sFileName, kind] {
+                    pOwner->finishOpen(iRequest, outcome, sFileName, kind);
+                },
+                Qt::QueuedConnection);
+        } else {
+            qCDebug(lcApp).noquote() << "An open ended after the sources were closed:" << sFileName;
+        }
+    });
+}
+
+void VideoSources::finishOpen(quint64 iRequest, const OpenOutcome& outcome,
+                              const QString& sFileName, SourceKind kind)
+{
+    if (iRequest != m_iLastRequest) {
+        // A later open was asked for meanwhile: this one's reader is released with its result.
+        qCDebug(lcApp) << "An open superseded by a later one was dropped";
+        return;
+    }
+    m_iFinishedRequest = iRequest;
+    if (!outcome.reader) {
+        emit readerNotCreated(outcome.error);
+        return;
+    }
+    m_loop.setReader(outcome.reader);
+    if (outcome.opened)
+        emit opened(sFileName, outcome.duration, kind);
+}
+
+void VideoSources::cancelOpens()
+{
+    m_iFinishedRequest = ++m_iLastRequest;
+}
+
+bool VideoSources::isOpening() const
+{
+    return m_iFinishedRequest != m_iLastRequest;
 }
 
 QString VideoSources::checkerboardPath()

@@ -2,12 +2,15 @@
 
 #include "video/IVideoFrame.h"
 
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <span>
 
 class PlaybackLoop;
 class VideoPreview;
+class VideoReader;
 
 // One entry of the editor's video format list: the name shown, and the format value written into
 // the video properties record. A format value of 0 is a custom format: its geometry and rate are
@@ -29,8 +32,16 @@ struct VideoFormatEntry
 // video properties record it fills, and opening sources in the reader. The record and the reader
 // live in the playback loop (shared with the playback thread); this object writes them.
 // UI thread, except the static functions, which are pure and thread-safe.
-class VideoSources
+//
+// A source opens in the background (a network path or a slow disk can take seconds): the new
+// reader reaches the loop, and opened() is emitted, on this object's thread once the open has
+// ended, and only for the open asked for last; an earlier one still running is dropped when it
+// ends. Destroying this object while an open runs is safe: that open's reader is released by its
+// own task when it ends.
+class VideoSources : public QObject
 {
+    Q_OBJECT
+
 public:
     // Setting value and composition property value of a format is its index in this list.
     static std::span<const VideoFormatEntry> formats();
@@ -42,8 +53,16 @@ public:
     // the list writes nothing and returns 0.
     static int ApplyVideoFormat(int iIndex, VideoProps& props);
 
+    // Makes a new reader; runs on a pool thread. An exception means that no reader could be made.
+    using ReaderFactory = std::function<std::shared_ptr<VideoReader>()>;
+    static ReaderFactory defaultReaderFactory();
+
     // The loop must outlive this object.
-    explicit VideoSources(PlaybackLoop& loop);
+    explicit VideoSources(PlaybackLoop& loop, QObject* pParent = nullptr);
+    ~VideoSources() override;
+
+    // For tests: how readers are made (the default makes a VideoReader).
+    void setReaderFactory(ReaderFactory factory);
 
     // The record zero-filled, then the format iIndex applied and its value stored (start-up).
     void resetVideoProps(int iIndex);
@@ -51,15 +70,23 @@ public:
     // custom format wrote (a change of the list).
     void selectVideoFormat(int iIndex);
 
-    enum class OpenResult
+    // Whose source an open is: the user's (a file, a live source) or the program's own picture
+    // (the checkerboard), which is not remembered as the user's last source.
+    enum class SourceKind
     {
-        Done,            // a new reader ran the open (its own result is not examined)
-        Raised,          // a new reader was made but opening raised an error (logged)
-        ReaderNotCreated // no reader could be made; sError says why
+        User,
+        Program
     };
-    // Makes a new reader, hands it to the loop (the previous one is released, not closed first)
-    // and opens sFileName in it.
-    OpenResult openInReader(const QString& sFileName, QString* sError = nullptr);
+    // Starts opening sFileName in a new reader and returns at once. When it has opened, the
+    // reader goes to the loop (the previous one is released, not closed first; the playback
+    // thread keeps its own reference until its call returns) and opened() follows; when the
+    // open raised, the reader still replaces the old one but opened() is not emitted (the error
+    // is logged); when no reader could be made, readerNotCreated() is emitted.
+    void openInReader(const QString& sFileName, SourceKind kind = SourceKind::User);
+    // Drops every open still running (shutdown): none of them reaches the loop.
+    void cancelOpens();
+    // True while the open asked for last has not ended.
+    bool isOpening() const;
 
     // "checkerboard.png" beside the program.
     static QString checkerboardPath();
@@ -68,6 +95,22 @@ public:
     // The preview's five fixed properties; an error is logged and swallowed.
     static void SetPreviewProperties(VideoPreview& preview);
 
+signals:
+    // The source sFileName plays from the next pass on; dDuration in seconds (0 for pictures
+    // and live sources).
+    void opened(const QString& sFileName, double dDuration, VideoSources::SourceKind kind);
+    // No reader could be made; sError is the error's message.
+    void readerNotCreated(const QString& sError);
+
 private:
+    struct OpenOutcome;
+    struct Channel;
+    void finishOpen(quint64 iRequest, const OpenOutcome& outcome, const QString& sFileName,
+                    SourceKind kind);
+
     PlaybackLoop& m_loop;
+    ReaderFactory m_readerFactory;
+    quint64 m_iLastRequest = 0;     // the open asked for last
+    quint64 m_iFinishedRequest = 0; // the last open that ended
+    std::shared_ptr<Channel> m_pChannel;
 };

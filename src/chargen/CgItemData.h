@@ -37,6 +37,8 @@ struct CgItemData
         elements[path].insert(name, value);
     }
 
+    friend bool operator==(const CgItemData&, const CgItemData&) = default;
+
     // The kind that the item's content elements give.
     static CgItemKind kindOf(const CgItemData& item);
 

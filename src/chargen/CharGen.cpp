@@ -103,18 +103,41 @@ CgItem* CharGen::find(const QString& id)
     return it == m_items.end() ? nullptr : it->get();
 }
 
+namespace {
+
+// Boxes and plain texts are drawn from their properties alone: the same properties give the
+// same drawing. Pictures (their file may have changed) and clock texts (the time) are drawn anew.
+bool drawnFromPropertiesAlone(CgItemKind kind)
+{
+    return kind == CgItemKind::Rect || kind == CgItemKind::Text;
+}
+
+} // namespace
+
 void CharGen::loadFile(const QString& fileName)
 {
     CgDocumentData doc = CgDocument::readFile(fileName);
+    // The editor reloads the whole document for a change to one item (undo, redo, a special
+    // text's edit): an item loaded again with the very same properties keeps its drawing.
+    QHash<QString, std::pair<CgItemData, std::shared_ptr<const CgLayer>>> drawn;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& item : m_items)
+            if (item->layer && drawnFromPropertiesAlone(item->data.kind))
+                drawn.insert(item->data.id, {item->data, item->layer});
+    }
     Items items;
     items.reserve(size_t(doc.items.size()));
     // Content files and picture folders are read here, on the loading thread, too.
     const qint64 t = now();
     for (CgItemData& data : doc.items) {
         items.push_back(makeItem(std::move(data), t, m_pictureWaitMs.load()));
-        // Drawn here, on the loading thread, so the frame thread finds every layer ready.
-        items.back()->layer =
-            std::make_shared<const CgLayer>(CgItemRenderer::render(items.back()->data));
+        CgItem& item = *items.back();
+        const auto same = drawn.constFind(item.data.id);
+        if (same != drawn.constEnd() && same->first == item.data)
+            item.layer = same->second;
+        else // drawn here, on the loading thread, so the frame thread finds every layer ready
+            item.layer = std::make_shared<const CgLayer>(CgItemRenderer::render(item.data));
     }
     {
         std::lock_guard lock(m_mutex);

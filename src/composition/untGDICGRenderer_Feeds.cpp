@@ -238,7 +238,8 @@ QString TGDICGRenderer::SaveTextToTempFile(const QString& sName, const QString& 
 {
     const QString sFile = MakeContentFolder() + SafeFileName(sName) + QStringLiteral(".txt");
     const QStringList lines = DelimitedText::split(sText, QLatin1Char('|'));
-    if (!TextFile::writeLines(sFile, lines))
+    // Regenerating the document rewrites every ticker's text; an unchanged text keeps its file.
+    if (!TextFile::writeLinesIfChanged(sFile, lines))
         throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sFile));
     return sFile;
 }

@@ -110,4 +110,14 @@ bool writeLines(const QString& sPath, const QStringList& lines)
     return writeAtomically(sPath, Codec1252::encode(joinCrLf(lines)));
 }
 
+bool writeLinesIfChanged(const QString& sPath, const QStringList& lines)
+{
+    const QByteArray bytes = Codec1252::encode(joinCrLf(lines));
+    QFile current(sPath);
+    if (current.size() == bytes.size() && current.open(QIODevice::ReadOnly) &&
+        current.readAll() == bytes)
+        return true;
+    return writeAtomically(sPath, bytes);
+}
+
 } // namespace TextFile

@@ -39,4 +39,8 @@ bool writeAtomically(const QString& sPath, const QByteArray& bytes);
 // Writes the lines in Windows-1252, each ended by CR LF, atomically.
 bool writeLines(const QString& sPath, const QStringList& lines);
 
+// As writeLines, but a file that already holds exactly these bytes is left untouched (no write,
+// no flush to the disk): for files regenerated often whose content seldom changes.
+bool writeLinesIfChanged(const QString& sPath, const QStringList& lines);
+
 } // namespace TextFile

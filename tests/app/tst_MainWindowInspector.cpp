@@ -380,6 +380,20 @@ private slots:
         QCOMPARE(listRows(), (QStringList{"B | Tarja", "A"}));
     }
 
+    void undoShowsTheValueBeforeTheEdit()
+    {
+        open({rectangle("Ret")});
+        clickListRow(0);
+        editRow("PosX", "640");
+        QCOMPARE(inspector()->rowText(inspector()->rowOfCaption("PosX")), QStringLiteral("640"));
+        m_pWindow->UndoVoltar1Click();
+        // The store holds new items: the inspector shows the selected one, as it was.
+        QVERIFY(inspector()->isVisible());
+        QCOMPARE(inspector()->inspectedObject(), store()->GetItemFormQueue(0).get());
+        QCOMPARE(inspector()->rowText(inspector()->rowOfCaption("PosX")), QStringLiteral("100"));
+        QCOMPARE(cgProperty("Ret", "cg-props::pos-x"), QStringLiteral("100"));
+    }
+
     void nameRowRenamesNothing()
     {
         auto pB = rectangle("B");

@@ -180,9 +180,7 @@ void TestStartup::firstStartCreatesFolderAndWritesDefaults()
         {"TextoFontName", "Arial"},
         {"TextoTamFonte", "20"},
         {"IniciarAuto", "0"},
-        {"UltimoArqReader",
-         QFileInfo(QStringLiteral(MAROVANE_BUILD_DIR "/tests/app/checkerboard.png"))
-             .absoluteFilePath()},
+        {"UltimoArqReader", ""}, // the checkerboard is the program's picture, not the user's
         {"TipoGradRectangle", "0"},
         {"ImagemAltura", "0"},
         {"ImagemLargura", "0"},
@@ -290,7 +288,8 @@ void TestStartup::commandLine()
     QCOMPARE(pWindow->CompositionStore()->GetCount(), 0);
 
     QTRY_COMPARE_WITH_TIMEOUT(pWindow->form()->lbNome->text(), caption, 3000);
-    QVERIFY(MainPlaybackState()->strFileName().endsWith(source));
+    // The source opens in the background.
+    QTRY_VERIFY_WITH_TIMEOUT(MainPlaybackState()->strFileName().endsWith(source), 20000);
     QCOMPARE(pWindow->CompositionStore()->GetCount(), 2);
     QCOMPARE(pWindow->form()->ListBoxListaObjetos->count(), 2);
     QCOMPARE(pWindow->form()->ListBoxListaObjetos->item(0)->text(), QStringLiteral("GCText1"));
@@ -317,7 +316,8 @@ void TestStartup::otherParameterCountsAreIgnored()
     auto pWindow = start(params);
     QVERIFY(pWindow->LiveInput().isEmpty());
     QVERIFY(!pWindow->TimerIniciarAuto()->isActive());
-    QVERIFY(MainPlaybackState()->strFileName().endsWith(QStringLiteral("checkerboard.png")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MainPlaybackState()->strFileName().endsWith(QStringLiteral("checkerboard.png")), 20000);
     pWindow.reset();
     QVERIFY(readSettings(settingsPath())
                 .value(QStringLiteral("SavePath"))
@@ -512,6 +512,9 @@ void TestStartup::backgroundButtonPlaysTheChosenFile()
         file.write(content.toUtf8());
     }
     auto pWindow = start();
+    // The checkerboard of start-up has opened.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MainPlaybackState()->strFileName().endsWith(QStringLiteral("checkerboard.png")), 20000);
     const QString sBefore = MainPlaybackState()->strFileName();
     LogCatcher log("marovane.video");
 
@@ -535,8 +538,8 @@ void TestStartup::backgroundButtonPlaysTheChosenFile()
         QCOMPARE(MainPlaybackState()->strFileName(), sBefore);
         return;
     }
-    QCOMPARE(MainPlaybackState()->strFileName(), sFile);
     QCOMPARE(pWindow->form()->lbNome->text(), QStringLiteral("Fundo azul.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(MainPlaybackState()->strFileName(), sFile, 20000);
     if (logged.isEmpty()) {
         // The picture fills the preview (16:9 in a 16:9 format).
         const auto shownBlue = [&] {

@@ -1,12 +1,58 @@
 // The format list entry by entry, what applying a format writes into the video properties
-// record, and opening sources in a new reader handed to the playback loop.
+// record, and opening sources in the background in a new reader handed to the playback loop.
 #include "app/PlaybackLoop.h"
 #include "app/VideoSources.h"
 #include "video/VideoReader.h"
 
 #include <QImage>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
+
+namespace {
+
+QString writePicture(const QTemporaryDir& dir, const char* pName, int iWidth, int iHeight)
+{
+    const QString sPath = dir.filePath(QString::fromLatin1(pName));
+    QImage image(iWidth, iHeight, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 40));
+    if (!image.save(sPath))
+        qFatal("cannot write %s", qPrintable(sPath));
+    return sPath;
+}
+
+// A reader factory whose open takes up to two seconds: it waits for the test to release it.
+// Shared with the pool task, so it outlives a test that ends early.
+struct Gate : std::enable_shared_from_this<Gate>
+{
+    QSemaphore semaphore;
+    std::atomic<bool> started{false};
+    std::atomic<bool> releasedInTime{false};
+    std::atomic<bool> done{false};
+    std::weak_ptr<VideoReader> reader; // written by the task before done is set
+
+    void release() { semaphore.release(); }
+    bool ended() const { return done.load(); }
+
+    VideoSources::ReaderFactory slowFactory()
+    {
+        return [self = shared_from_this()] {
+            self->started = true;
+            self->releasedInTime = self->semaphore.tryAcquire(1, 2000);
+            auto pReader = std::make_shared<VideoReader>();
+            self->reader = pReader;
+            self->done = true;
+            return pReader;
+        };
+    }
+};
+
+} // namespace
 
 class TestVideoSources : public QObject
 {
@@ -148,17 +194,91 @@ private slots:
         QCOMPARE(props.width, 0);
     }
 
+    // A change of the list writes only the format value; the custom fields stay as the last
+    // custom format wrote them, and the three interlaced 1080-line entries send the same value.
+    void formatChangesReachTheRecord_data()
+    {
+        QTest::addColumn<QList<int>>("choices");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("aspect");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("eMVF_HD1080_5994i") << QList<int>{16} << 14 << QSize() << QSize() << 0.0;
+        QTest::newRow("HD1080 60i") << QList<int>{17} << 14 << QSize() << QSize() << 0.0;
+        QTest::newRow("HD1080_50i") << QList<int>{15} << 14 << QSize() << QSize() << 0.0;
+        QTest::newRow("360p then PAL")
+            << QList<int>{0, 5} << 4 << QSize(640, 360) << QSize(16, 9) << 30.0;
+        QTest::newRow("HD1080 INV then 25p")
+            << QList<int>{34, 12} << 11 << QSize(1080, 1920) << QSize(9, 16) << 30.0;
+        QTest::newRow("480p then HD720 INV")
+            << QList<int>{1, 33} << 0 << QSize(720, 1280) << QSize(9, 16) << 30.0;
+    }
+
+    void formatChangesReachTheRecord()
+    {
+        QFETCH(QList<int>, choices);
+        QFETCH(int, format);
+        QFETCH(QSize, size);
+        QFETCH(QSize, aspect);
+        QFETCH(double, rate);
+        PlaybackLoop loop({});
+        VideoSources sources(loop);
+        sources.resetVideoProps(VideoSources::kDefaultFormatIndex);
+        for (int iChoice : choices)
+            sources.selectVideoFormat(iChoice);
+        const VideoProps props = loop.videoProps();
+        QCOMPARE(props.format, format);
+        QCOMPARE(QSize(props.width, props.height), size.isValid() ? size : QSize(0, 0));
+        QCOMPARE(QSize(props.aspectX, props.aspectY), aspect.isValid() ? aspect : QSize(0, 0));
+        QCOMPARE(props.frameRate, rate);
+    }
+
+    // The playback thread copies the record while the list changes it: every copy is one whole
+    // record, never the width of one format with the height of another.
+    void aFormatChangeReachesTheReaderWhole()
+    {
+        PlaybackLoop loop({});
+        VideoSources sources(loop);
+        sources.resetVideoProps(0);
+        std::atomic<bool> bStop{false};
+        std::atomic<int> iTorn{0};
+        std::atomic<int> iReads{0};
+        QThread* pReader = QThread::create([&] {
+            while (!bStop.load()) {
+                const VideoProps props = loop.videoProps();
+                const bool bWide = props.width == 640 && props.height == 360 &&
+                                   props.aspectX == 16 && props.aspectY == 9;
+                const bool bTall = props.width == 720 && props.height == 1280 &&
+                                   props.aspectX == 9 && props.aspectY == 16;
+                if (!bWide && !bTall)
+                    ++iTorn;
+                ++iReads;
+            }
+        });
+        pReader->start();
+        for (int i = 0; i < 20000 || iReads.load() < 100; ++i)
+            sources.selectVideoFormat(i % 2 == 0 ? 33 : 0);
+        bStop = true;
+        pReader->wait();
+        delete pReader;
+        QCOMPARE(iTorn.load(), 0);
+    }
+
     void openingHandsANewReaderToTheLoop()
     {
         QTemporaryDir dir;
-        const QString sPicture = dir.filePath(QStringLiteral("still.png"));
-        QImage image(48, 32, QImage::Format_ARGB32);
-        image.fill(QColor(200, 40, 40));
-        QVERIFY(image.save(sPicture));
+        const QString sPicture = writePicture(dir, "still.png", 48, 32);
 
         PlaybackLoop loop({});
         VideoSources sources(loop);
-        QCOMPARE(sources.openInReader(sPicture), VideoSources::OpenResult::Done);
+        QSignalSpy opened(&sources, &VideoSources::opened);
+        sources.openInReader(sPicture, VideoSources::SourceKind::Program);
+        QVERIFY(opened.wait(20000));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0][0].toString(), sPicture);
+        QCOMPARE(opened[0][1].toDouble(), 0.0); // a picture has no duration
+        QCOMPARE(opened[0][2].value<VideoSources::SourceKind>(), VideoSources::SourceKind::Program);
+        QVERIFY(!sources.isOpening());
         const std::shared_ptr<VideoReader> pFirst = loop.reader();
         QVERIFY(pFirst);
         const std::shared_ptr<IVideoFrame> pFrame = pFirst->frame(loop.videoProps(), 0.0, {});
@@ -167,12 +287,135 @@ private slots:
 
         // A name that opens nothing still replaces the reader (its result is not examined);
         // the old one stays alive for whoever holds it.
-        QCOMPARE(sources.openInReader(dir.filePath(QStringLiteral("missing.mp4"))),
-                 VideoSources::OpenResult::Done);
+        sources.openInReader(dir.filePath(QStringLiteral("missing.mp4")));
+        QVERIFY(opened.wait(20000));
         QVERIFY(loop.reader());
         QVERIFY(loop.reader() != pFirst);
         QVERIFY(!loop.reader()->frame(loop.videoProps(), 0.0, {}));
         QVERIFY(pFirst->frame(loop.videoProps(), 0.0, {}));
+    }
+
+    // A source that takes two seconds to open does not hold the caller: the call returns at
+    // once, the caller's thread goes on handling its events, and the reader arrives later.
+    void aSlowOpenLeavesTheCallerFree()
+    {
+        QTemporaryDir dir;
+        const QString sPicture = writePicture(dir, "slow.png", 40, 20);
+        PlaybackLoop loop({});
+        VideoSources sources(loop);
+        const auto pGate = std::make_shared<Gate>();
+        sources.setReaderFactory(pGate->slowFactory());
+        QSignalSpy opened(&sources, &VideoSources::opened);
+
+        sources.openInReader(sPicture);
+        // Back before the open ended: nothing reached the loop yet.
+        QVERIFY(sources.isOpening());
+        QVERIFY(!loop.reader());
+        bool bAnswered = false;
+        QTimer::singleShot(0, &sources, [&bAnswered] { bAnswered = true; });
+        QTRY_VERIFY(bAnswered);
+        QVERIFY(!loop.reader());
+        QCOMPARE(opened.size(), 0);
+
+        pGate->release();
+        QVERIFY(opened.wait(20000));
+        QVERIFY(pGate->releasedInTime.load()); // the open ended because the test let it
+        QVERIFY(loop.reader());
+        QVERIFY(!sources.isOpening());
+    }
+
+    // Two opens under way: the one asked for last plays, whichever ends first.
+    void theLastOpenAskedForWins_data()
+    {
+        QTest::addColumn<bool>("firstIsSlow");
+        QTest::newRow("the later open ends first") << true;
+        QTest::newRow("the earlier open ends first") << false;
+    }
+
+    void theLastOpenAskedForWins()
+    {
+        QFETCH(bool, firstIsSlow);
+        QTemporaryDir dir;
+        const QString sFirst = writePicture(dir, "first.png", 30, 20);
+        const QString sSecond = writePicture(dir, "second.png", 60, 20);
+        PlaybackLoop loop({});
+        VideoSources sources(loop);
+        QSignalSpy opened(&sources, &VideoSources::opened);
+        const auto pFirstGate = std::make_shared<Gate>();
+        const auto pSecondGate = std::make_shared<Gate>();
+
+        sources.setReaderFactory(pFirstGate->slowFactory());
+        sources.openInReader(sFirst);
+        sources.setReaderFactory(pSecondGate->slowFactory());
+        sources.openInReader(sSecond);
+        (firstIsSlow ? pSecondGate : pFirstGate)->release();
+        QVERIFY(QTest::qWaitFor([&] { return (firstIsSlow ? pSecondGate : pFirstGate)->ended(); },
+                                20000));
+        (firstIsSlow ? pFirstGate : pSecondGate)->release();
+        QVERIFY(
+            QTest::qWaitFor([&] { return pFirstGate->ended() && pSecondGate->ended(); }, 20000));
+        // The earlier open's result is dropped: its reader is released, not kept anywhere.
+        QTRY_VERIFY_WITH_TIMEOUT(pFirstGate->reader.expired(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 20000);
+        QVERIFY(!sources.isOpening());
+        QCOMPARE(opened[0][0].toString(), sSecond);
+        const std::shared_ptr<VideoReader> pReader = loop.reader();
+        QVERIFY(pReader);
+        QCOMPARE(pReader->frame(loop.videoProps(), 0.0, {})->videoProps().width, 60);
+    }
+
+    // Closing while an open runs: the open ends on its own, reaches nothing and leaves nothing.
+    void closingWhileAnOpenRuns()
+    {
+        QTemporaryDir dir;
+        const QString sPicture = writePicture(dir, "late.png", 30, 20);
+        PlaybackLoop loop({});
+        auto pSources = std::make_unique<VideoSources>(loop);
+        const auto pGate = std::make_shared<Gate>();
+        pSources->setReaderFactory(pGate->slowFactory());
+        pSources->openInReader(sPicture);
+        QVERIFY(QTest::qWaitFor([&] { return pGate->started.load(); }, 20000));
+        pSources.reset();
+        pGate->release();
+        QVERIFY(QTest::qWaitFor([&] { return pGate->ended(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return pGate->reader.expired(); }, 20000));
+        QVERIFY(!loop.reader());
+    }
+
+    // Shutdown drops the opens under way even while this object lives on.
+    void cancelledOpensReachNothing()
+    {
+        QTemporaryDir dir;
+        const QString sPicture = writePicture(dir, "cancelled.png", 30, 20);
+        PlaybackLoop loop({});
+        VideoSources sources(loop);
+        QSignalSpy opened(&sources, &VideoSources::opened);
+        const auto pGate = std::make_shared<Gate>();
+        sources.setReaderFactory(pGate->slowFactory());
+        sources.openInReader(sPicture);
+        sources.cancelOpens();
+        QVERIFY(!sources.isOpening());
+        pGate->release();
+        QVERIFY(QTest::qWaitFor([&] { return pGate->ended(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return pGate->reader.expired(); }, 20000));
+        QCOMPARE(opened.size(), 0);
+        QVERIFY(!loop.reader());
+    }
+
+    void aReaderThatCannotBeMadeIsReported()
+    {
+        PlaybackLoop loop({});
+        VideoSources sources(loop);
+        sources.setReaderFactory(
+            []() -> std::shared_ptr<VideoReader> { throw std::runtime_error("no decoder"); });
+        QSignalSpy opened(&sources, &VideoSources::opened);
+        QSignalSpy failed(&sources, &VideoSources::readerNotCreated);
+        sources.openInReader(QStringLiteral("/nowhere/clip.mp4"));
+        QVERIFY(failed.wait(20000));
+        QCOMPARE(failed[0][0].toString(), QStringLiteral("no decoder"));
+        QCOMPARE(opened.size(), 0);
+        QVERIFY(!loop.reader());
+        QVERIFY(!sources.isOpening());
     }
 
     void picturesLoadOrGiveNull()

@@ -311,6 +311,30 @@ private slots:
         QCOMPARE(cg.itemProperty("B", "cg-props::pos-x"), QString());
     }
 
+    // Reloading the document keeps the drawing of an item whose properties did not change; an
+    // item under the same name with other properties is drawn anew.
+    void reloadDrawsOnlyWhatChanged()
+    {
+        CharGen cg(clock());
+        load(cg, rect("R", "FF0000(255)", 0, 0, 50, 50) +
+                     text("T", "Arial", 20, "FFFFFF(255)", "t", 0, 100));
+        const int shortWidth = cg.itemProperty("T", "cg-props::width").toInt();
+        const QImage before = drawFrame(cg);
+
+        load(cg, rect("R", "FF0000(255)", 0, 0, 50, 50) +
+                     text("T", "Arial", 20, "FFFFFF(255)", "t", 0, 100));
+        QCOMPARE(drawFrame(cg), before);
+
+        load(cg, rect("R", "0000FF(255)", 0, 0, 50, 50) +
+                     text("T", "Arial", 20, "FFFFFF(255)", "a much longer text", 0, 100));
+        QCOMPARE_PIXEL(drawFrame(cg).pixel(25, 25), QColor(0, 0, 255));
+        QVERIFY(cg.itemProperty("T", "cg-props::width").toInt() > shortWidth);
+
+        // The same name for another kind of item.
+        load(cg, text("R", "Arial", 20, "FFFFFF(255)", "R", 0, 0));
+        QCOMPARE_PIXEL(drawFrame(cg).pixel(45, 45), kBackground);
+    }
+
     void incompleteDocumentLoadsTheOtherItems()
     {
         CharGen cg(clock());

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 class TestPlatformUtilities : public QObject
 {
@@ -220,6 +221,28 @@ private slots:
         // A path whose folder does not exist cannot be written: false, and nothing is left behind.
         QVERIFY(!TextFile::writeLines(dir.filePath("missing/x.txt"), {"x"}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txt"});
+    }
+
+    // An unchanged text keeps its file (the same inode: it was not written and renamed again);
+    // a changed one replaces it, and a missing one is created.
+    void writeIfChangedSkipsEqualContent()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ticker.txt");
+        const auto inode = [&] {
+            struct stat st = {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        QVERIFY(TextFile::writeLinesIfChanged(path, {"a", "b"}));
+        const ino_t first = inode();
+        QVERIFY(first != 0);
+        QVERIFY(TextFile::writeLinesIfChanged(path, {"a", "b"}));
+        QCOMPARE(inode(), first);
+        QVERIFY(TextFile::writeLinesIfChanged(path, {"a", "c"}));
+        QVERIFY(inode() != first);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("a\r\nc\r\n"));
     }
 
     void daysRoundTrip()
