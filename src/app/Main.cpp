@@ -405,6 +405,9 @@ void TfrmMarovane::SetupControls()
 
     ui->pnTempoRepeticao->hide();
     ui->ComboBoxTextoEspecial->hide();
+
+    // ---- Item list and property inspector ----
+    SetupInspector();
 }
 
 void TfrmMarovane::ConnectControls()
@@ -456,6 +459,9 @@ void TfrmMarovane::ConnectControls()
     connect(ui->checkBoxAudio, &QCheckBox::clicked, this, &TfrmMarovane::ApplyAudioVideo);
     connect(ui->checkBoxVideo, &QCheckBox::clicked, this, &TfrmMarovane::ApplyAudioVideo);
     connect(ui->trackBarVolume, &QSlider::valueChanged, this, &TfrmMarovane::trackBarVolumeChange);
+
+    // ---- Item list and property inspector ----
+    ConnectInspector();
 }
 
 void TfrmMarovane::SetupPopupMenus()

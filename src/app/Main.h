@@ -20,6 +20,7 @@ class QFileDialog;
 class QMenu;
 class QTimer;
 class TGDICGRenderer;
+class TInspector;
 class TSaveDesktop;
 class TThreadComponent;
 class Transport;
@@ -149,6 +150,21 @@ public:
     void PushUndoState(bool bClearRedo);
     void CheckBoxImagemAltLargAutoClick();
 
+    // ---- Item list and property inspector (TInspector, InspectorRows, ItemList) ----
+    TInspector* cxRTTIInspector1() const { return m_pInspector; }
+    void ListBoxListaObjetosClick();
+    // Read-only rows, colour rows and the Portuguese captions of the inspector's rows.
+    void SetupInspectorRows();
+    void cxRTTIInspector1FilterProperty(const QString& sName, bool& bAccept);
+    void cxRTTIInspector1Click();
+    void cxRTTIInspector1Editing(int iRow);
+    // An edit in the inspector: undo step, rows, generator update, list.
+    void cxRTTIInspector1EditValueChanged(int iRow);
+    // Sends the selected item's rows to the generator (or the whole document for the kinds that
+    // need it). Raises the store's range error when the selected name names no item.
+    void ApplyInspectorToCG();
+    // Asks, then copies the selected item's CGStart, CGEnd and CGInOut to every item.
+    void AplicarInOuIncioFimatodacomposio1Click();
     // ---- Undo and redo (UndoHistory) ----
     // The undo and redo commands of the three popup menus (Ctrl+Z, Shift+Ctrl+Z). A state that
     // cannot be loaded stays in the history (see UndoHistory) and its error goes to the log
@@ -196,6 +212,9 @@ private:
     void SetupControls();
     void SetupPopupMenus();
     void ConnectControls();
+    // ---- Item list and property inspector ----
+    void SetupInspector();
+    void ConnectInspector();
     // Undo and redo: the entries' signals, and the entries following the stacks.
     void ConnectUndoRedo();
     // Loads an undo or redo state into the store through a hand-over file and shows it; gives
@@ -259,6 +278,10 @@ private:
     double m_dLastClick = 0.0;
     bool m_bEditingDetails = false;
     QString m_sLastFileName;
+
+    // ---- Item list and property inspector ----
+    TInspector* m_pInspector = nullptr; // a child of pnInspector
+    bool m_bSyncingList = false;        // the window itself is setting the list's rows
 
     // Command line.
     QString m_sLiveInput;

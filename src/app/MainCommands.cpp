@@ -1,6 +1,6 @@
 // The main window's methods that hand their work to a feature object: the generator mirror, the
-// video sources, the playback loop and the undo history; and the first versions of the item
-// list and the inspector panel.
+// video sources, the playback loop and the undo history. The item list and the inspector are in
+// MainInspector.cpp.
 #include "app/CharGenMirror.h"
 #include "app/EditorCommand.h"
 #include "app/Main.h"
@@ -135,42 +135,6 @@ void TfrmMarovane::LoadComposition(const QString& sFileName)
             ui->SpinEditTempoReiniciar->setValue(pFirst->CGRestartTime());
         }
     });
-}
-
-void TfrmMarovane::RefreshItemList()
-{
-    // Painting is suspended while the rows change, and resumed also on an error.
-    ui->ListBoxListaObjetos->setUpdatesEnabled(false);
-    const auto resume = qScopeGuard([this] { ui->ListBoxListaObjetos->setUpdatesEnabled(true); });
-    ui->ListBoxListaObjetos->clear();
-    for (int i = m_oGDIPlusRenderer->GetCount() - 1; i >= 0; --i) {
-        const TGDICGRenderer::ItemPtr pItem = m_oGDIPlusRenderer->GetItemFormQueue(i);
-        ui->ListBoxListaObjetos->addItem(
-            pItem->Details().isEmpty() ? pItem->Name()
-                                       : pItem->Name() + QStringLiteral(" | ") + pItem->Details());
-    }
-    SyncListSelection();
-}
-
-void TfrmMarovane::SyncListSelection()
-{
-    // With nothing selected the row is one past the last: no row is selected.
-    const int iRow = ui->ListBoxListaObjetos->count() - GetSelectedItemIndex() - 1;
-    ui->ListBoxListaObjetos->setCurrentRow(iRow);
-    ui->ListBoxListaObjetos->update();
-}
-
-void TfrmMarovane::ShowSelectedInInspector(bool bNoUndo)
-{
-    // The inspector's rows are filled by the inspector itself; here it is the panel beside it.
-    const int iIndex = GetSelectedItemIndex();
-    if (m_bResizingOverlay || iIndex < 0) {
-        ui->pnTempoRepeticao->hide();
-        return;
-    }
-    ui->pnTempoRepeticao->show();
-    if (!bNoUndo)
-        PushUndoState(true);
 }
 
 void TfrmMarovane::PushUndoState(bool bClearRedo)

@@ -1,0 +1,432 @@
+// End-to-end on the real main window (offscreen, a data folder of its own): the item list and
+// the property inspector driven with real mouse and key events, and what reaches the character
+// generator, the undo stack and the generator document.
+#include "app/Inspector.h"
+#include "app/Main.h"
+#include "app/MarovaneApplication.h"
+#include "app/ThreadComponent.h"
+#include "chargen/CharGen.h"
+#include "composition/untGDICGRenderer.h"
+#include "ui_Main.h"
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+namespace {
+
+using ItemPtr = TGDICGRenderer::ItemPtr;
+
+std::shared_ptr<TItemGCRectangle> rectangle(const QString& sName,
+                                            TItemGC::TGradientType gradient = TItemGC::Ignore)
+{
+    // Red at full opacity to blue at half.
+    auto pRect = std::make_shared<TItemGCRectangle>(100, 50, 300, 100, 0x0000FF, 0xFF0000, 1.0,
+                                                    gradient, false, sName);
+    pRect->SetAlfaEnd(0.5);
+    return pRect;
+}
+
+std::shared_ptr<TItemGCText> text(const QString& sName, const QString& sFont, bool bStyled)
+{
+    return std::make_shared<TItemGCText>(QStringLiteral("Notícias"), 40, 10, 20, 0, 0, 0xFFFFFF,
+                                         1.0, sFont, bStyled, bStyled, false, sName);
+}
+
+} // namespace
+
+class TestMainWindowInspector : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_pData;
+    QTemporaryDir m_oRuntime;
+    std::unique_ptr<TfrmMarovane> m_pWindow;
+
+    TInspector* inspector() const { return m_pWindow->cxRTTIInspector1(); }
+    QListWidget* list() const { return m_pWindow->form()->ListBoxListaObjetos; }
+    TGDICGRenderer* store() const { return m_pWindow->CompositionStore(); }
+    QString cgProperty(const QString& sId, const char* pKey) const
+    {
+        return m_pWindow->CharGenerator()->itemProperty(sId, QString::fromLatin1(pKey));
+    }
+    QStringList listRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < list()->count(); ++i)
+            rows << list()->item(i)->text();
+        return rows;
+    }
+
+    // Saves the items as a composition and opens it in the window.
+    void open(const QList<ItemPtr>& items)
+    {
+        TGDICGRenderer composition;
+        for (const ItemPtr& pItem : items)
+            composition.AddToQueue(pItem);
+        const QString sFile = m_pData->path() + QStringLiteral("/composicao.xml");
+        QVERIFY(composition.SalvarComposicao(sFile));
+        m_pWindow->LoadComposition(sFile);
+        QCOMPARE(store()->GetCount(), int(items.size()));
+    }
+    void clickListRow(int iRow)
+    {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualItemRect(list()->item(iRow)).center());
+    }
+    // Opens the editor of the row with that caption by a click on its value.
+    QWidget* openEditor(const QString& sCaption)
+    {
+        const int iRow = inspector()->rowOfCaption(sCaption);
+        if (iRow < 0)
+            return nullptr;
+        inspector()->grid()->scrollTo(inspector()->grid()->model()->index(iRow, 1));
+        QTest::mouseClick(inspector()->grid()->viewport(), Qt::LeftButton, {},
+                          inspector()->valueRect(iRow).center());
+        (void)QTest::qWaitFor([this] { return inspector()->activeEditor() != nullptr; }, 3000);
+        return inspector()->activeEditor();
+    }
+    // Types the value into the row's editor and presses Enter.
+    void editRow(const QString& sCaption, const QString& sValue)
+    {
+        QWidget* pEditor = openEditor(sCaption);
+        QVERIFY2(pEditor, qPrintable(sCaption));
+        QTest::keyClick(pEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pEditor, sValue);
+        QTest::keyClick(pEditor, Qt::Key_Return);
+        QTRY_VERIFY(inspector()->activeEditor() == nullptr);
+    }
+    // Answers the next question box with the button, noting its title, text and icon.
+    void answerQuestion(QMessageBox::StandardButton button, QStringList* pSeen)
+    {
+        QTimer::singleShot(0, m_pWindow.get(), [button, pSeen] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox)
+                return;
+            *pSeen << pBox->windowTitle() << pBox->text()
+                   << QString::number(int(pBox->icon()) == int(QMessageBox::Question))
+                   << QString::number(int(pBox->standardButtons()));
+            QTest::mouseClick(pBox->button(button), Qt::LeftButton);
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(m_oRuntime.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+    }
+    void init()
+    {
+        m_pData = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_pData->isValid());
+        qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+        m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+        // Frames play on with their own thread; nothing here depends on them.
+        m_pWindow->ThreadPlayback()->SetEnabled(false);
+    }
+    void cleanup()
+    {
+        m_pWindow.reset();
+        m_pData.reset();
+    }
+
+    void listShowsTopmostFirstAndAClickSelects()
+    {
+        QVERIFY(!inspector()->isVisible()); // hidden at start
+        open({rectangle("A"), rectangle("B"), rectangle("C")});
+        QCOMPARE(listRows(), (QStringList{"C", "B", "A"}));
+        QVERIFY(!inspector()->isVisible());
+        QVERIFY(!m_pWindow->form()->pnTempoRepeticao->isVisible());
+        const qsizetype iUndo = m_pWindow->UndoStack().size();
+
+        clickListRow(1);
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), 1);
+        QCOMPARE(store()->GetSelectedObjectName(), QStringLiteral("B"));
+        QVERIFY(inspector()->isVisible());
+        QVERIFY(m_pWindow->form()->pnTempoRepeticao->isVisible());
+        QCOMPARE(list()->currentRow(), 1);
+        QCOMPARE(inspector()->rowText(inspector()->rowOfCaption("Nome")), QStringLiteral("B"));
+        QCOMPARE(inspector()->rows().first().caption, QStringLiteral("Nome"));
+        QVERIFY(inspector()->rows().at(0).readOnly);
+        QCOMPARE(cgProperty("seletor_editor_gc_pellandor", "cg-props::show"),
+                 QStringLiteral("yes"));
+        // Showing the item pushed the composition as an undo state.
+        QCOMPARE(m_pWindow->UndoStack().size(), iUndo + 1);
+
+        clickListRow(0);
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), 2);
+        QCOMPARE(inspector()->rowText(0), QStringLiteral("C"));
+    }
+
+    void rowsWithDetailsAndNamesWithABar()
+    {
+        auto pNamed = rectangle("GCRectangle1");
+        pNamed->SetDetails(QStringLiteral("Faixa inferior"));
+        open({pNamed, rectangle("X|Y")});
+        QCOMPARE(listRows(), (QStringList{"X|Y", "GCRectangle1 | Faixa inferior"}));
+        clickListRow(1);
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), 0);
+        QVERIFY(inspector()->isVisible());
+        // "X|Y" stands for the name "" (the text before the bar less one character): no item.
+        clickListRow(0);
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), -1);
+        QVERIFY(!inspector()->isVisible());
+        QVERIFY(!m_pWindow->form()->pnTempoRepeticao->isVisible());
+        QCOMPARE(list()->currentRow(), -1);
+    }
+
+    void transparencyRowSendsTheAlpha_data()
+    {
+        QTest::addColumn<QString>("transp");
+        QTest::addColumn<QString>("alpha");
+        QTest::newRow("50% rounds to the even 128") << "50"
+                                                    << "128";
+        QTest::newRow("25%") << "25"
+                             << "191";
+    }
+    void transparencyRowSendsTheAlpha()
+    {
+        QFETCH(QString, transp);
+        QFETCH(QString, alpha);
+        open({rectangle("Ret")});
+        clickListRow(0);
+        QCOMPARE(cgProperty("Ret", "cg-props::alpha"), QStringLiteral("255"));
+        const qsizetype iUndo = m_pWindow->UndoStack().size();
+        editRow("Transp.", transp);
+        QCOMPARE(store()->GetItemFormQueue(0)->TranspPerc(), transp.toInt());
+        QCOMPARE(cgProperty("Ret", "cg-props::alpha"), alpha);
+        // The state after the edit is an undo step.
+        QCOMPARE(m_pWindow->UndoStack().size(), iUndo + 1);
+        QCOMPARE(m_pWindow->UndoStack().last(), store()->GetXMLCode());
+    }
+
+    void gradientRectangleSendsBothColours()
+    {
+        open({rectangle("Ret", TItemGC::Horizontal)});
+        clickListRow(0);
+        editRow("Transp.", "20");
+        QCOMPARE(cgProperty("Ret", "cg-props::alpha"), QStringLiteral("255"));
+        QCOMPARE(cgProperty("Ret", "graphics::color"), QStringLiteral("FF0000(204)-0000FF(128)"));
+        editRow("Transp.", "0");
+        QCOMPARE(cgProperty("Ret", "graphics::color"), QStringLiteral("FF0000(255)-0000FF(128)"));
+        // The selection frame follows the item.
+        editRow("PosX", "640");
+        QCOMPARE(cgProperty("Ret", "cg-props::pos-x"), QStringLiteral("640"));
+        QCOMPARE(cgProperty("seletor_editor_gc_pellandor", "cg-props::pos-x"),
+                 QStringLiteral("640"));
+    }
+
+    void textFontCarriesBoldAndItalic()
+    {
+        open({text("Txt", QStringLiteral("Arial"), true)});
+        clickListRow(0);
+        editRow("Tam.Fonte", "30");
+        QCOMPARE(cgProperty("Txt", "text::font"), QStringLiteral("Arial Bold Italic"));
+        QCOMPARE(cgProperty("Txt", "text::font-size"), QStringLiteral("30"));
+    }
+
+    void textWidthGoesBackToTheMeasuredWidth()
+    {
+        open({text("Txt", QStringLiteral("DejaVu Sans"), false)});
+        clickListRow(0);
+        const int iMeasured = cgProperty("Txt", "cg-props::width").toInt();
+        const int iMeasuredHeight = cgProperty("Txt", "cg-props::height").toInt();
+        QVERIFY(iMeasured > 0 && iMeasuredHeight > 0);
+        editRow("Largura", "999");
+        const ItemPtr pText = store()->GetItemFormQueue(0);
+        QCOMPARE(pText->Width(), iMeasured);
+        QCOMPARE(pText->Height(), iMeasuredHeight);
+        QCOMPARE(cgProperty("Txt", "cg-props::width").toInt(), iMeasured);
+        QCOMPARE(inspector()->rowText(inspector()->rowOfCaption("Largura")),
+                 QString::number(iMeasured));
+    }
+
+    void specialTextRewritesTheDocument()
+    {
+        auto pClock = std::make_shared<TItemGCSpecialText>(TItemGC::hhmmss, 30, 10, 10, 0, 0,
+                                                           0xFFFFFF, 1.0, "DejaVu Sans", false,
+                                                           false, QStringLiteral("Relogio"));
+        open({rectangle("Ret"), pClock});
+        clickListRow(0);
+        QFile document(TfrmMarovane::ChargenDocumentPath());
+        QVERIFY(document.remove());
+        editRow("PosX", "321");
+        QVERIFY(document.open(QIODevice::ReadOnly));
+        const QByteArray bytes = document.readAll();
+        QVERIFY(bytes.contains("Relogio"));
+        QVERIFY(bytes.contains("pos-x='321'"));
+        QCOMPARE(cgProperty("Relogio", "cg-props::pos-x"), QStringLiteral("321"));
+        QVERIFY(!cgProperty("Ret", "cg-props::pos-x").isEmpty()); // the whole composition
+    }
+
+    void timingRowsFollowTheMillisecondsEntry()
+    {
+        auto pRect = rectangle("Ret");
+        pRect->SetCGStart(1500);
+        open({pRect});
+        clickListRow(0);
+        auto* pTime = qobject_cast<QTimeEdit*>(openEditor(QStringLiteral("Início")));
+        QVERIFY(pTime);
+        QCOMPARE(pTime->time(), QTime(0, 0, 1, 500));
+        QTest::keyClick(pTime, Qt::Key_Up); // one hour later
+        QTest::keyClick(pTime, Qt::Key_Return);
+        QTRY_COMPARE(store()->GetItemFormQueue(0)->CGStart(), 3601500);
+
+        // The menu entry switches the rows to milliseconds, and is stored at once.
+        m_pWindow->form()->IncioFimMilisegundos1->trigger();
+        QVERIFY(m_pWindow->form()->IncioFimMilisegundos1->isChecked());
+        const int iStart = inspector()->rowOfCaption(QStringLiteral("Início"));
+        QCOMPARE(inspector()->rows().at(iStart).property, QStringLiteral("CGStart"));
+        QCOMPARE(inspector()->rowText(iStart), QStringLiteral("3601500"));
+        editRow("Início", "2000");
+        QCOMPARE(store()->GetItemFormQueue(0)->CGStart(), 2000);
+        QVERIFY(qobject_cast<QSpinBox*>(openEditor(QStringLiteral("Término"))));
+        QTest::keyClick(inspector()->activeEditor(), Qt::Key_Escape);
+
+        m_pWindow->form()->IncioFimMilisegundos1->trigger();
+        const int iStartTime = inspector()->rowOfCaption(QStringLiteral("Início"));
+        QCOMPARE(inspector()->rows().at(iStartTime).property, QStringLiteral("CGStartTime"));
+        QCOMPARE(inspector()->rowText(iStartTime), QStringLiteral("00:00:02.000"));
+    }
+
+    void inOutIsAppliedToEveryItem_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void inOutIsAppliedToEveryItem()
+    {
+        QFETCH(bool, yes);
+        QList<ItemPtr> items;
+        for (int i = 0; i < 3; ++i) {
+            items << rectangle(QStringLiteral("R%1").arg(i));
+            items.last()->SetCGStart(10 * i);
+            items.last()->SetCGEnd(20 * i);
+            items.last()->SetCGInOut(30 * i);
+        }
+        items[1]->SetCGStart(1000);
+        items[1]->SetCGEnd(5000);
+        open(items);
+        clickListRow(1);
+        // An edit under way is posted before the copy.
+        QWidget* pEditor = openEditor(QStringLiteral("In/Out"));
+        QVERIFY(pEditor);
+        QTest::keyClick(pEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pEditor, "500");
+        const QStringList undoBefore = m_pWindow->UndoStack();
+
+        QStringList seen;
+        answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No, &seen);
+        m_pWindow->form()->AplicarInOuIncioFimatodacomposio1->trigger();
+        QCOMPARE(seen,
+                 (QStringList{"Aplicar",
+                              "Deseja aplicar as definições de In/Out/Início/Fim para todos os "
+                              "itens da composição atual?",
+                              "1", QString::number(int(QMessageBox::Yes | QMessageBox::No))}));
+        for (int i = 0; i < 3; ++i) {
+            const ItemPtr pItem = store()->GetItemFormQueue(i);
+            if (yes) {
+                QCOMPARE(pItem->CGStart(), 1000);
+                QCOMPARE(pItem->CGEnd(), 5000);
+                QCOMPARE(pItem->CGInOut(), 500);
+            } else if (i != 1) {
+                QCOMPARE(pItem->CGStart(), 10 * i);
+                QCOMPARE(pItem->CGInOut(), 30 * i);
+            }
+        }
+        if (yes) {
+            // The copy itself is no undo step: only the posted edit is.
+            QCOMPARE(m_pWindow->UndoStack().size(), undoBefore.size() + 1);
+            QVERIFY(m_pWindow->UndoStack().last().contains(QStringLiteral("500")));
+        }
+    }
+
+    void inOutWithoutSelectionIsLogged()
+    {
+        open({rectangle("A"), rectangle("B")});
+        store()->GetItemFormQueue(0)->SetCGStart(7);
+        QStringList seen;
+        answerQuestion(QMessageBox::Yes, &seen);
+        m_pWindow->form()->AplicarInOuIncioFimatodacomposio1->trigger();
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(store()->GetItemFormQueue(0)->CGStart(), 7);
+        QCOMPARE(store()->GetItemFormQueue(1)->CGStart(), 0);
+        QFile log(m_pData->path() + QStringLiteral("/marovane/marovane.LOG"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("OEX - TfrmMarovane"));
+    }
+
+    void detailsEditRefreshesTheList()
+    {
+        open({rectangle("A"), rectangle("B")});
+        clickListRow(0);
+        editRow(QStringLiteral("Descrição"), QStringLiteral("Tarja"));
+        QCOMPARE(listRows(), (QStringList{"B | Tarja", "A"}));
+        QCOMPARE(list()->currentRow(), 0);
+        // Another row's edit leaves the list as it is.
+        editRow("PosY", "5");
+        QCOMPARE(listRows(), (QStringList{"B | Tarja", "A"}));
+    }
+
+    void undoShowsTheValueBeforeTheEdit()
+    {
+        open({rectangle("Ret")});
+        clickListRow(0);
+        editRow("PosX", "640");
+        QCOMPARE(inspector()->rowText(inspector()->rowOfCaption("PosX")), QStringLiteral("640"));
+        m_pWindow->UndoVoltar1Click();
+        // The store holds new items: the inspector shows the selected one, as it was.
+        QVERIFY(inspector()->isVisible());
+        QCOMPARE(inspector()->inspectedObject(), store()->GetItemFormQueue(0).get());
+        QCOMPARE(inspector()->rowText(inspector()->rowOfCaption("PosX")), QStringLiteral("100"));
+        QCOMPARE(cgProperty("Ret", "cg-props::pos-x"), QStringLiteral("100"));
+    }
+
+    void nameRowRenamesNothing()
+    {
+        auto pB = rectangle("B");
+        pB->SetDetails(QStringLiteral("Tarja"));
+        open({rectangle("A"), pB});
+        clickListRow(0);
+        const qsizetype iUndo = m_pWindow->UndoStack().size();
+        QWidget* pEditor = openEditor(QStringLiteral("Nome"));
+        QVERIFY(pEditor);
+        QTest::keyClicks(pEditor, "Novo");
+        QTest::keyClick(pEditor, Qt::Key_Return);
+        QTRY_VERIFY(inspector()->activeEditor() == nullptr);
+        QCOMPARE(store()->GetItemFormQueue(1)->Name(), QStringLiteral("B"));
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), 1);
+        QCOMPARE(m_pWindow->UndoStack().size(), iUndo);
+        // The edit's start wrote the name into the list's row.
+        QCOMPARE(list()->item(0)->text(), QStringLiteral("B"));
+
+        // A click on the inspector selects the item its "Nome" row names.
+        m_pWindow->SelectItemByName(QString());
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), -1);
+        QTest::mouseClick(inspector()->grid()->viewport(), Qt::LeftButton, {},
+                          inspector()->captionRect(1).center());
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), 1);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    // The editor's application object: exceptions in event handlers reach its handler.
+    MarovaneApplication app(argc, argv);
+    TestMainWindowInspector test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_MainWindowInspector.moc"
