@@ -13,6 +13,8 @@
 #include "composition/untGDICGRenderer.h"
 #include "shared/untAuxiliarXE.h"
 
+#include "common/BenchItems.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,31 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::shared_ptr<TItemGC> makeItem(int i)
-{
-    const QString name = QStringLiteral("Item_%1").arg(i);
-    switch (i % 6) {
-    case 0:
-        return std::make_shared<TItemGCRectangle>(i % 1920, i % 1080, 300, 80, 0x202020, 0xC08040,
-                                                  0.85, TItemGC::Vertical, true, name);
-    case 1:
-        return std::make_shared<TItemGCFile>(10, 10, 200, 100, "/media/logos/logo.png", 1.0, name);
-    case 2:
-        return std::make_shared<TItemGCText>(QStringLiteral("Notícia & <destaque> %1").arg(i), 36,
-                                             100, 900, 0, 0, 0xFFFFFF, 1.0, "Arial", true, false,
-                                             true, name);
-    case 3:
-        return std::make_shared<TItemGCSpecialText>(TItemGC::hhmmss, 28, 1700, 40, 0, 0, 0xFFFFFF,
-                                                    1.0, "Arial", false, false, name);
-    case 4:
-        return std::make_shared<TItemGCScroll>(QStringLiteral("Texto rolante %1").arg(i),
-                                               TItemGC::sHorizontal, 30, 0, 1000, 1920, 60,
-                                               0xFFFFFF, 1.0, "Arial", false, false, name);
-    default:
-        return std::make_shared<TItemGCImgSeq>(0, 0, 1920, 1080, "/media/seq", "*.png", 0.5, name);
-    }
-}
 
 // Milliseconds of each call, in call order.
 struct Samples
@@ -76,7 +53,7 @@ struct Samples
 void fill(TGDICGRenderer& store)
 {
     for (int i = 0; i < 1000; ++i)
-        store.AddToQueue(makeItem(i));
+        store.AddToQueue(makeBenchItem(i));
 }
 
 void timeUndo(TfrmMarovane& window, int iRuns)

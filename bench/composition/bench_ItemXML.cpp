@@ -1,6 +1,7 @@
 // Times the generation of the character generator's item XML (tickers with text content write
 // their files), the normalisation of a 5 MB feed and the reading of a full 100 x 100 CSV table.
 // Prints the median of several runs, in milliseconds.
+#include "common/BenchItems.h"
 #include "common/BenchTiming.h"
 #include "composition/untGDICGRenderer.h"
 
@@ -23,32 +24,6 @@ struct TGDICGRendererTestAccess
 
 namespace {
 
-std::shared_ptr<TItemGC> makeItem(int i)
-{
-    const QString name = QStringLiteral("Item_%1").arg(i);
-    switch (i % 6) {
-    case 0:
-        return std::make_shared<TItemGCRectangle>(i % 1920, i % 1080, 300, 80, 0x202020, 0xC08040,
-                                                  0.85, TItemGC::Vertical, true, name);
-    case 1:
-        return std::make_shared<TItemGCFile>(10, 10, 200, 100, "%APPDATA%logos/logo.png", 1.0,
-                                             name);
-    case 2:
-        return std::make_shared<TItemGCText>(QStringLiteral("Notícia & <destaque> %1").arg(i), 36,
-                                             100, 900, 0, 0, 0xFFFFFF, 1.0, "Arial", true, false,
-                                             true, name);
-    case 3:
-        return std::make_shared<TItemGCSpecialText>(TItemGC::timer_down_hhmmss, 28, 1700, 40, 0, 0,
-                                                    0xFFFFFF, 1.0, "Arial", false, false, name);
-    case 4:
-        return std::make_shared<TItemGCScroll>("Primeira|Segunda|\"Terceira|linha\"",
-                                               TItemGC::sVerticalAbs, 30, 0, 1000, 1920, 60,
-                                               0xFFFFFF, 1.0, "Arial", false, false, name);
-    default:
-        return std::make_shared<TItemGCImgSeq>(0, 0, 1920, 1080, "/media/seq", "*.png", 0.5, name);
-    }
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -64,10 +39,15 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
 
+    BenchItemKinds kinds;
+    kinds.picturePath = QStringLiteral("%APPDATA%logos/logo.png");
+    kinds.clock = TItemGC::timer_down_hhmmss;
+    kinds.tickerContent = [](int) { return QStringLiteral("Primeira|Segunda|\"Terceira|linha\""); };
+    kinds.tickerType = TItemGC::sVerticalAbs;
     for (int count : {60, 600}) {
         TGDICGRenderer store;
         for (int i = 0; i < count; ++i)
-            store.AddToQueue(makeItem(i));
+            store.AddToQueue(makeBenchItem(i, kinds));
         qsizetype size = 0;
         const double ms =
             BenchTiming::medianMs(9, [&] { size = store.GenerateXMLChargen(true, false).size(); });

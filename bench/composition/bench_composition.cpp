@@ -1,5 +1,6 @@
 // Times saving, loading and snapshotting compositions of mixed items, beside a plain
 // QXmlStreamReader pass over the same file. Prints the median of several runs, in milliseconds.
+#include "common/BenchItems.h"
 #include "common/BenchTiming.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Codec1252.h"
@@ -14,35 +15,6 @@
 #include <functional>
 #include <vector>
 
-namespace {
-
-std::shared_ptr<TItemGC> makeItem(int i)
-{
-    const QString name = QStringLiteral("Item_%1").arg(i);
-    switch (i % 6) {
-    case 0:
-        return std::make_shared<TItemGCRectangle>(i % 1920, i % 1080, 300, 80, 0x202020, 0xC08040,
-                                                  0.85, TItemGC::Vertical, true, name);
-    case 1:
-        return std::make_shared<TItemGCFile>(10, 10, 200, 100, "/media/logos/logo.png", 1.0, name);
-    case 2:
-        return std::make_shared<TItemGCText>(QStringLiteral("Notícia & <destaque> %1").arg(i), 36,
-                                             100, 900, 0, 0, 0xFFFFFF, 1.0, "Arial", true, false,
-                                             true, name);
-    case 3:
-        return std::make_shared<TItemGCSpecialText>(TItemGC::hhmmss, 28, 1700, 40, 0, 0, 0xFFFFFF,
-                                                    1.0, "Arial", false, false, name);
-    case 4:
-        return std::make_shared<TItemGCScroll>("https://example.invalid/feed.rss",
-                                               TItemGC::sHorizontal, 30, 0, 1000, 1920, 60,
-                                               0xFFFFFF, 1.0, "Arial", false, false, name);
-    default:
-        return std::make_shared<TItemGCImgSeq>(0, 0, 1920, 1080, "/media/seq", "*.png", 0.5, name);
-    }
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -52,10 +24,12 @@ int main(int argc, char** argv)
 
     std::printf("| items | SalvarComposicao ms | LoadComposicaoByFile ms | GetXMLCode ms | plain "
                 "QXmlStreamReader ms | load / plain |\n|---|---|---|---|---|---|\n");
+    BenchItemKinds kinds;
+    kinds.tickerContent = [](int) { return QStringLiteral("https://example.invalid/feed.rss"); };
     for (int count : {1000, 10000}) {
         TGDICGRenderer store;
         for (int i = 0; i < count; ++i)
-            store.AddToQueue(makeItem(i));
+            store.AddToQueue(makeBenchItem(i, kinds));
         const QString path = home.filePath(QStringLiteral("bench_%1.xml").arg(count));
         const int runs = count >= 10000 ? 5 : 21;
 

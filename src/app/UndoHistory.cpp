@@ -136,13 +136,14 @@ void UndoHistory::clear()
     notifyChange();
 }
 
-QStringList UndoHistory::undoStack() const
+QStringList UndoHistory::unpackedCopy(const QList<Packed> UndoHistory::*stack) const
 {
     QList<Packed> packed;
     {
         std::lock_guard<std::mutex> lock(m_stacksLock);
-        packed = m_oUndoStack;
+        packed = this->*stack;
     }
+    // Unpacked outside the lock: a push from another thread does not wait for it.
     QStringList states;
     states.reserve(packed.size());
     for (const Packed& state : packed)
@@ -150,18 +151,14 @@ QStringList UndoHistory::undoStack() const
     return states;
 }
 
+QStringList UndoHistory::undoStack() const
+{
+    return unpackedCopy(&UndoHistory::m_oUndoStack);
+}
+
 QStringList UndoHistory::redoStack() const
 {
-    QList<Packed> packed;
-    {
-        std::lock_guard<std::mutex> lock(m_stacksLock);
-        packed = m_oRedoStack;
-    }
-    QStringList states;
-    states.reserve(packed.size());
-    for (const Packed& state : packed)
-        states.append(unpack(state));
-    return states;
+    return unpackedCopy(&UndoHistory::m_oRedoStack);
 }
 
 bool UndoHistory::canUndo() const

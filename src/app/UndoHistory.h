@@ -65,6 +65,8 @@ private:
     using Packed = QByteArray;
     static Packed pack(const QString& sState);
     static QString unpack(const Packed& packed);
+    // The stack's states, bottom first, copied under the lock and unpacked outside it.
+    QStringList unpackedCopy(const QList<Packed> UndoHistory::*stack) const;
 
     // Callers hold m_stacksLock.
     const QString& topText();
