@@ -1,6 +1,7 @@
 // End-to-end: undo and redo on the real main window (offscreen), driven as a user drives them:
 // Ctrl+Z and Shift+Ctrl+Z over the preview, and the entries of the three popup menus. What the
 // stacks hold is checked together with what the store, the generator and the item list show.
+#include "app/Inspector.h"
 #include "app/Main.h"
 #include "app/MarovaneApplication.h"
 #include "chargen/CharGen.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -60,6 +62,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
     void undoAndRedoWithTheKeys();
+    void undoAndRedoWithTheKeysInTheInspector();
     void undoWithASingleStateReloadsIt();
     void redoOfTheStateOnTopChangesNothing();
     void anEditAfterUndoEmptiesRedo();
@@ -144,6 +147,33 @@ QStringList TestMainWindowUndo::handOverFiles() const
 {
     return QDir(GetUserDataFolder(QString()))
         .entryList({QStringLiteral("GCTemp*")}, QDir::Files | QDir::Hidden);
+}
+
+// The inspector's menu shows Ctrl+Z and Shift+Ctrl+Z: they act while the keyboard focus is in
+// the inspector's grid.
+void TestMainWindowUndo::undoAndRedoWithTheKeysInTheInspector()
+{
+    addRectangle(QStringLiteral("GCRectangle1"), 100);
+    moveItem(QStringLiteral("GCRectangle1"), 400);
+    const QStringList abc = m_pWindow->UndoStack();
+    QCOMPARE(abc.size(), 3);
+    m_pWindow->RefreshItemList();
+    QListWidget* pList = m_pWindow->form()->ListBoxListaObjetos;
+    QCOMPARE(pList->count(), 1);
+    QTest::mouseClick(pList->viewport(), Qt::LeftButton, {},
+                      pList->visualItemRect(pList->item(0)).center());
+    QTableView* pGrid = m_pWindow->cxRTTIInspector1()->grid();
+    QTRY_VERIFY(pGrid->isVisible());
+    QTest::mouseClick(pGrid->viewport(), Qt::LeftButton, {},
+                      m_pWindow->cxRTTIInspector1()->captionRect(0).center());
+    QTRY_VERIFY(pGrid->hasFocus());
+
+    QTest::keyClick(pGrid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_pWindow->UndoStack(), abc.mid(0, 2));
+    QCOMPARE(storeItems(*m_pWindow), QStringList{QStringLiteral("GCRectangle1@100")});
+    QTest::keyClick(pGrid, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(m_pWindow->UndoStack(), abc);
+    QCOMPARE(storeItems(*m_pWindow), QStringList{QStringLiteral("GCRectangle1@400")});
 }
 
 // Start (A), add an item (B), move it (C); undo shows B, redo shows C again.
