@@ -68,6 +68,15 @@ xdotool key Escape
 sleep 1.5
 shot 3-later.png
 
+# "Safe Area" off: the guide leaves the next frame; on again: it comes back.
+SAFE_X=${SAFE_X:-$((X + 748))}
+xdotool mousemove "$SAFE_X" "$FORMAT_Y" click 1
+sleep 1
+shot 4-safe-area-off.png
+xdotool mousemove "$SAFE_X" "$FORMAT_Y" click 1
+sleep 1
+shot 5-safe-area-on.png
+
 kill "$EDITOR_PID"
 wait "$EDITOR_PID" || true
 EDITOR_PID=""
