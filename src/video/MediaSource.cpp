@@ -191,7 +191,8 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::serve(const FrameRequest& reques
     const double step = 1.0 / (target.frameRate > 0.0 ? target.frameRate : decoder->frameRate());
 
     if (request.pause && request.time < 0.0 && started) {
-        // The same picture again, as a frame of its own (callers draw on frames).
+        // The same picture again without its sound, as a frame of its own (the sound of a frame
+        // is played once).
         if (lastOutput && lastRequestProps == request.props) {
             auto again = lastOutput->clone();
             again->setAudio({}, 0, 0);
