@@ -27,6 +27,9 @@ struct MediaSource::Impl
     bool started = false; // a frame has been delivered since the open
     std::shared_ptr<IVideoFrame> lastOutput;
     VideoProps lastRequestProps;
+    // lastOutput without its sound, given while the pause lasts, and the frame it was made from.
+    std::shared_ptr<IVideoFrame> pausedOutput;
+    std::shared_ptr<IVideoFrame> pausedFrom;
 
     // Every call into FFmpeg for this file (opening, decoding, converting, closing) runs on this
     // one worker thread, never on the caller's: the caller serialises its requests with a lock of
@@ -191,12 +194,15 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::serve(const FrameRequest& reques
     const double step = 1.0 / (target.frameRate > 0.0 ? target.frameRate : decoder->frameRate());
 
     if (request.pause && request.time < 0.0 && started) {
-        // The same picture again without its sound, as a frame of its own (the sound of a frame
-        // is played once).
+        // The same picture again without its sound (the sound of a frame is played once): one
+        // silent copy, given again for as long as the pause lasts.
         if (lastOutput && lastRequestProps == request.props) {
-            auto again = lastOutput->clone();
-            again->setAudio({}, 0, 0);
-            return again;
+            if (pausedFrom != lastOutput) {
+                pausedOutput = lastOutput->clone();
+                pausedOutput->setAudio({}, 0, 0);
+                pausedFrom = lastOutput;
+            }
+            return pausedOutput;
         }
         return deliver(request, target, false, false);
     }

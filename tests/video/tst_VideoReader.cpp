@@ -229,12 +229,18 @@ private slots:
         QVERIFY(reader.open(media("h264_1080.mp4")));
         const auto first = reader.frame(named(11), 3.0);
         QVERIFY(first);
+        std::shared_ptr<IVideoFrame> previous;
         for (int i = 0; i < 3; ++i) {
             const auto again = reader.frame(named(11), -1, " pause=true");
             QVERIFY(again);
             QCOMPARE(again->time(), first->time());
             QCOMPARE(signature(again), signature(first));
-            QVERIFY(again->constBuffer() != first->constBuffer()); // a frame of its own
+            // A frame of its own without the sound, the very same one while the pause lasts.
+            QVERIFY(again->constBuffer() != first->constBuffer());
+            QVERIFY(again->audio().isEmpty());
+            if (previous)
+                QCOMPARE(again.get(), previous.get());
+            previous = again;
         }
         // Play goes on from the paused frame.
         QCOMPARE(reader.frame(named(11), -1)->time().time, frameTicks(76));
