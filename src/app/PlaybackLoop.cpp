@@ -16,6 +16,9 @@ struct PlaybackLoop::Shared
     VideoPreview* preview = nullptr;
     VideoProps videoProps;
     std::shared_ptr<IVideoFrame> frameSafeArea;
+    // The guide's visible pixels, found once when the guide is set: the overlay of each frame
+    // walks only these (a guide of thin lines covers a few percent of the picture).
+    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> safeAreaRuns;
     std::shared_ptr<IVideoFrame> transpFrame;
     bool useSafeArea = true;
     QString fileSnapshot;
@@ -96,7 +99,15 @@ void PlaybackLoop::updateVideoProps(const std::function<void(VideoProps&)>& chan
 
 void PlaybackLoop::setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame)
 {
-    replace(&Shared::frameSafeArea, std::move(pFrame));
+    // Found outside the lock; the frame is not written to any more, so its runs stay true.
+    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pRuns;
+    if (pFrame)
+        pRuns = std::make_shared<const std::vector<IVideoFrame::PixelRun>>(pFrame->visibleRuns());
+    std::shared_ptr<IVideoFrame> pOld;
+    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pOldRuns;
+    QMutexLocker lock(&m_lock);
+    pOld = std::exchange(m_shared->frameSafeArea, std::move(pFrame));
+    pOldRuns = std::exchange(m_shared->safeAreaRuns, std::move(pRuns));
 }
 
 std::shared_ptr<IVideoFrame> PlaybackLoop::safeAreaFrame() const
@@ -197,11 +208,14 @@ void PlaybackLoop::runPass()
 void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs)
 {
     std::shared_ptr<IVideoFrame> pSafeArea;
+    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pSafeAreaRuns;
     QString sSnapshot;
     {
         QMutexLocker lock(&m_lock);
-        if (m_shared->useSafeArea)
+        if (m_shared->useSafeArea) {
             pSafeArea = m_shared->frameSafeArea;
+            pSafeAreaRuns = m_shared->safeAreaRuns;
+        }
         sSnapshot = std::exchange(m_shared->fileSnapshot, QString());
     }
     std::shared_ptr<IVideoFrame> pShown;
@@ -212,7 +226,9 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
     } else if (pSafeArea && pOutput) {
         // The guide goes on a copy: the generator's frame and the snapshot stay without it.
         pShown = pOutput->clone(IVideoFrame::CloneOutput);
-        pShown->overlay(*pSafeArea, 0, 0, 1.0);
+        // Only the guide's visible pixels change the copy: the same result as the overlay of
+        // the whole guide frame.
+        pShown->overlayRuns(*pSafeArea, *pSafeAreaRuns, 0, 0, 1.0);
     } else {
         pShown = pOutput;
     }

@@ -47,7 +47,9 @@ public:
     void updateVideoProps(const std::function<void(VideoProps&)>& change);
 
     // The safe-area guide drawn over a copy of each output frame while on. A change of the
-    // guide is a new frame: a frame handed over here is not written to any more.
+    // guide is a new frame: a frame handed over here is not written to any more. Its visible
+    // pixels are found here, on the caller's thread (one pass over the frame), so that each
+    // output frame is blended only where the guide has pixels.
     void setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame);
     std::shared_ptr<IVideoFrame> safeAreaFrame() const;
     void setUseSafeArea(bool bUse);

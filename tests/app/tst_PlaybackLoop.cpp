@@ -136,12 +136,15 @@ private slots:
             QImage guide = pGuide->image();
             guide.fill(Qt::transparent);
             guide.setPixel(5, 5, kGuide | 0xFF000000u);
+            guide.setPixel(6, 5, qRgba(0, 0, 255, 128)); // half covering
         }
         m_pLoop->setSafeAreaFrame(pGuide);
         const QString sSnapshot = m_dir.filePath(QStringLiteral("snapshot.png"));
         m_pLoop->requestSnapshot(sSnapshot);
         m_pLoop->runPass();
         QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kGuide | 0xFF000000u);
+        QCOMPARE(m_pPreview->shownImage().pixel(6, 5), qRgb(100, 20, 148));
+        QCOMPARE(m_pPreview->shownImage().pixel(4, 5), kRed);
         QCOMPARE(QImage(sSnapshot).pixel(5, 5), kRed);
         // Once: the next pass writes nothing.
         QVERIFY(QFile::remove(sSnapshot));
