@@ -7,6 +7,7 @@
 #include "video/ui/VideoPreview.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 
 struct PlaybackLoop::Shared
@@ -38,8 +39,14 @@ struct PlaybackLoop::PassInputs
 };
 
 PlaybackLoop::PlaybackLoop(StateSource stateSource, QObject* pParent)
-    : QObject(pParent), m_stateSource(std::move(stateSource)), m_shared(std::make_unique<Shared>())
+    : QObject(pParent), m_stateSource(std::move(stateSource)), m_shared(std::make_unique<Shared>()),
+      m_rest([](std::chrono::microseconds length) { QThread::usleep(quint64(length.count())); })
 {
+}
+
+void PlaybackLoop::setRestFunction(RestFunction rest)
+{
+    m_rest = std::move(rest);
 }
 
 PlaybackLoop::~PlaybackLoop() = default;
@@ -178,6 +185,7 @@ void PlaybackLoop::runPass()
     const PassInputs inputs = takePassInputs();
     const std::shared_ptr<TState> pState = m_stateSource ? m_stateSource() : nullptr;
     std::shared_ptr<IVideoFrame> pFrame;
+    std::chrono::nanoseconds waited{0};
     if (inputs.reader && inputs.preview && pState && inputs.charGen) {
         const TState::TPassRequest request = pState->takeRequest();
         QString sOptions;
@@ -193,7 +201,7 @@ void PlaybackLoop::runPass()
             // the stream pauses or loops, each unless the user changed it meanwhile.
             const FrameTime oTime = pFrame->time();
             pState->frameDelivered(request, oTime.endOfStream());
-            present(inputs.charGen->processFrame(pFrame), inputs);
+            waited = present(inputs.charGen->processFrame(pFrame), inputs);
             noteVideoSize(pFrame->videoProps());
             if (++m_iPassCounter >= 5) {
                 m_iPassCounter = 0;
@@ -202,10 +210,17 @@ void PlaybackLoop::runPass()
         }
     }
     pFrame.reset();
-    QThread::msleep(10);
+    // The rest keeps the loop from spinning; time already spent waiting for the frame's moment
+    // counts towards it, so at 50 frames/s the pass keeps most of its 20 ms period.
+    const auto rest =
+        std::max(std::chrono::microseconds::zero(),
+                 std::chrono::duration_cast<std::chrono::microseconds>(kRest - waited));
+    if (m_rest && rest.count() > 0)
+        m_rest(rest);
 }
 
-void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs)
+std::chrono::nanoseconds PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput,
+                                               const PassInputs& inputs)
 {
     std::shared_ptr<IVideoFrame> pSafeArea;
     std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pSafeAreaRuns;
@@ -235,12 +250,14 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
     m_pLastOutput = pOutput;
     m_pLastSafeArea = pSafeArea;
     m_pLastShown = pShown;
-    const bool bShown = inputs.preview->receiveFrame(pShown, -1);
+    std::chrono::nanoseconds waited{0};
+    const bool bShown = inputs.preview->receiveFrame(pShown, -1, &waited);
     // The request is served once, even when the file cannot be written.
     if (!sSnapshot.isEmpty() && pOutput && !pOutput->saveToFile(sSnapshot))
         qCWarning(lcApp).noquote() << "The snapshot could not be written to" << sSnapshot;
     if (bShown)
         emit framePresented();
+    return waited;
 }
 
 bool PlaybackLoop::sameOutput(const IVideoFrame& a, const IVideoFrame& b)
