@@ -7,6 +7,7 @@
 #include "video/ui/VideoPreview.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 
 struct PlaybackLoop::Shared
@@ -16,6 +17,9 @@ struct PlaybackLoop::Shared
     VideoPreview* preview = nullptr;
     VideoProps videoProps;
     std::shared_ptr<IVideoFrame> frameSafeArea;
+    // The guide's visible pixels, found once when the guide is set: the overlay of each frame
+    // walks only these (a guide of thin lines covers a few percent of the picture).
+    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> safeAreaRuns;
     std::shared_ptr<IVideoFrame> transpFrame;
     bool useSafeArea = true;
     QString fileSnapshot;
@@ -35,8 +39,14 @@ struct PlaybackLoop::PassInputs
 };
 
 PlaybackLoop::PlaybackLoop(StateSource stateSource, QObject* pParent)
-    : QObject(pParent), m_stateSource(std::move(stateSource)), m_shared(std::make_unique<Shared>())
+    : QObject(pParent), m_stateSource(std::move(stateSource)), m_shared(std::make_unique<Shared>()),
+      m_rest([](std::chrono::microseconds length) { QThread::usleep(quint64(length.count())); })
 {
+}
+
+void PlaybackLoop::setRestFunction(RestFunction rest)
+{
+    m_rest = std::move(rest);
 }
 
 PlaybackLoop::~PlaybackLoop() = default;
@@ -96,7 +106,15 @@ void PlaybackLoop::updateVideoProps(const std::function<void(VideoProps&)>& chan
 
 void PlaybackLoop::setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame)
 {
-    replace(&Shared::frameSafeArea, std::move(pFrame));
+    // Found outside the lock; the frame is not written to any more, so its runs stay true.
+    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pRuns;
+    if (pFrame)
+        pRuns = std::make_shared<const std::vector<IVideoFrame::PixelRun>>(pFrame->visibleRuns());
+    std::shared_ptr<IVideoFrame> pOld;
+    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pOldRuns;
+    QMutexLocker lock(&m_lock);
+    pOld = std::exchange(m_shared->frameSafeArea, std::move(pFrame));
+    pOldRuns = std::exchange(m_shared->safeAreaRuns, std::move(pRuns));
 }
 
 std::shared_ptr<IVideoFrame> PlaybackLoop::safeAreaFrame() const
@@ -167,6 +185,7 @@ void PlaybackLoop::runPass()
     const PassInputs inputs = takePassInputs();
     const std::shared_ptr<TState> pState = m_stateSource ? m_stateSource() : nullptr;
     std::shared_ptr<IVideoFrame> pFrame;
+    std::chrono::nanoseconds waited{0};
     if (inputs.reader && inputs.preview && pState && inputs.charGen) {
         const TState::TPassRequest request = pState->takeRequest();
         QString sOptions;
@@ -182,7 +201,7 @@ void PlaybackLoop::runPass()
             // the stream pauses or loops, each unless the user changed it meanwhile.
             const FrameTime oTime = pFrame->time();
             pState->frameDelivered(request, oTime.endOfStream());
-            present(inputs.charGen->processFrame(pFrame), inputs);
+            waited = present(inputs.charGen->processFrame(pFrame), inputs);
             noteVideoSize(pFrame->videoProps());
             if (++m_iPassCounter >= 5) {
                 m_iPassCounter = 0;
@@ -191,17 +210,27 @@ void PlaybackLoop::runPass()
         }
     }
     pFrame.reset();
-    QThread::msleep(10);
+    // The rest keeps the loop from spinning; time already spent waiting for the frame's moment
+    // counts towards it, so at 50 frames/s the pass keeps most of its 20 ms period.
+    const auto rest =
+        std::max(std::chrono::microseconds::zero(),
+                 std::chrono::duration_cast<std::chrono::microseconds>(kRest - waited));
+    if (m_rest && rest.count() > 0)
+        m_rest(rest);
 }
 
-void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs)
+std::chrono::nanoseconds PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput,
+                                               const PassInputs& inputs)
 {
     std::shared_ptr<IVideoFrame> pSafeArea;
+    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pSafeAreaRuns;
     QString sSnapshot;
     {
         QMutexLocker lock(&m_lock);
-        if (m_shared->useSafeArea)
+        if (m_shared->useSafeArea) {
             pSafeArea = m_shared->frameSafeArea;
+            pSafeAreaRuns = m_shared->safeAreaRuns;
+        }
         sSnapshot = std::exchange(m_shared->fileSnapshot, QString());
     }
     std::shared_ptr<IVideoFrame> pShown;
@@ -212,19 +241,23 @@ void PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput, const Pa
     } else if (pSafeArea && pOutput) {
         // The guide goes on a copy: the generator's frame and the snapshot stay without it.
         pShown = pOutput->clone(IVideoFrame::CloneOutput);
-        pShown->overlay(*pSafeArea, 0, 0, 1.0);
+        // Only the guide's visible pixels change the copy: the same result as the overlay of
+        // the whole guide frame.
+        pShown->overlayRuns(*pSafeArea, *pSafeAreaRuns, 0, 0, 1.0);
     } else {
         pShown = pOutput;
     }
     m_pLastOutput = pOutput;
     m_pLastSafeArea = pSafeArea;
     m_pLastShown = pShown;
-    const bool bShown = inputs.preview->receiveFrame(pShown, -1);
+    std::chrono::nanoseconds waited{0};
+    const bool bShown = inputs.preview->receiveFrame(pShown, -1, &waited);
     // The request is served once, even when the file cannot be written.
     if (!sSnapshot.isEmpty() && pOutput && !pOutput->saveToFile(sSnapshot))
         qCWarning(lcApp).noquote() << "The snapshot could not be written to" << sSnapshot;
     if (bShown)
         emit framePresented();
+    return waited;
 }
 
 bool PlaybackLoop::sameOutput(const IVideoFrame& a, const IVideoFrame& b)

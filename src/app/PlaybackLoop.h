@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -47,7 +48,9 @@ public:
     void updateVideoProps(const std::function<void(VideoProps&)>& change);
 
     // The safe-area guide drawn over a copy of each output frame while on. A change of the
-    // guide is a new frame: a frame handed over here is not written to any more.
+    // guide is a new frame: a frame handed over here is not written to any more. Its visible
+    // pixels are found here, on the caller's thread (one pass over the frame), so that each
+    // output frame is blended only where the guide has pixels.
     void setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame);
     std::shared_ptr<IVideoFrame> safeAreaFrame() const;
     void setUseSafeArea(bool bUse);
@@ -77,8 +80,17 @@ public:
     // True when a may be shown in place of b: the same time, properties, pixels and sound.
     static bool sameOutput(const IVideoFrame& a, const IVideoFrame& b);
 
-    // One pass; runs on the playback thread. Ends with a 10 ms pause.
+    // The rest at the end of each pass.
+    static constexpr std::chrono::milliseconds kRest{10};
+    // One pass; runs on the playback thread. Ends with a rest of kRest less the time the pass
+    // already waited in the preview for its frame's moment (never less than 0): a pass that
+    // waited nothing rests the full kRest, and one that waited for its frame is not held back
+    // for a further kRest out of the frame period.
     void runPass();
+    // How a pass rests (default: the thread sleeps). Called on the playback thread with a
+    // length from 0 to kRest. Set it before the first pass.
+    using RestFunction = std::function<void(std::chrono::microseconds)>;
+    void setRestFunction(RestFunction rest);
 
 signals:
     // A frame reached the preview (emitted on the playback thread).
@@ -95,7 +107,9 @@ private:
     template <typename T> T read(T Shared::*slot) const;
     // Puts value in the shared slot; the object it held is released outside the lock.
     template <typename T> void replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value);
-    void present(const std::shared_ptr<IVideoFrame>& pOutput, const PassInputs& inputs);
+    // Returns how long the preview waited for the frame's moment.
+    std::chrono::nanoseconds present(const std::shared_ptr<IVideoFrame>& pOutput,
+                                     const PassInputs& inputs);
     void noteVideoSize(const VideoProps& props);
 
     StateSource m_stateSource;
@@ -103,6 +117,7 @@ private:
     std::unique_ptr<Shared> m_shared;           // guarded by m_lock
     int m_iPassCounter = 0;                     // playback thread only
     std::function<void()> m_onVideoSizeChanged; // set before the first pass, then only read
+    RestFunction m_rest;                        // set before the first pass, then only read
     // The last output frame, the guide laid over it and the frame the preview got (playback
     // thread only): an output with the same pixels under the same guide is shown again as it
     // was, without a new copy and overlay.

@@ -159,41 +159,105 @@ std::shared_ptr<IVideoFrame> IVideoFrame::clone(int mode) const
     return copy;
 }
 
+namespace {
+
+// Source alpha scaled by `alpha` (0..1) as the blend uses it: 256 is "as it is".
+int alphaFactor(double alpha)
+{
+    return alpha >= 1.0 ? 256 : int(std::lround(alpha * 256.0));
+}
+
+// Lays n source pixels over n destination pixels ("source over", straight alpha).
+void blendPixels(uchar* d, const uchar* s, int n, int factor)
+{
+    for (int i = 0; i < n; ++i, d += 4, s += 4) {
+        const int a = (s[3] * factor) >> 8; // effective source alpha, 0..255
+        if (a == 0)
+            continue;
+        if (a == 255) {
+            std::memcpy(d, s, 4);
+            continue;
+        }
+        const int inv = 255 - a;
+        const int da = d[3];
+        if (da == 255) {
+            for (int c = 0; c < 3; ++c)
+                d[c] = div255(s[c] * a + d[c] * inv);
+            continue;
+        }
+        // General straight-alpha composition over a partly transparent destination.
+        const int outA255 = a * 255 + da * inv; // result alpha times 255
+        if (outA255 == 0)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            d[c] = uchar((s[c] * a * 255 + d[c] * da * inv + outA255 / 2) / outA255);
+        d[3] = uchar((outA255 + 127) / 255);
+    }
+}
+
+} // namespace
+
 void IVideoFrame::overlay(const IVideoFrame& source, int x, int y, double alpha)
 {
     if (!(alpha > 0.0) || !m_data || !source.m_data)
         return;
-    const int factor = alpha >= 1.0 ? 256 : int(std::lround(alpha * 256.0));
+    const int factor = alphaFactor(alpha);
     const int x0 = qMax(0, x), y0 = qMax(0, y);
     const int x1 = qMin(width(), x + source.width());
     const int y1 = qMin(height(), y + source.height());
+    if (x1 <= x0)
+        return;
     for (int dy = y0; dy < y1; ++dy) {
         uchar* d = m_data + qsizetype(dy) * rowBytes() + qsizetype(x0) * 4;
         const uchar* s =
             source.m_data + qsizetype(dy - y) * source.rowBytes() + qsizetype(x0 - x) * 4;
-        for (int dx = x0; dx < x1; ++dx, d += 4, s += 4) {
-            const int a = (s[3] * factor) >> 8; // effective source alpha, 0..255
-            if (a == 0)
-                continue;
-            if (a == 255) {
-                std::memcpy(d, s, 4);
-                continue;
-            }
-            const int inv = 255 - a;
-            const int da = d[3];
-            if (da == 255) {
-                for (int c = 0; c < 3; ++c)
-                    d[c] = div255(s[c] * a + d[c] * inv);
-                continue;
-            }
-            // General straight-alpha composition over a partly transparent destination.
-            const int outA255 = a * 255 + da * inv; // result alpha times 255
-            if (outA255 == 0)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                d[c] = uchar((s[c] * a * 255 + d[c] * da * inv + outA255 / 2) / outA255);
-            d[3] = uchar((outA255 + 127) / 255);
+        blendPixels(d, s, x1 - x0, factor);
+    }
+}
+
+std::vector<IVideoFrame::PixelRun> IVideoFrame::visibleRuns() const
+{
+    std::vector<PixelRun> runs;
+    if (!m_data)
+        return runs;
+    const int w = width();
+    for (int y = 0; y < height(); ++y) {
+        const uchar* row = m_data + qsizetype(y) * rowBytes();
+        int x = 0;
+        while (x < w) {
+            while (x < w && row[qsizetype(x) * 4 + 3] == 0)
+                ++x;
+            if (x == w)
+                break;
+            const int start = x;
+            while (x < w && row[qsizetype(x) * 4 + 3] != 0)
+                ++x;
+            runs.push_back({y, start, x});
         }
+    }
+    return runs;
+}
+
+void IVideoFrame::overlayRuns(const IVideoFrame& source, const std::vector<PixelRun>& runs, int x,
+                              int y, double alpha)
+{
+    if (!(alpha > 0.0) || !m_data || !source.m_data)
+        return;
+    const int factor = alphaFactor(alpha);
+    for (const PixelRun& run : runs) {
+        // Clipped to the source, then to this frame.
+        if (run.y < 0 || run.y >= source.height())
+            continue;
+        const int dy = run.y + y;
+        if (dy < 0 || dy >= height())
+            continue;
+        const int sx0 = qMax(qMax(0, run.x0), -x);
+        const int sx1 = qMin(qMin(source.width(), run.x1), width() - x);
+        if (sx1 <= sx0)
+            continue;
+        uchar* d = m_data + qsizetype(dy) * rowBytes() + qsizetype(sx0 + x) * 4;
+        const uchar* s = source.m_data + qsizetype(run.y) * source.rowBytes() + qsizetype(sx0) * 4;
+        blendPixels(d, s, sx1 - sx0, factor);
     }
 }
 

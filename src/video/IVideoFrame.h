@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <vector>
 
 // Video properties of a frame or of a requested format. Sizes in pixels, row bytes in bytes,
 // frame rate in frames per second. A negative height means bottom-up rows; its absolute value
@@ -94,6 +95,24 @@ public:
     // Lays `source` over this frame with its top-left corner at x, y: straight-alpha "source
     // over", the source's alpha multiplied by `alpha` (0..1). Parts outside are clipped.
     void overlay(const IVideoFrame& source, int x, int y, double alpha = 1.0);
+
+    // A run of pixels [x0, x1) on row y (pixel coordinates of the frame it was taken from).
+    struct PixelRun
+    {
+        int y = 0;
+        int x0 = 0;
+        int x1 = 0;
+        bool operator==(const PixelRun&) const = default;
+    };
+    // The runs of this frame's pixels whose alpha is not 0, row by row, left to right. A mostly
+    // transparent frame (a guide of thin lines) gives few runs.
+    std::vector<PixelRun> visibleRuns() const;
+    // As overlay(), but only the source pixels inside `runs` are laid; when `runs` are the
+    // source's visibleRuns() the result is the same as overlay() gives, since a pixel of alpha 0
+    // leaves the destination as it is. Runs are in the source's coordinates; parts outside
+    // either frame are clipped.
+    void overlayRuns(const IVideoFrame& source, const std::vector<PixelRun>& runs, int x, int y,
+                     double alpha = 1.0);
 
     // A copy smoothly scaled (stretched) to width x height; null for an empty size.
     std::shared_ptr<IVideoFrame> scaled(int width, int height) const;

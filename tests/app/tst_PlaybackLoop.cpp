@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <vector>
 
 namespace {
 
@@ -136,12 +137,15 @@ private slots:
             QImage guide = pGuide->image();
             guide.fill(Qt::transparent);
             guide.setPixel(5, 5, kGuide | 0xFF000000u);
+            guide.setPixel(6, 5, qRgba(0, 0, 255, 128)); // half covering
         }
         m_pLoop->setSafeAreaFrame(pGuide);
         const QString sSnapshot = m_dir.filePath(QStringLiteral("snapshot.png"));
         m_pLoop->requestSnapshot(sSnapshot);
         m_pLoop->runPass();
         QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kGuide | 0xFF000000u);
+        QCOMPARE(m_pPreview->shownImage().pixel(6, 5), qRgb(100, 20, 148));
+        QCOMPARE(m_pPreview->shownImage().pixel(4, 5), kRed);
         QCOMPARE(QImage(sSnapshot).pixel(5, 5), kRed);
         // Once: the next pass writes nothing.
         QVERIFY(QFile::remove(sSnapshot));
@@ -267,6 +271,41 @@ private slots:
         for (int i = 0; i < 5; ++i)
             m_pLoop->runPass();
         QCOMPARE(position.count(), 2);
+    }
+
+    // The rest after each pass: the full rest when the pass waited nothing (no frame, or a
+    // frame due at once), less the time the preview waited for the frame's moment otherwise.
+    void theRestCountsTheWaitInThePreview_data()
+    {
+        QTest::addColumn<double>("frameRate");
+        QTest::addColumn<qint64>("secondRestUs"); // the first frame is due at once
+        QTest::newRow("250 frames/s: a 4 ms wait") << 250.0 << qint64(6000);
+        QTest::newRow("50 frames/s: a 20 ms wait") << 50.0 << qint64(0);
+        QTest::newRow("100 frames/s: a 10 ms wait") << 100.0 << qint64(0);
+    }
+
+    void theRestCountsTheWaitInThePreview()
+    {
+        QFETCH(double, frameRate);
+        QFETCH(qint64, secondRestUs);
+        std::vector<qint64> rests;
+        m_pLoop->setRestFunction(
+            [&rests](std::chrono::microseconds length) { rests.push_back(length.count()); });
+        // Nothing to show yet: the whole rest.
+        m_pLoop->runPass();
+        QCOMPARE(rests, std::vector<qint64>{10000});
+        open(picture(64, 36));
+        // A record of its own size asks for the rate.
+        m_pLoop->updateVideoProps(
+            [frameRate](VideoProps& props) { props = VideoProps::ofSize(64, 36, frameRate); });
+        QSignalSpy presented(m_pLoop.get(), &PlaybackLoop::framePresented);
+        m_pLoop->runPass();
+        m_pLoop->runPass();
+        QCOMPARE(presented.count(), 2);
+        std::vector<qint64> expected{10000, 10000};
+        if (secondRestUs > 0)
+            expected.push_back(secondRestUs);
+        QCOMPARE(rests, expected);
     }
 
     void theEndOfTheStream_data()

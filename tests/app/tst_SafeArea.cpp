@@ -3,6 +3,7 @@
 #include "app/untAuxiliarSafeArea.h"
 
 #include <QTest>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -179,6 +180,44 @@ private slots:
         QCOMPARE(drawn.pixel(36, 300), qRgba(0, 255, 0, 255));
         QCOMPARE(drawn.pixel(360, 288), qRgba(10, 20, 200, 128));
         QCOMPARE(drawn.pixel(5, 5), qRgba(10, 20, 200, 128));
+    }
+
+    // The loop lays only the guide's visible pixels over each frame: the same bytes as the
+    // overlay of the whole guide frame, for guides of the usual sizes and an odd width.
+    void overlayOfTheVisiblePixelsIsTheWholeOverlay_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1279x720") << QSize(1279, 720);
+        QTest::newRow("720x576") << QSize(720, 576);
+    }
+
+    void overlayOfTheVisiblePixelsIsTheWholeOverlay()
+    {
+        QFETCH(QSize, size);
+        const std::shared_ptr<IVideoFrame> pGuide =
+            DrawSafeArea(QColor(250, 200, 10), *transparentFrame(size.width(), size.height()));
+        const std::vector<IVideoFrame::PixelRun> runs = pGuide->visibleRuns();
+        // Thin lines: a few percent of the picture.
+        qint64 iCovered = 0;
+        for (const IVideoFrame::PixelRun& run : runs)
+            iCovered += run.x1 - run.x0;
+        QVERIFY(iCovered > 0);
+        QVERIFY2(iCovered * 10 < qint64(size.width()) * size.height(),
+                 QByteArray::number(iCovered).constData());
+        // A picture with every byte in use, alpha included.
+        const std::shared_ptr<IVideoFrame> pPicture =
+            IVideoFrame::create(VideoProps::ofSize(size.width(), size.height()));
+        uchar* pBytes = pPicture->buffer();
+        const qsizetype iBytes = qsizetype(pPicture->rowBytes()) * pPicture->height();
+        for (qsizetype i = 0; i < iBytes; ++i)
+            pBytes[i] = uchar((i * 7 + i / 4099) % 251);
+        const std::shared_ptr<IVideoFrame> pWhole = pPicture->clone();
+        pWhole->overlay(*pGuide, 0, 0, 1.0);
+        const std::shared_ptr<IVideoFrame> pRuns = pPicture->clone();
+        pRuns->overlayRuns(*pGuide, runs, 0, 0, 1.0);
+        QVERIFY(std::memcmp(pWhole->constBuffer(), pPicture->constBuffer(), size_t(iBytes)) != 0);
+        QVERIFY(std::memcmp(pRuns->constBuffer(), pWhole->constBuffer(), size_t(iBytes)) == 0);
     }
 
     // A frame too small for a guide gives a copy without a fault.

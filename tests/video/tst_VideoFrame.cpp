@@ -251,6 +251,69 @@ private slots:
         QCOMPARE(pixelAt(*base, 0, 0), (Bgra{0, 0, 0, 255}));
     }
 
+    void visibleRunsFindTheNonTransparentPixels()
+    {
+        auto frame = IVideoFrame::create(VideoProps::ofSize(6, 3));
+        auto paint = [&](int x, int y, int a) {
+            frame->buffer()[y * frame->rowBytes() + x * 4 + 3] = uchar(a);
+        };
+        paint(0, 0, 255); // a run at the left edge
+        paint(1, 0, 1);
+        paint(4, 0, 7);   // one alone
+        paint(5, 2, 255); // a run ending at the right edge
+        const std::vector<IVideoFrame::PixelRun> expected{{0, 0, 2}, {0, 4, 5}, {2, 5, 6}};
+        QCOMPARE(frame->visibleRuns(), expected);
+        QVERIFY(IVideoFrame::create(VideoProps::ofSize(6, 3))->visibleRuns().empty());
+    }
+
+    // Laying only the visible runs gives exactly what the whole overlay gives, whatever the
+    // destination's alpha, the global alpha and the position (clipped on any side).
+    void overlayRunsMatchesWholeOverlay_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<double>("alpha");
+        QTest::newRow("in place") << 0 << 0 << 1.0;
+        QTest::newRow("global alpha") << 0 << 0 << 0.37;
+        QTest::newRow("inside") << 3 << 2 << 1.0;
+        QTest::newRow("clipped top left") << -5 << -4 << 1.0;
+        QTest::newRow("clipped bottom right") << 9 << 7 << 0.8;
+        QTest::newRow("outside") << 40 << 0 << 1.0;
+    }
+
+    void overlayRunsMatchesWholeOverlay()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(double, alpha);
+        // A destination with every kind of alpha, and a mostly transparent source with opaque,
+        // partly transparent and faint pixels.
+        auto base = IVideoFrame::create(VideoProps::ofSize(23, 17));
+        for (int i = 0; i < base->rowBytes() * base->height(); ++i)
+            base->buffer()[i] = uchar((i * 37 + i / 7) % 256);
+        auto top = IVideoFrame::create(VideoProps::ofSize(19, 13));
+        uchar* t = top->buffer();
+        for (int py = 0; py < top->height(); ++py)
+            for (int px = 0; px < top->width(); ++px) {
+                uchar* p = t + py * top->rowBytes() + px * 4;
+                if ((px + 2 * py) % 5 != 0 && px != 18 && py != 0)
+                    continue;
+                p[0] = uchar(px * 13);
+                p[1] = uchar(py * 19);
+                p[2] = uchar(px * py);
+                p[3] = uchar((px * 31 + py * 7) % 4 == 0 ? 255 : (px * 31 + py * 7) % 256);
+            }
+        auto whole = base->clone();
+        whole->overlay(*top, x, y, alpha);
+        auto runs = base->clone();
+        runs->overlayRuns(*top, top->visibleRuns(), x, y, alpha);
+        QVERIFY(std::memcmp(whole->constBuffer(), base->constBuffer(),
+                            size_t(base->rowBytes() * base->height())) != 0 ||
+                x >= base->width());
+        QVERIFY(std::memcmp(runs->constBuffer(), whole->constBuffer(),
+                            size_t(base->rowBytes() * base->height())) == 0);
+    }
+
     void scaledStretchesAndKeepsRecord()
     {
         VideoProps props = VideoProps::ofSize(8, 4, 50.0);

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -306,8 +307,11 @@ bool VideoPreview::showsAlready(const std::shared_ptr<IVideoFrame>& frame,
     return std::memcmp(source->constBuffer(), frame->constBuffer(), bytes) == 0;
 }
 
-bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs)
+bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs,
+                                std::chrono::nanoseconds* pWaited)
 {
+    if (pWaited)
+        *pWaited = std::chrono::nanoseconds::zero();
     if (!frame || frame->width() <= 0 || frame->height() <= 0)
         return false;
     bool drop;
@@ -316,11 +320,13 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs)
         drop = m_dropFrames;
     }
     FramePacer::Clock::time_point now, until;
+    std::function<PacingClock::TimePoint()> clockNow;
     std::function<void(PacingClock::TimePoint)> waitUntil;
     FramePacer::Decision decision = FramePacer::Decision::Show;
     {
         QMutexLocker lock(&m_pacerMutex);
         now = until = m_clock.now();
+        clockNow = m_clock.now;
         waitUntil = m_clock.waitUntil;
         if (waitMs < 0) {
             decision = m_pacer->next(frame->videoProps().frameRate, drop, now, &until);
@@ -346,8 +352,14 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs)
         if (!unchanged)
             picture = flatten(*frame, how.factor, how.blend);
     }
-    if (until > now)
+    if (until > now) {
+        // Measured from after the picture is made: only the time spent waiting counts.
+        const PacingClock::TimePoint waitStart = clockNow();
         waitUntil(until);
+        if (pWaited)
+            *pWaited = std::max(std::chrono::nanoseconds::zero(),
+                                std::chrono::nanoseconds(clockNow() - waitStart));
+    }
     if (!m_video || unchanged)
         return true;
     {

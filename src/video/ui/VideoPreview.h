@@ -47,7 +47,10 @@ public:
     // The preview keeps the frame until a different picture comes: a frame handed over must not
     // be written to any more. That frame again, or one with the same time, properties and pixels
     // as the picture on show, is shown without being converted and painted again.
-    bool receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs);
+    // *pWaited (if given) receives how long the call waited for the frame's moment by the
+    // pacing clock: 0 when the frame was due at once, dropped or null.
+    bool receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs,
+                      std::chrono::nanoseconds* pWaited = nullptr);
 
     // The picture that is painted (the newest frame shown), for inspection.
     QImage shownImage() const;
