@@ -1,5 +1,8 @@
 #include "app/UndoHistory.h"
 
+#include "app/AppLog.h"
+#include "platform/PlatformLog.h"
+
 namespace {
 
 // zlib's fastest level: a composition's text shrinks about as much as at the default level, in
@@ -108,6 +111,9 @@ void UndoHistory::loadPopped(const StateLoader& load, const QString& sState, con
     try {
         sNow = load(sState);
     } catch (...) {
+        qCWarning(lcApp).noquote()
+            << QStringLiteral("An undo or redo state did not load (kept in the history): %1")
+                   .arg(currentExceptionMessage(QStringLiteral("unknown exception")));
         // The state that would not load stays in the history, where a loaded one would be.
         {
             std::lock_guard<std::mutex> lock(m_stacksLock);

@@ -19,6 +19,7 @@ bool describeCurrent(QString* pMessage)
     } catch (const std::exception& e) {
         *pMessage = QString::fromUtf8(e.what());
     } catch (...) {
+        qCDebug(lcPlatform) << "An exception that carries no message is being handled";
         return false; // no message to read: the caller says so in its own words
     }
     return true;

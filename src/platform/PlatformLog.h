@@ -14,7 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 QString currentExceptionMessage(const QString& sUnknown = QString());
 
 // Call only inside a catch block. The warning a catch that swallows the exception writes:
-// "<sWhere> failed: <message>", or "<sWhere> failed with an unknown exception". Used as
-//     catch (...) { qCWarning(lcLayer).noquote() << swallowedText("Saving the file"); }
+// "<sWhere> failed: <message>", or "<sWhere> failed with an unknown exception". A handler that
+// swallows writes it as qCWarning(lcLayer).noquote() << swallowedText("Saving the file").
 // Thread-safe.
 QString swallowedText(const QString& sWhere);

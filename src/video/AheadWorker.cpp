@@ -1,5 +1,7 @@
 #include "video/AheadWorker.h"
 
+#include "video/VideoLog.h"
+
 #include <exception>
 
 AheadWorker::AheadWorker() : m_thread([this] { loop(); }) {}
@@ -52,6 +54,7 @@ void AheadWorker::run(const std::function<void()>& job)
             try {
                 job();
             } catch (...) {
+                qCDebug(lcVideo) << "A job on the worker failed; its error goes to the caller";
                 failure = std::current_exception(); // handed to the caller below
             }
         };
