@@ -150,7 +150,7 @@ public:
     void PushUndoState(bool bClearRedo);
     void CheckBoxImagemAltLargAutoClick();
 
-    // ---- Item list and property inspector (TInspector, InspectorRows, ItemList) ----
+    // ---- Item list and property inspector (TInspector, PropertyRows, ItemList) ----
     TInspector* cxRTTIInspector1() const { return m_pInspector; }
     void ListBoxListaObjetosClick();
     // Read-only rows, colour rows and the Portuguese captions of the inspector's rows.

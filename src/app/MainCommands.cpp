@@ -1,6 +1,6 @@
 // The main window's methods that hand their work to a feature object: the generator mirror, the
 // video sources, the playback loop and the undo history. The item list and the inspector are in
-// MainInspector.cpp.
+// MainProperties.cpp.
 #include "app/CharGenMirror.h"
 #include "app/EditorCommand.h"
 #include "app/Main.h"

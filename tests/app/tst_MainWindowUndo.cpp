@@ -1,9 +1,9 @@
 // End-to-end: undo and redo on the real main window (offscreen), driven as a user drives them:
 // Ctrl+Z and Shift+Ctrl+Z over the preview, and the entries of the three popup menus. What the
 // stacks hold is checked together with what the store, the generator and the item list show.
-#include "app/Inspector.h"
 #include "app/Main.h"
 #include "app/MarovaneApplication.h"
+#include "app/PropertyGrid.h"
 #include "chargen/CharGen.h"
 #include "common/FullDisk.h"
 #include "common/LogCatcher.h"

@@ -18,7 +18,7 @@ class TItemGC;
 // value is read and written; and which generator property keys and values the rows of an item
 // send. Pure functions over the objects they are given; UI thread (items are used by one thread at
 // a time).
-namespace InspectorRows {
+namespace PropertyRows {
 
 // What a row edits, and so which editor it gets.
 enum class Kind
@@ -112,4 +112,4 @@ void sendToCharGen(CharGen& cg, TItemGC& item, const QList<Row>& rows);
 // included, in store order. Raises the store's range error for an index outside the list.
 void copyTimingToAll(TGDICGRenderer& store, int iIndex);
 
-} // namespace InspectorRows
+} // namespace PropertyRows

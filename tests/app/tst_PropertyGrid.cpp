@@ -1,8 +1,8 @@
 // The inspector widget on its own, over real items, driven with real mouse and key events: its
 // grid, the filter, the editor of each kind, read-only rows, the signals of an edit, posting an
 // edit under way and the popup menu.
-#include "app/Inspector.h"
-#include "app/InspectorEditors.h"
+#include "app/PropertyEditors.h"
+#include "app/PropertyGrid.h"
 #include "composition/untClassesGC.h"
 
 #include <QAbstractItemView>
@@ -34,7 +34,7 @@ std::shared_ptr<TItemGCText> greenText()
 
 } // namespace
 
-class TestInspector : public QObject
+class TestPropertyGrid : public QObject
 {
     Q_OBJECT
 
@@ -49,7 +49,7 @@ private:
     {
         m_pItem = pItem;
         m_pInspector->setInspectedObject(pItem);
-        InspectorRows::setupRows(m_pInspector->rows());
+        PropertyRows::setupRows(m_pInspector->rows());
         m_pInspector->rowsChanged();
     }
     int row(const char* pCaption) const
@@ -71,7 +71,7 @@ private slots:
     {
         m_pInspector = std::make_unique<TInspector>();
         m_pInspector->setOnFilterProperty([](const QString& sName, bool& bAccept) {
-            if (!InspectorRows::acceptProperty(sName, true))
+            if (!PropertyRows::acceptProperty(sName, true))
                 bAccept = false;
         });
         m_oAtEditing.clear();
@@ -240,7 +240,7 @@ private slots:
     void timeOfDayRowsEditTimes()
     {
         m_pInspector->setOnFilterProperty([](const QString& sName, bool& bAccept) {
-            bAccept = InspectorRows::acceptProperty(sName, false);
+            bAccept = PropertyRows::acceptProperty(sName, false);
         });
         const auto pText = greenText();
         pText->SetCGStart(1500);
@@ -319,5 +319,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInspector)
-#include "tst_Inspector.moc"
+QTEST_MAIN(TestPropertyGrid)
+#include "tst_PropertyGrid.moc"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InspectorRows.h"
+#include "app/PropertyRows.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -37,14 +37,14 @@ public:
     void setInspectedObject(std::shared_ptr<QObject> pObject);
     QObject* inspectedObject() const { return m_pObject.get(); }
 
-    QList<InspectorRows::Row>& rows() { return m_rows; }
-    const QList<InspectorRows::Row>& rows() const { return m_rows; }
+    QList<PropertyRows::Row>& rows() { return m_rows; }
+    const QList<PropertyRows::Row>& rows() const { return m_rows; }
     // Shows the rows' captions and settings again after the caller changed them.
     void rowsChanged();
     int rowCount() const { return int(m_rows.size()); }
     // The first row with that caption; -1 when none.
     int rowOfCaption(const QString& sCaption) const;
-    // The row's current value as text (InspectorRows::text); empty without an object.
+    // The row's current value as text (PropertyRows::text); empty without an object.
     QString rowText(int iRow) const;
 
     // True while a value editor is open.
@@ -87,5 +87,5 @@ private:
     QPointer<QWidget> m_pEditor;
     FilterProperty m_filter;
     std::shared_ptr<QObject> m_pObject;
-    QList<InspectorRows::Row> m_rows;
+    QList<PropertyRows::Row> m_rows;
 };

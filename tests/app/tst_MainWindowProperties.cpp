@@ -1,9 +1,9 @@
 // End-to-end on the real main window (offscreen, a data folder of its own): the item list and
 // the property inspector driven with real mouse and key events, and what reaches the character
 // generator, the undo stack and the generator document.
-#include "app/Inspector.h"
 #include "app/Main.h"
 #include "app/MarovaneApplication.h"
+#include "app/PropertyGrid.h"
 #include "app/ThreadComponent.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
@@ -41,7 +41,7 @@ std::shared_ptr<TItemGCText> text(const QString& sName, const QString& sFont, bo
 
 } // namespace
 
-class TestMainWindowInspector : public QObject
+class TestMainWindowProperties : public QObject
 {
     Q_OBJECT
 
@@ -425,8 +425,8 @@ int main(int argc, char* argv[])
 {
     // The editor's application object: exceptions in event handlers reach its handler.
     MarovaneApplication app(argc, argv);
-    TestMainWindowInspector test;
+    TestMainWindowProperties test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_MainWindowInspector.moc"
+#include "tst_MainWindowProperties.moc"

@@ -4,10 +4,10 @@
 # the second row of "Objetos da Composição" and the inspector shows that item's rows in
 # Portuguese; then the operator clicks the "PosX" value, types a new position and presses Enter.
 # Screenshots and the log go to the output folder.
-# Usage: tests/walkthroughs/inspector.sh [output folder] [build folder] [display number]
+# Usage: tests/walkthroughs/properties.sh [output folder] [build folder] [display number]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-OUT=$(realpath -m "${1:-build/walkthrough-inspector}")
+OUT=$(realpath -m "${1:-build/walkthrough-properties}")
 BUILD_DIR=$(realpath "${2:-build}")
 DISPLAY_NUMBER="${3:-71}"
 EXE="$BUILD_DIR/src/app/marovane"

@@ -1,7 +1,7 @@
-#include "app/InspectorEditors.h"
+#include "app/PropertyEditors.h"
 
 #include "app/ColorBox.h"
-#include "app/Inspector.h"
+#include "app/PropertyGrid.h"
 
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
@@ -72,9 +72,9 @@ void InspectorDelegate::commitOnActivated(QComboBox* pBox) const
     connect(pBox, &QComboBox::activated, pSelf, [pSelf, pBox] { emit pSelf->commitData(pBox); });
 }
 
-QWidget* InspectorDelegate::makeEditor(QWidget* pParent, const InspectorRows::Row& row) const
+QWidget* InspectorDelegate::makeEditor(QWidget* pParent, const PropertyRows::Row& row) const
 {
-    using InspectorRows::Kind;
+    using PropertyRows::Kind;
     if (row.readOnly) {
         auto* pLine = new QLineEdit(pParent);
         pLine->setReadOnly(true);
@@ -133,8 +133,8 @@ QWidget* InspectorDelegate::createEditor(QWidget* pParent, const QStyleOptionVie
 {
     if (index.column() != 1 || index.row() >= m_pInspector->rowCount())
         return nullptr;
-    const InspectorRows::Row row = m_pInspector->rows().at(index.row());
-    if (row.kind == InspectorRows::Kind::Boolean && !row.readOnly)
+    const PropertyRows::Row row = m_pInspector->rows().at(index.row());
+    if (row.kind == PropertyRows::Kind::Boolean && !row.readOnly)
         return nullptr;
     // The edit starts: whoever listens sees the value as it is before it.
     m_pInspector->notifyEditing(index.row());
@@ -148,14 +148,14 @@ QWidget* InspectorDelegate::createEditor(QWidget* pParent, const QStyleOptionVie
 
 void InspectorDelegate::setEditorData(QWidget* pEditor, const QModelIndex& index) const
 {
-    using InspectorRows::Kind;
+    using PropertyRows::Kind;
     const QObject* pObject = m_pInspector->inspectedObject();
     if (!pObject || index.row() >= m_pInspector->rowCount())
         return;
-    const InspectorRows::Row& row = m_pInspector->rows().at(index.row());
-    const QVariant current = InspectorRows::value(*pObject, row);
+    const PropertyRows::Row& row = m_pInspector->rows().at(index.row());
+    const QVariant current = PropertyRows::value(*pObject, row);
     if (row.readOnly) {
-        static_cast<QLineEdit*>(pEditor)->setText(InspectorRows::text(*pObject, row));
+        static_cast<QLineEdit*>(pEditor)->setText(PropertyRows::text(*pObject, row));
         return;
     }
     switch (row.kind) {
@@ -191,10 +191,10 @@ void InspectorDelegate::setEditorData(QWidget* pEditor, const QModelIndex& index
 void InspectorDelegate::setModelData(QWidget* pEditor, QAbstractItemModel* pModel,
                                      const QModelIndex& index) const
 {
-    using InspectorRows::Kind;
+    using PropertyRows::Kind;
     if (index.row() >= m_pInspector->rowCount())
         return;
-    const InspectorRows::Row& row = m_pInspector->rows().at(index.row());
+    const PropertyRows::Row& row = m_pInspector->rows().at(index.row());
     if (row.readOnly)
         return;
     QVariant edited;

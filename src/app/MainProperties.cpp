@@ -2,10 +2,10 @@
 // inspector's rows for the selected item, and what an edit in it sends to the generator.
 #include "app/CharGenMirror.h"
 #include "app/EditorCommand.h"
-#include "app/Inspector.h"
-#include "app/InspectorRows.h"
 #include "app/ItemList.h"
 #include "app/Main.h"
+#include "app/PropertyGrid.h"
+#include "app/PropertyRows.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
 
@@ -103,13 +103,13 @@ void TfrmMarovane::ShowSelectedInInspector(bool bNoUndo)
 
 void TfrmMarovane::SetupInspectorRows()
 {
-    InspectorRows::setupRows(m_pInspector->rows());
+    PropertyRows::setupRows(m_pInspector->rows());
     m_pInspector->rowsChanged();
 }
 
 void TfrmMarovane::cxRTTIInspector1FilterProperty(const QString& sName, bool& bAccept)
 {
-    if (!InspectorRows::acceptProperty(sName, m_bTimeInspectorMSec))
+    if (!PropertyRows::acceptProperty(sName, m_bTimeInspectorMSec))
         bAccept = false;
 }
 
@@ -158,13 +158,13 @@ void TfrmMarovane::ApplyInspectorToCG()
     // A selected name that names no item raises the store's range error here.
     const int iIndex = GetSelectedItemIndex();
     const TGDICGRenderer::ItemPtr pItem = m_oGDIPlusRenderer->GetItemFormQueue(iIndex);
-    if (InspectorRows::needsWholeDocument(*pItem)) {
+    if (PropertyRows::needsWholeDocument(*pItem)) {
         // These kinds are not updated key by key.
         m_pCharGenMirror->loadStoreInChargen(VideoWidth(), VideoHeight());
         return;
     }
     if (const std::shared_ptr<CharGen> pCG = CharGenerator())
-        InspectorRows::sendToCharGen(*pCG, *pItem, m_pInspector->rows());
+        PropertyRows::sendToCharGen(*pCG, *pItem, m_pInspector->rows());
     ShowSelectorOnItem(iIndex);
 }
 
@@ -181,6 +181,6 @@ void TfrmMarovane::AplicarInOuIncioFimatodacomposio1Click()
     EditorCommand::swallow("Posting the inspector's edit", [this] { m_pInspector->postEdit(); });
     EditorCommand::swallow(
         "Applying In/Out to the composition",
-        [this] { InspectorRows::copyTimingToAll(*m_oGDIPlusRenderer, GetSelectedItemIndex()); },
+        [this] { PropertyRows::copyTimingToAll(*m_oGDIPlusRenderer, GetSelectedItemIndex()); },
         [this](const QString& sMessage) { AppException(this, sMessage); });
 }

@@ -2,7 +2,7 @@
 // captions, read-only and colour rows, values read and written (times of day too), the
 // generator keys and values an item's rows send, and the copy of one item's timing to all.
 #include "app/CharGenMirror.h"
-#include "app/InspectorRows.h"
+#include "app/PropertyRows.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
@@ -11,18 +11,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using InspectorRows::CgValue;
-using InspectorRows::Kind;
-using InspectorRows::Row;
+using PropertyRows::CgValue;
+using PropertyRows::Kind;
+using PropertyRows::Row;
 
 namespace {
 
 QList<Row> setUpRows(const QObject& item, bool bTimeInMSec)
 {
-    QList<Row> rows = InspectorRows::buildRows(item.metaObject(), [bTimeInMSec](const QString& s) {
-        return InspectorRows::acceptProperty(s, bTimeInMSec);
+    QList<Row> rows = PropertyRows::buildRows(item.metaObject(), [bTimeInMSec](const QString& s) {
+        return PropertyRows::acceptProperty(s, bTimeInMSec);
     });
-    InspectorRows::setupRows(rows);
+    PropertyRows::setupRows(rows);
     return rows;
 }
 
@@ -63,7 +63,7 @@ std::shared_ptr<TItemGCText> text(bool bBold, bool bItalic)
 
 } // namespace
 
-class TestInspectorRows : public QObject
+class TestPropertyRows : public QObject
 {
     Q_OBJECT
 
@@ -95,8 +95,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, shownInMSec);
         QFETCH(bool, shownAsTimes);
-        QCOMPARE(InspectorRows::acceptProperty(name, true), shownInMSec);
-        QCOMPARE(InspectorRows::acceptProperty(name, false), shownAsTimes);
+        QCOMPARE(PropertyRows::acceptProperty(name, true), shownInMSec);
+        QCOMPARE(PropertyRows::acceptProperty(name, false), shownAsTimes);
     }
 
     void rowsFollowTheDeclaredOrder()
@@ -200,7 +200,7 @@ private slots:
 
         // A second pass finds translated captions: nothing changes.
         const QList<Row> before = file;
-        InspectorRows::setupRows(file);
+        PropertyRows::setupRows(file);
         for (int i = 0; i < file.size(); ++i) {
             QCOMPARE(file[i].caption, before[i].caption);
             QCOMPARE(file[i].readOnly, before[i].readOnly);
@@ -246,7 +246,7 @@ private slots:
     {
         QFETCH(QString, caption);
         QFETCH(QString, translated);
-        QCOMPARE(InspectorRows::translateCaption(caption), translated);
+        QCOMPARE(PropertyRows::translateCaption(caption), translated);
     }
 
     void alphaFollowsTheTransparencyRow_data()
@@ -280,7 +280,7 @@ private slots:
         QFETCH(QString, colors);
         const auto pRect = rectangle(TItemGC::TGradientType(gradient));
         pRect->SetTranspPerc(transp);
-        const QList<CgValue> values = InspectorRows::cgValues(*pRect, setUpRows(*pRect, false));
+        const QList<CgValue> values = PropertyRows::cgValues(*pRect, setUpRows(*pRect, false));
         QCOMPARE(sentUnder(values, "cg-props::alpha"), alpha);
         QCOMPARE(sentUnder(values, "graphics::color"), colors);
     }
@@ -291,7 +291,7 @@ private slots:
         pRect->SetShadow(true);
         pRect->SetShadowOffsetX(4);
         pRect->SetShadowOffsetY(-3);
-        const QList<CgValue> values = InspectorRows::cgValues(*pRect, setUpRows(*pRect, false));
+        const QList<CgValue> values = PropertyRows::cgValues(*pRect, setUpRows(*pRect, false));
         const QList<CgValue> expected{
             {"cg-props::alpha", "255"},
             {"cg-props::pos-x", "10"},
@@ -322,7 +322,7 @@ private slots:
         QFETCH(bool, italic);
         QFETCH(QString, font);
         const auto pText = text(bold, italic);
-        const QList<CgValue> values = InspectorRows::cgValues(*pText, setUpRows(*pText, false));
+        const QList<CgValue> values = PropertyRows::cgValues(*pText, setUpRows(*pText, false));
         QCOMPARE(sentUnder(values, "text::font"), font);
         QCOMPARE(sentUnder(values, "text::font-size"), QStringLiteral("20"));
         QCOMPARE(sentUnder(values, "text::color"), QStringLiteral("00FF00(255)"));
@@ -335,12 +335,12 @@ private slots:
     {
         auto pFile = std::make_shared<TItemGCFile>(0, 0, 10, 10, QStringLiteral("/m/a.png"), 1.0,
                                                    QStringLiteral("Img"));
-        const QList<CgValue> values = InspectorRows::cgValues(*pFile, setUpRows(*pFile, false));
+        const QList<CgValue> values = PropertyRows::cgValues(*pFile, setUpRows(*pFile, false));
         QCOMPARE(sentUnder(values, "img::path"), QStringLiteral("/m/a.png"));
         // A text item's alpha is not the rectangle's special case.
         pFile->SetTranspPerc(50);
         QCOMPARE(
-            sentUnder(InspectorRows::cgValues(*pFile, setUpRows(*pFile, false)), "cg-props::alpha"),
+            sentUnder(PropertyRows::cgValues(*pFile, setUpRows(*pFile, false)), "cg-props::alpha"),
             QStringLiteral("128"));
     }
 
@@ -363,8 +363,8 @@ private slots:
         QFETCH(bool, plainText);
         TGDICGRenderer store;
         QVERIFY(store.AddToQueueByClassName(itemClass));
-        QCOMPARE(InspectorRows::needsWholeDocument(*store.GetItemFormQueue(0)), whole);
-        QCOMPARE(InspectorRows::isPlainText(*store.GetItemFormQueue(0)), plainText);
+        QCOMPARE(PropertyRows::needsWholeDocument(*store.GetItemFormQueue(0)), whole);
+        QCOMPARE(PropertyRows::isPlainText(*store.GetItemFormQueue(0)), plainText);
     }
 
     void valuesReadAndWriteByKind()
@@ -372,20 +372,20 @@ private slots:
         const auto pRect = rectangle(TItemGC::Ignore);
         const QList<Row> rows = setUpRows(*pRect, false);
         const Row& gradient = *rowOf(rows, "Gradiente");
-        InspectorRows::setValue(*pRect, gradient, 3);
+        PropertyRows::setValue(*pRect, gradient, 3);
         QCOMPARE(pRect->Gradient(), TItemGC::Diagonal);
-        QCOMPARE(InspectorRows::text(*pRect, gradient), QStringLiteral("Diagonal"));
+        QCOMPARE(PropertyRows::text(*pRect, gradient), QStringLiteral("Diagonal"));
         const Row& shadow = *rowOf(rows, "Sombra");
-        InspectorRows::setValue(*pRect, shadow, true);
-        QCOMPARE(InspectorRows::text(*pRect, shadow), QStringLiteral("True"));
+        PropertyRows::setValue(*pRect, shadow, true);
+        QCOMPARE(PropertyRows::text(*pRect, shadow), QStringLiteral("True"));
         const Row& color = *rowOf(rows, "Cor 2");
-        InspectorRows::setValue(*pRect, color, 0x123456);
+        PropertyRows::setValue(*pRect, color, 0x123456);
         QCOMPARE(pRect->Color2(), 0x123456);
         // The transparency row and the alpha it stands for.
-        InspectorRows::setValue(*pRect, *rowOf(rows, "Transp."), 40);
+        PropertyRows::setValue(*pRect, *rowOf(rows, "Transp."), 40);
         QCOMPARE(pRect->Alfa(), 0.6);
         // An enumeration ordinal past its last value is refused, the value kept.
-        QVERIFY_THROWS_EXCEPTION(ERangeError, InspectorRows::setValue(*pRect, gradient, 9));
+        QVERIFY_THROWS_EXCEPTION(ERangeError, PropertyRows::setValue(*pRect, gradient, 9));
         QCOMPARE(pRect->Gradient(), TItemGC::Diagonal);
     }
 
@@ -413,8 +413,8 @@ private slots:
         const QList<Row> rows = setUpRows(*pText, false);
         const Row& start = *rowOf(rows, "Início");
         QCOMPARE(start.property, QStringLiteral("CGStartTime"));
-        QCOMPARE(InspectorRows::text(*pText, start), shown);
-        InspectorRows::setValue(*pText, start, edited);
+        QCOMPARE(PropertyRows::text(*pText, start), shown);
+        PropertyRows::setValue(*pText, start, edited);
         QCOMPARE(pText->CGStart(), expectedMs);
     }
 
@@ -440,7 +440,7 @@ private slots:
         pText->SetWidth(999);
         pText->SetHeight(5);
         pText->SetPosX(77);
-        InspectorRows::sendToCharGen(cg, *pText, setUpRows(*pText, false));
+        PropertyRows::sendToCharGen(cg, *pText, setUpRows(*pText, false));
         QCOMPARE(cg.itemProperty("Txt", "cg-props::width").toInt(), iMeasured);
         QCOMPARE(cg.itemProperty("Txt", "cg-props::height").toInt(), iMeasuredHeight);
         QCOMPARE(pText->Width(), iMeasured);
@@ -450,14 +450,14 @@ private slots:
         // A rectangle's width row goes through as it is.
         pRect->SetWidth(640);
         pRect->SetTranspPerc(50);
-        InspectorRows::sendToCharGen(cg, *pRect, setUpRows(*pRect, false));
+        PropertyRows::sendToCharGen(cg, *pRect, setUpRows(*pRect, false));
         QCOMPARE(cg.itemProperty("Ret", "cg-props::width"), QStringLiteral("640"));
         QCOMPARE(cg.itemProperty("Ret", "cg-props::alpha"), QStringLiteral("128"));
         QCOMPARE(pRect->Width(), 640);
 
         // A text the generator does not know measures 0.
         pText->SetName(QStringLiteral("Unknown"));
-        InspectorRows::sendToCharGen(cg, *pText, setUpRows(*pText, false));
+        PropertyRows::sendToCharGen(cg, *pText, setUpRows(*pText, false));
         QCOMPARE(pText->Width(), 0);
         QCOMPARE(pText->Height(), 0);
     }
@@ -477,10 +477,10 @@ private slots:
         store.GetItemFormQueue(1)->SetCGEnd(5000);
         store.GetItemFormQueue(1)->SetCGInOut(500);
         QVERIFY_THROWS_EXCEPTION(EArgumentOutOfRangeException,
-                                 InspectorRows::copyTimingToAll(store, -1));
+                                 PropertyRows::copyTimingToAll(store, -1));
         QCOMPARE(store.GetItemFormQueue(0)->CGStart(), 0); // nothing changed
         QCOMPARE(store.GetItemFormQueue(2)->CGEnd(), 40);
-        InspectorRows::copyTimingToAll(store, 1);
+        PropertyRows::copyTimingToAll(store, 1);
         for (int i = 0; i < 3; ++i) {
             const TGDICGRenderer::ItemPtr pItem = store.GetItemFormQueue(i);
             QCOMPARE(pItem->CGStart(), 1000);
@@ -491,5 +491,5 @@ private slots:
 };
 
 // The generator measures texts: fonts need the GUI application.
-QTEST_MAIN(TestInspectorRows)
-#include "tst_InspectorRows.moc"
+QTEST_MAIN(TestPropertyRows)
+#include "tst_PropertyRows.moc"

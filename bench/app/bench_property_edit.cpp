@@ -5,11 +5,11 @@
 // (the whole generator document regenerated); and the two halves of an edit on their own (the
 // undo push, the generator update).
 //
-// Usage: bench_inspector [rounds]   (default 41 per case)
+// Usage: bench_property_edit [rounds]   (default 41 per case)
 // Runs on the platform of QT_QPA_PLATFORM (offscreen when unset), with a data folder of its own.
-#include "app/Inspector.h"
 #include "app/Main.h"
 #include "app/MarovaneApplication.h"
+#include "app/PropertyGrid.h"
 #include "app/ThreadComponent.h"
 #include "composition/untGDICGRenderer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InspectorRows.h"
+#include "app/PropertyRows.h"
 
 #include <QComboBox>
 #include <QStyledItemDelegate>
@@ -57,7 +57,7 @@ protected:
                      const QModelIndex& index) override;
 
 private:
-    QWidget* makeEditor(QWidget* pParent, const InspectorRows::Row& row) const;
+    QWidget* makeEditor(QWidget* pParent, const PropertyRows::Row& row) const;
     // Lists commit their value as soon as an entry is picked.
     void commitOnActivated(QComboBox* pBox) const;
 

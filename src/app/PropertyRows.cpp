@@ -1,4 +1,4 @@
-#include "app/InspectorRows.h"
+#include "app/PropertyRows.h"
 
 #include "chargen/CgItemKeys.h"
 #include "chargen/CharGen.h"
@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QMetaEnum>
 
-namespace InspectorRows {
+namespace PropertyRows {
 
 namespace {
 
@@ -392,4 +392,4 @@ void copyTimingToAll(TGDICGRenderer& store, int iIndex)
     }
 }
 
-} // namespace InspectorRows
+} // namespace PropertyRows

@@ -1,8 +1,8 @@
-#include "app/Inspector.h"
+#include "app/PropertyGrid.h"
 
 #include "app/AppLog.h"
 #include "app/ColorBox.h"
-#include "app/InspectorEditors.h"
+#include "app/PropertyEditors.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -67,11 +67,11 @@ QPixmap swatch(quint32 iColor)
 
 QVariant InspectorModel::data(const QModelIndex& index, int iRole) const
 {
-    using InspectorRows::Kind;
+    using PropertyRows::Kind;
     const QObject* pObject = m_pInspector->inspectedObject();
     if (!pObject || !index.isValid() || index.row() >= m_pInspector->rowCount())
         return {};
-    const InspectorRows::Row& row = m_pInspector->rows().at(index.row());
+    const PropertyRows::Row& row = m_pInspector->rows().at(index.row());
     if (index.column() == 0)
         return iRole == Qt::DisplayRole ? QVariant(row.caption) : QVariant();
     switch (iRole) {
@@ -79,14 +79,14 @@ QVariant InspectorModel::data(const QModelIndex& index, int iRole) const
         // Colours show as a swatch and Booleans as a check, without words.
         if (row.kind == Kind::Color || (row.kind == Kind::Boolean && !row.readOnly))
             return {};
-        return InspectorRows::text(*pObject, row);
+        return PropertyRows::text(*pObject, row);
     case Qt::DecorationRole:
         if (row.kind == Kind::Color)
-            return swatch(quint32(InspectorRows::value(*pObject, row).toInt()));
+            return swatch(quint32(PropertyRows::value(*pObject, row).toInt()));
         return {};
     case Qt::CheckStateRole:
         if (row.kind == Kind::Boolean && !row.readOnly)
-            return InspectorRows::value(*pObject, row).toBool() ? Qt::Checked : Qt::Unchecked;
+            return PropertyRows::value(*pObject, row).toBool() ? Qt::Checked : Qt::Unchecked;
         return {};
     default:
         return {};
@@ -99,8 +99,8 @@ Qt::ItemFlags InspectorModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     if (index.column() == 0)
         return Qt::ItemIsEnabled;
-    const InspectorRows::Row& row = m_pInspector->rows().at(index.row());
-    if (row.kind == InspectorRows::Kind::Boolean && !row.readOnly)
+    const PropertyRows::Row& row = m_pInspector->rows().at(index.row());
+    if (row.kind == PropertyRows::Kind::Boolean && !row.readOnly)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
@@ -111,23 +111,23 @@ bool InspectorModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!pObject || index.column() != 1 || index.row() >= m_pInspector->rowCount())
         return false;
     const int iRow = index.row();
-    const InspectorRows::Row row = m_pInspector->rows().at(iRow);
+    const PropertyRows::Row row = m_pInspector->rows().at(iRow);
     if (row.readOnly)
         return false;
     QVariant newValue;
-    if (iRole == Qt::CheckStateRole && row.kind == InspectorRows::Kind::Boolean)
+    if (iRole == Qt::CheckStateRole && row.kind == PropertyRows::Kind::Boolean)
         newValue = value.toInt() == Qt::Checked;
     else if (iRole == Qt::EditRole)
         newValue = value;
     else
         return false;
-    if (InspectorRows::value(*pObject, row) == newValue)
+    if (PropertyRows::value(*pObject, row) == newValue)
         return false;
     // A check turns in one step: its edit starts and ends here.
     if (iRole == Qt::CheckStateRole)
         m_pInspector->notifyEditing(iRow);
     try {
-        InspectorRows::setValue(*pObject, row, newValue);
+        PropertyRows::setValue(*pObject, row, newValue);
     } catch (...) {
         qCWarning(lcApp).noquote() << swallowedText(
             QStringLiteral("Writing the inspector's row \"%1\"").arg(row.property));
@@ -191,7 +191,7 @@ void TInspector::setInspectedObject(std::shared_ptr<QObject> pObject)
         m_rows.clear();
         if (!m_pObject)
             return;
-        m_rows = InspectorRows::buildRows(m_pObject->metaObject(), [this](const QString& sName) {
+        m_rows = PropertyRows::buildRows(m_pObject->metaObject(), [this](const QString& sName) {
             bool bAccept = true;
             if (m_filter)
                 m_filter(sName, bAccept);
@@ -218,7 +218,7 @@ QString TInspector::rowText(int iRow) const
 {
     if (!m_pObject || iRow < 0 || iRow >= m_rows.size())
         return QString();
-    return InspectorRows::text(*m_pObject, m_rows[iRow]);
+    return PropertyRows::text(*m_pObject, m_rows[iRow]);
 }
 
 bool TInspector::isEditing() const
