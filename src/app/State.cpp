@@ -11,8 +11,7 @@ TState::TState(eState _state, double _dblFrameRequest, double _dblDuration, doub
 
 eState TState::state() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_state;
+    return read(&TState::m_state);
 }
 
 void TState::setState(eState eValue)
@@ -23,8 +22,7 @@ void TState::setState(eState eValue)
 
 double TState::dblFrameRequest() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_dblFrameRequest;
+    return read(&TState::m_dblFrameRequest);
 }
 
 void TState::setDblFrameRequest(double dValue)
@@ -36,50 +34,42 @@ void TState::setDblFrameRequest(double dValue)
 
 double TState::dblDuration() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_dblDuration;
+    return read(&TState::m_dblDuration);
 }
 
 void TState::setDblDuration(double dValue)
 {
-    QMutexLocker lock(&m_lock);
-    m_dblDuration = dValue;
+    write(&TState::m_dblDuration, dValue);
 }
 
 double TState::dblRate() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_dblRate;
+    return read(&TState::m_dblRate);
 }
 
 void TState::setDblRate(double dValue)
 {
-    QMutexLocker lock(&m_lock);
-    m_dblRate = dValue;
+    write(&TState::m_dblRate, dValue);
 }
 
 QString TState::strFileName() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_strFileName;
+    return read(&TState::m_strFileName);
 }
 
 void TState::setStrFileName(const QString& sValue)
 {
-    QMutexLocker lock(&m_lock);
-    m_strFileName = sValue;
+    write(&TState::m_strFileName, sValue);
 }
 
 bool TState::bLoop() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_bLoop;
+    return read(&TState::m_bLoop);
 }
 
 void TState::setBLoop(bool bValue)
 {
-    QMutexLocker lock(&m_lock);
-    m_bLoop = bValue;
+    write(&TState::m_bLoop, bValue);
 }
 
 void TState::setStateLocked(eState eValue)

@@ -86,6 +86,18 @@ public:
     void frameDelivered(const TPassRequest& request, bool bEndOfStream);
 
 private:
+    // A copy of one field, and a field replaced, each under m_lock.
+    template <typename T> T read(T TState::*field) const
+    {
+        QMutexLocker lock(&m_lock);
+        return this->*field;
+    }
+    template <typename T> void write(T TState::*field, const T& value)
+    {
+        QMutexLocker lock(&m_lock);
+        this->*field = value;
+    }
+
     // With m_lock held.
     void setStateLocked(eState eValue);
     void seekLocked(double dTime);

@@ -65,10 +65,10 @@ bool SafeAreaFrame::RebuildSafeAreaFrame()
     const std::shared_ptr<IVideoFrame> pBase = m_loop.transpFrame();
     if (!pBase || iWidth == 0 || iHeight == 0)
         return false;
-    const std::shared_ptr<IVideoFrame> pScaled =
-        pBase->clone(IVideoFrame::CloneCopy)->scaled(iWidth, iHeight);
+    // Scaling and drawing each give a frame of their own: the base is never written to.
+    const std::shared_ptr<IVideoFrame> pScaled = pBase->scaled(iWidth, iHeight);
     if (!pScaled)
         return false;
-    m_loop.setSafeAreaFrame(DrawSafeArea(color(), *pScaled)->clone(IVideoFrame::CloneCopy));
+    m_loop.setSafeAreaFrame(DrawSafeArea(color(), *pScaled));
     return true;
 }
