@@ -4,6 +4,7 @@
 #include "app/CharGenMirror.h"
 #include "app/ColorBox.h"
 #include "app/EditorCommand.h"
+#include "app/ItemTools.h"
 #include "app/MarovaneApplication.h"
 #include "app/PlaybackLoop.h"
 #include "app/SettingsKeys.h"
@@ -201,6 +202,7 @@ void TfrmMarovane::FormCreate()
     m_oGDIPlusRenderer = std::make_unique<TGDICGRenderer>();
     m_oGDIPlusRenderer->SetIgnorarDescricaoRSS(!m_bRSSUseDescription);
     m_pCharGenMirror->setStore(m_oGDIPlusRenderer.get());
+    m_pItemTools = std::make_unique<ItemTools>(m_oGDIPlusRenderer.get());
     // 10. to 12. Timing in milliseconds, the repeat time, the checkerboard.
     LoadStartSettings();
     // 13. The tool options: tabs hidden, the first page active.
@@ -322,6 +324,7 @@ void TfrmMarovane::FormDestroy()
     m_pCharGenMirror->releaseCharGen();
     // 8. The composition store.
     m_pCharGenMirror->setStore(nullptr);
+    m_pItemTools.reset();
     m_oGDIPlusRenderer.reset();
     // 9. The application ends.
     if (MarovaneApplication* pApp = MarovaneApplication::instance())

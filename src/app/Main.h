@@ -12,6 +12,7 @@ class TfrmMarovane;
 }
 class CharGen;
 class CharGenMirror;
+class ItemTools;
 class MessageBusListener;
 class PlaybackLoop;
 class QButtonGroup;
@@ -104,6 +105,17 @@ public:
     // The document's full path.
     static QString ChargenDocumentPath();
 
+    // ---- Editing on the preview (PreviewEditing) ----
+
+    // ---- Tools and adding items (ItemTools) ----
+    // Adds an item of the pressed creation tool's kind at a point in video pixels.
+    void VerificaAdicionarItem(int iPosX, int iPosY);
+    QString GenerateItemName(const QString& sClass) const;
+    bool ItemNameExists(const QString& sName) const;
+    int CountItemsOfClass(const QString& sClass) const;
+    // The items' rename handler: a name another item bears is put back.
+    void ItemChangeName(QObject* Sender, const QString& sName, const QString& sOldName);
+
     // ---- Video formats and sources (VideoSources) ----
     void LoadCheckerboard();
     void OpenInReader(const QString& sFileName);
@@ -174,6 +186,8 @@ public:
     // The menus' undo entries enabled while the undo stack holds a state, the redo entries while
     // the redo stack does. UI thread.
     void UpdateUndoRedoEntries();
+
+    // ---- Item commands (ItemCommands) ----
 
     // State read by tests and by the commands of the other parts.
     QStringList UndoStack() const;
@@ -252,6 +266,10 @@ private:
     std::unique_ptr<Transport> m_pTransport;
     VideoPreview* m_pPreview = nullptr;
     std::unique_ptr<TGDICGRenderer> m_oGDIPlusRenderer;
+    // ---- Tools and adding items ----
+    std::unique_ptr<ItemTools> m_pItemTools;
+    // ---- Editing on the preview ----
+    // ---- Item commands ----
 
     // Editing state.
     enum TSelectionType
