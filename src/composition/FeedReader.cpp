@@ -153,12 +153,11 @@ QString decodeReferences(QStringView s)
         const qsizetype amp = s.indexOf(u'&', i);
         if (amp < 0)
             break;
-        const qsizetype semi = s.indexOf(u';', amp + 1);
-        if (semi < 0)
-            break;
-        const char32_t code = semi - amp - 1 <= kMaxReference
-                                  ? referencedCharacter(s.mid(amp + 1, semi - amp - 1))
-                                  : 0;
+        // The ";" is looked for within a reference's length only, so that a text of many "&"
+        // takes linear time.
+        const qsizetype end = s.mid(amp + 1, kMaxReference + 1).indexOf(u';');
+        const char32_t code = end < 0 ? 0 : referencedCharacter(s.mid(amp + 1, end));
+        const qsizetype semi = amp + 1 + end;
         if (code == 0) {
             out += s.mid(i, amp + 1 - i);
             i = amp + 1;
@@ -466,12 +465,14 @@ QString FeedReader::stripTags(QStringView text, bool bBlocksAsBlanks)
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
+    bool bCommentEnds = true; // false once no "-->" follows: later comments are tags then
     while (i < text.size()) {
         const qsizetype lt = text.indexOf(u'<', i);
         if (lt < 0)
             break;
-        if (bBlocksAsBlanks && text.mid(lt).startsWith(u"<!--")) {
+        if (bBlocksAsBlanks && bCommentEnds && text.mid(lt).startsWith(u"<!--")) {
             const qsizetype close = text.indexOf(u"-->", lt + 4);
+            bCommentEnds = close >= 0;
             if (close >= 0) {
                 out += text.mid(i, lt - i);
                 i = close + 3;

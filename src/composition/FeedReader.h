@@ -52,8 +52,8 @@ QString markupToText(QStringView raw);
 QString htmlToText(QStringView html);
 
 // Removes every tag: from a "<" through the first ">" after it; a "<" that no ">" closes stays,
-// with the rest of the text. With bBlocksAsBlanks, the tag of a block element or a line break
-// leaves one blank.
+// with the rest of the text. With bBlocksAsBlanks (HTML), a comment goes whole and the tag of a
+// block element or a line break leaves one blank.
 QString stripTags(QStringView text, bool bBlocksAsBlanks = false);
 
 // The text with blanks collapsed (runs of white space become one blank, none at either end) and
