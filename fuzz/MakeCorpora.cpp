@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -241,6 +242,54 @@ void feeds()
         out + QStringLiteral("latin1.RSS"),
         QByteArrayLiteral("<rss><channel><title>Esta\xe7\xe3o</title><item><title>A\xe7"
                           "\xe3o</title><description>x</description></item></channel></rss>"));
+    // The shapes feeds take in the wild: RSS 1.0 and prefixed elements, Atom text constructs of
+    // every type, other encodings, nested titles, HTML entities, and files that are no XML.
+    const QList<QPair<const char*, QByteArray>> shapes = {
+        {"rss1.RSS",
+         "<?xml version=\"1.0\"?><rdf:RDF "
+         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+         "xmlns=\"http://purl.org/rss/1.0/\"><channel rdf:about=\"http://e/\"><title>RDF</title>"
+         "<description>d</description></channel><item rdf:about=\"http://e/1\"><title>Um</title>"
+         "<description>&lt;p&gt;x&lt;/p&gt;</description></item></rdf:RDF>"},
+        {"prefixed.RSS",
+         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+         "xmlns:rss=\"http://purl.org/rss/1.0/\"><rss:channel><rss:title>P</rss:title>"
+         "</rss:channel><rss:item><rss:title>Um</rss:title></rss:item></rdf:RDF>\n"
+         "<atom:feed xmlns:atom=\"http://www.w3.org/2005/Atom\"><atom:entry><atom:title>A"
+         "</atom:title></atom:entry></atom:feed>"},
+        {"atom-types.RSS",
+         "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title type=\"text\" "
+         "xml:lang=\"fr\">F</title>"
+         "<entry><title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">X <b>y</b><br/>z"
+         "</div></title><summary type=\"html\">&lt;p&gt;a&amp;amp;b&lt;/p&gt;</summary>"
+         "<content type=\"image/png\">iVBORw0=</content></entry></feed>"},
+        {"atom03.RSS",
+         "<feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\"><entry>"
+         "<title type=\"text/html\" mode=\"escaped\">&lt;blink&gt;safe&lt;/blink&gt;</title>"
+         "<title type=\"application/xhtml+xml\" xml:lang=\"fr\">Example "
+         "test</title></entry></feed>"},
+        {"euc-kr.RSS", "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><rss><channel><title>"
+                       "\xC7\xD1\xB1\xB9</title><item><title>\xBC\xB3\xB8\xED</title></item>"
+                       "</channel></rss>"},
+        {"utf16.RSS",
+         QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)
+             .encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><rss><channel>"
+                                    "<item><title>\u00C9 \u2192</title></item></channel></rss>"))},
+        {"nested.RSS",
+         "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><source><title>Outro</title></source>"
+         "<title>Meu</title></entry></feed>"},
+        {"entities.RSS",
+         "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
+         "\"http://my.netscape.com/publish/formats/rss-0.91.dtd\"><rss version=\"0.91\"><channel>"
+         "<title>Caf&eacute;&nbsp;&#8212;&#x1F600;</title><item><title>&unknown;</title></item>"
+         "</channel></rss>"},
+        {"cut.RSS", "<rss><channel><title>A &amp; B</title><item><title><![CDATA[x < y]]></title>"
+                    "</item><item><title>Cortad"},
+        {"page.RSS", "<!DOCTYPE html><html><head><title>P&aacute;gina</title><meta charset=utf-8>"
+                     "</head><body>404</body></html>"},
+    };
+    for (const auto& [name, bytes] : shapes)
+        writeBytes(out + QLatin1String(name), bytes);
 }
 
 void tables()

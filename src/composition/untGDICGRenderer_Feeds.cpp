@@ -2,6 +2,7 @@
 
 #include "composition/CompositionLog.h"
 #include "composition/DelimitedText.h"
+#include "composition/FeedReader.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
@@ -154,16 +155,54 @@ qsizetype Pos(QLatin1String sTag, QStringView s)
     return s.indexOf(sTag, 0, Qt::CaseInsensitive) + 1;
 }
 
-// Drops characters up to blank from both ends.
-QString TrimBlanks(QStringView s)
+// The texts of a file that is no XML (a cut-off download, a page served in place of the feed),
+// found by plain text search without regard to case: the first title as the channel's, the first
+// description before the first item as its description, and for each "</item>" the first title
+// and description of the text before it. Atom entries and titles of type html count as items and
+// titles. What the search cuts out is raw markup: CDATA sections are unwrapped, tags removed and
+// references decoded; descriptions are HTML besides.
+FeedText ScanFeedText(const QString& sSource)
 {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b).toString();
+    QString T = TextFile::joinCrLf(TextFile::splitLines(sSource));
+    T.replace(QLatin1String("<title type=\"html\">"), QLatin1String("<title>"),
+              Qt::CaseInsensitive);
+    T.replace(QLatin1String("<entry>"), QLatin1String("<item>"), Qt::CaseInsensitive);
+    T.replace(QLatin1String("</entry>"), QLatin1String("</item>"), Qt::CaseInsensitive);
+
+    const QLatin1String kTitle("<title>"), kTitleEnd("</title>");
+    const QLatin1String kDesc("<description>"), kDescEnd("</description>");
+    const QLatin1String kItem("<item>"), kItemEnd("</item>");
+    const QStringView t(T);
+    const auto html = [](QStringView raw) {
+        return FeedReader::htmlToText(FeedReader::markupToText(raw));
+    };
+
+    FeedText feed;
+    const qsizetype p1 = Pos(kTitle, t);
+    if (p1 > 0)
+        feed.title = FeedReader::markupToText(Copy(t, p1 + 7, Pos(kTitleEnd, t) - p1 - 7));
+    const qsizetype d1 = Pos(kDesc, t);
+    const qsizetype i1 = Pos(kItem, t);
+    if (d1 > 0 && d1 < i1)
+        feed.description = html(Copy(t, d1 + 13, Pos(kDescEnd, t) - d1 - 13));
+
+    // The rest: from the first item on. It is walked by offset, never copied, so that large
+    // files take linear time.
+    QStringView R = i1 > 0 ? t.mid(i1 - 1) : t;
+    for (;;) {
+        const qsizetype q = Pos(kItemEnd, R);
+        if (q == 0)
+            break;
+        const QStringView S = Copy(R, 7, q - 7);
+        const qsizetype t1 = Pos(kTitle, S);
+        const qsizetype e1 = Pos(kDesc, S);
+        feed.items.append({FeedReader::markupToText(Copy(S, t1 + 7, Pos(kTitleEnd, S) - t1 - 7)),
+                           html(Copy(S, e1 + 13, Pos(kDescEnd, S) - e1 - 13))});
+        // "</item>" and the one character after it are dropped with everything before them.
+        const qsizetype next = q - 1 + 8;
+        R = next < R.size() ? R.mid(next) : QStringView();
+    }
+    return feed;
 }
 
 } // namespace
@@ -278,89 +317,34 @@ QString TGDICGRenderer::DownloadFile(const QString& sURL, const QString& sFile)
 
 QString TGDICGRenderer::StripTags(const QString& sText)
 {
-    QString out;
-    out.reserve(sText.size());
-    qsizetype i = 0;
-    const qsizetype n = sText.size();
-    while (i < n) {
-        const qsizetype lt = sText.indexOf(QLatin1Char('<'), i);
-        if (lt < 0) {
-            out += QStringView(sText).mid(i);
-            break;
-        }
-        const qsizetype gt = sText.indexOf(QLatin1Char('>'), lt + 1);
-        if (gt < 0) {
-            // A "<" that no ">" closes is no tag: it and the rest stay as text.
-            out += QStringView(sText).mid(i);
-            break;
-        }
-        out += QStringView(sText).mid(i, lt - i);
-        i = gt + 1;
-    }
-    return out;
+    return FeedReader::stripTags(sText);
 }
 
 void TGDICGRenderer::NormalizeFeedFile(const QString& sFile, bool bIgnoreDescricao)
 {
-    bool ok = false;
-    const QString sSource = TextFile::read(sFile, &ok);
-    if (!ok)
+    QFile file(sFile);
+    if (!file.open(QIODevice::ReadOnly))
         throw EMarovaneError(QStringLiteral("Cannot open file \"%1\".").arg(sFile));
-    QString T = TextFile::joinCrLf(TextFile::splitLines(sSource));
-    // Atom entries become items.
-    T.replace(QLatin1String("<title type=\"html\">"), QLatin1String("<title>"),
-              Qt::CaseInsensitive);
-    T.replace(QLatin1String("<entry>"), QLatin1String("<item>"), Qt::CaseInsensitive);
-    T.replace(QLatin1String("</entry>"), QLatin1String("</item>"), Qt::CaseInsensitive);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EMarovaneError(QStringLiteral("Cannot read file \"%1\".").arg(sFile));
+    file.close();
 
-    const QLatin1String kTitle("<title>"), kTitleEnd("</title>");
-    const QLatin1String kDesc("<description>"), kDescEnd("</description>");
-    const QLatin1String kItem("<item>"), kItemEnd("</item>");
-    const QStringView t(T);
-
-    QString sTitle;
-    const qsizetype p1 = Pos(kTitle, t);
-    if (p1 > 0)
-        sTitle = Copy(t, p1 + 7, Pos(kTitleEnd, t) - p1 - 7).toString();
-    QString sDescription;
-    const qsizetype d1 = Pos(kDesc, t);
-    const qsizetype i1 = Pos(kItem, t);
-    if (d1 > 0 && d1 < i1)
-        sDescription = Copy(t, d1 + 13, Pos(kDescEnd, t) - d1 - 13).toString();
-
-    QStringList out = {QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
-                       QStringLiteral("<rss version=\"2.0\">"), QStringLiteral("<channel>"),
-                       QStringLiteral("<title>") + sTitle + QStringLiteral("</title>")};
-    if (!TrimBlanks(sDescription).isEmpty())
-        out << QStringLiteral("<description>") + sDescription + QStringLiteral("</description>");
-    out << QStringLiteral("<language>pt-BR</language>");
-
-    // The rest: from the first item on. It is walked by offset, never copied, so that large
-    // feeds take linear time.
-    QStringView R = i1 > 0 ? t.mid(i1 - 1) : t;
-    for (;;) {
-        const qsizetype q = Pos(kItemEnd, R);
-        if (q == 0)
-            break;
-        const QStringView S = Copy(R, 7, q - 7);
-        const qsizetype t1 = Pos(kTitle, S);
-        const QString sItemTitle = Copy(S, t1 + 7, Pos(kTitleEnd, S) - t1 - 7).toString();
-        out << QStringLiteral("<item>") << QStringLiteral("<title>") << sItemTitle
-            << QStringLiteral("</title>");
-        if (!bIgnoreDescricao) {
-            const qsizetype e1 = Pos(kDesc, S);
-            QString sItemDesc = StripTags(Copy(S, e1 + 13, Pos(kDescEnd, S) - e1 - 13).toString());
-            sItemDesc.remove(QLatin1String("]]>"));
-            out << QStringLiteral("<description>") << TrimBlanks(sItemDesc)
-                << QStringLiteral("</description>");
-        }
-        out << QStringLiteral("</item>");
-        // "</item>" and the one character after it are dropped with everything before them.
-        const qsizetype next = q - 1 + 8;
-        R = next < R.size() ? R.mid(next) : QStringView();
+    // A feed is read as XML; only a file that is no XML at all is searched as text.
+    QString sProblem;
+    std::optional<FeedText> feed = FeedReader::read(bytes, &sProblem);
+    if (!feed) {
+        qCWarning(lcComposition).noquote()
+            << QStringLiteral("The feed \"%1\" is no well-formed XML (%2): its texts are taken by "
+                              "a text search.")
+                   .arg(sFile, sProblem);
+        feed = ScanFeedText(FeedReader::decodeLoosely(bytes));
+    } else if (!sProblem.isEmpty()) {
+        qCWarning(lcComposition).noquote()
+            << QStringLiteral("The feed \"%1\" does not read in its declared encoding: %2.")
+                   .arg(sFile, sProblem);
     }
-    out << QStringLiteral("</channel>") << QStringLiteral("</rss>");
-    if (!TextFile::writeLines(sFile, out))
+    if (!TextFile::writeAtomically(sFile, FeedReader::write(*feed, bIgnoreDescricao)))
         throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sFile));
 }
 

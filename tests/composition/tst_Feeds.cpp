@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 // Reaches the store's private feed routines.
@@ -172,7 +173,7 @@ const QByteArray kAtom =
     "<summary>s1</summary>\r\n</entry>\r\n"
     "<ENTRY>\r\n<TITLE TYPE=\"HTML\">Entry two</TITLE>\r\n</ENTRY>\r\n"
     "</feed>\r\n";
-const QList<FeedItem> kAtomItems = {{"Entry one", ""}, {"Entry two", ""}};
+const QList<FeedItem> kAtomItems = {{"Entry one", "s1"}, {"Entry two", ""}};
 
 const QByteArray kCdata = "<rss><channel><title>C</title>\n"
                           "<item><title><![CDATA[T1]]></title>"
@@ -180,7 +181,7 @@ const QByteArray kCdata = "<rss><channel><title>C</title>\n"
                           "<item><title>T2</title>"
                           "<description>  <![CDATA[<p>Hi</p>]]>  </description></item>\n"
                           "</channel></rss>";
-const QList<FeedItem> kCdataItems = {{"<![CDATA[T1]]>", ""}, {"T2", "Hi"}};
+const QList<FeedItem> kCdataItems = {{"T1", "Hi"}, {"T2", "Hi"}};
 
 } // namespace
 
@@ -285,14 +286,17 @@ private slots:
             << QByteArray("<RSS><CHANNEL><TITLE>U</TITLE><ITEM><TITLE>X</TITLE>"
                           "<DESCRIPTION>d</DESCRIPTION></ITEM></CHANNEL></RSS>")
             << false << normalised("U", "", {{"X", "d"}}, false);
-        QTest::newRow("windows-1252 bytes pass through")
+        // Bytes that are no UTF-8 in a feed without a declaration are read as Windows-1252.
+        QTest::newRow("windows-1252 bytes without a declaration")
             << QByteArray("<rss><channel><title>Caf\xE9 \x80 \x81</title>"
                           "<item><title>\xC3\xA9</title></item></channel></rss>")
-            << true << normalised("Caf\xE9 \x80 \x81", "", {{"\xC3\xA9", ""}}, true);
+            << true
+            << normalised("Caf\xC3\xA9 \xE2\x82\xAC \xC2\x81", "", {{"\xC3\x83\xC2\xA9", ""}},
+                          true);
         QTest::newRow("utf-8 with a byte-order mark")
             << QByteArray("\xEF\xBB\xBF<rss><channel><title>Caf\xC3\xA9 \xE2\x86\x92</title>"
                           "</channel></rss>")
-            << true << normalised("Caf\xE9 ?", "", {}, true);
+            << true << normalised("Caf\xC3\xA9 \xE2\x86\x92", "", {}, true);
         QTest::newRow("empty file") << QByteArray() << false << normalised("", "", {}, false);
     }
 
@@ -305,6 +309,11 @@ private slots:
         writeBytes(path, source);
         Access::normalize(path, ignore);
         QCOMPARE(readBytes(path), expected);
+        // Well-formed in the encoding it declares.
+        QXmlStreamReader xml(readBytes(path));
+        while (!xml.atEnd())
+            xml.readNext();
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     }
 
     void normalisingAMissingFileThrows()
