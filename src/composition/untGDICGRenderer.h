@@ -195,8 +195,9 @@ private:
     // Writes the drawn copy as a JPEG file; False (logged) when it could not be written.
     static bool ExportFrame(const IVideoFrame& oFrame, const QString& sFileName);
 
-    // Width and height in pixels of the text laid out in that font (size in pixels); 0 x 0 for
-    // a font family that is not installed, a size below 1 or an empty text.
+    // Width and height in pixels (rounded) of the text laid out in that font (size in pixels),
+    // one line per line break, never wrapped; 0 x 0 for a font family that is not installed or
+    // a size below 1.
     static QSize MeasureText(QPainter& oGraphics, const QString& sText, int iFontSize,
                              const QString& sFontName, bool bBold, bool bItalic);
     // The size from 1 to 500 whose measured height (bByHeight) or width comes closest to the

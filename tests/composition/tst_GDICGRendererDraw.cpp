@@ -299,22 +299,36 @@ private slots:
         QCOMPARE(item->FontSize(), 12);
     }
 
-    void unknownFontDrawsNothing()
+    // A family that is not installed draws nothing (outline included) and fits to size 0; a
+    // name the font configuration maps onto an installed family (Arial onto Liberation Sans,
+    // from scripts/setup.sh) is drawn.
+    void fontFamilyMustBeInstalled_data()
     {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("not installed") << "No Such Family At All" << false;
+        QTest::newRow("mapped by the configuration") << "Arial" << true;
+    }
+    void fontFamilyMustBeInstalled()
+    {
+        QFETCH(QString, family);
+        QFETCH(bool, drawn);
         TGDICGRenderer store;
-        auto item = text(QStringLiteral("Teste"), 30, QPoint(100, 100));
-        item->SetFontName(QStringLiteral("No Such Family At All"));
+        auto item = text(QStringLiteral("Teste"), 30, QPoint(100, 100), QSize(200, 40));
+        item->SetFontName(family);
         store.AddToQueue(item);
         store.AddToQueue(box(QRect(10, 10, 10, 10), 0x00FF00, 0, TItemGC::Ignore, "Depois"));
         store.SetSelectedObjectName(QStringLiteral("Texto"));
         store.SetForceFontSizeFitWidthHeight(QStringLiteral("Texto"), true);
 
-        const QImage image = drawn(store);
+        const QImage image = ::drawn(store);
         QVERIFY(!image.isNull());
-        QCOMPARE(item->FontSize(), 0);
-        QCOMPARE(QSize(item->Width(), item->Height()), QSize(0, 0));
-        // Neither the text nor its outline; the next item is drawn.
-        QCOMPARE(inkBox(image), QRect(10, 10, 10, 10));
+        QCOMPARE(item->FontSize() > 0, drawn);
+        QCOMPARE(item->Width() > 0 && item->Height() > 0, drawn);
+        // The next item is drawn either way.
+        QVERIFY(nearColor(image.pixel(15, 15), 0, 255, 0));
+        const QRect area(50, 50, 250, 150);
+        QCOMPARE(inkBox(image, area).isEmpty(), !drawn);
     }
 
     void economyModeDrawsWithoutSmoothing_data()
