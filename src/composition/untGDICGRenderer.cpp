@@ -1,5 +1,6 @@
 #include "composition/untGDICGRenderer.h"
 
+#include "composition/ImageFileCache.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "shared/ZoltXMLSerializer.h"
@@ -34,7 +35,8 @@ void CheckIndex(int iIndex, qsizetype count)
 } // namespace
 
 TGDICGRenderer::TGDICGRenderer()
-    : m_vsCSVInfo(std::make_unique<TTable>()), m_vsTXTInfo(std::make_unique<TTable>())
+    : m_fnNow(&Clock::now), m_oImageCache(std::make_unique<ImageFileCache>()),
+      m_vsCSVInfo(std::make_unique<TTable>()), m_vsTXTInfo(std::make_unique<TTable>())
 {
     {
         QMutexLocker lock(&m_oTablesLock);
@@ -241,31 +243,36 @@ void TGDICGRenderer::SetupCompositionTimer(double dInit)
 {
     QMutexLocker lock(&m_oLock);
     m_dCompositionStart = dInit;
+    m_bNotifyCompostionEnd = true;
 }
 
 void TGDICGRenderer::RestartCompositionTimer()
 {
-    const double now = Clock::now();
+    const double now = Now();
     QMutexLocker lock(&m_oLock);
     m_dCompositionStart = now;
+    m_bNotifyCompostionEnd = true;
 }
 
 void TGDICGRenderer::StopCompositionTimer()
 {
     QMutexLocker lock(&m_oLock);
     m_dCompositionStart = -1.0;
+    // A stopped clock reads as Now + 1 day, which would pass any end: no event until the next
+    // run.
+    m_bNotifyCompostionEnd = false;
 }
 
 double TGDICGRenderer::GetCompositionTiming() const
 {
-    const double now = Clock::now();
+    const double now = Now();
     QMutexLocker lock(&m_oLock);
     return now - m_dCompositionStart;
 }
 
 void TGDICGRenderer::ForceOutOfComposition()
 {
-    const double now = Clock::now();
+    const double now = Now();
     QMutexLocker lock(&m_oLock);
     if (m_dEndOfComposition > now - m_dCompositionStart)
         m_dCompositionStart = now - m_dStartOutComposition;
@@ -282,18 +289,26 @@ void TGDICGRenderer::SetForceFontSizeFitWidthHeight(const QString& sObjectName, 
     QMutexLocker lock(&m_oLock);
     m_sForceFontSizeFitObject = sObjectName;
     m_bForceFontSizeFitVertical = bVertical;
+    ++m_iTextSettingsSerial;
 }
 
 void TGDICGRenderer::SetIgnoreCenterTextUpdate(bool bIgnore)
 {
     QMutexLocker lock(&m_oLock);
     m_bIgnoreCenterTextUpdate = bIgnore;
+    ++m_iTextSettingsSerial;
 }
 
 void TGDICGRenderer::SetExportToImageFile(const QString& sExportImageFileName)
 {
     QMutexLocker lock(&m_oLock);
     m_sExportImageFileName = sExportImageFileName;
+}
+
+void TGDICGRenderer::SetOnEndCompostion(TStoreNotifyEvent fnEvent)
+{
+    QMutexLocker lock(&m_oLock);
+    FOnCompositionEnd = std::move(fnEvent);
 }
 
 double TGDICGRenderer::GetEndOfComposition() const

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "composition/untClassesGC.h"
+#include "video/IVideoFrame.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QMutex>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+
+class ImageFileCache;
+class QPainter;
 
 // The composition store: the ordered item list (index 0 at the back of the stacking order, the
 // last index at the front), composition load and save, the serializer text of undo snapshots and
@@ -18,7 +24,8 @@
 // background tasks at once (a lock guards them); an item itself is used by one thread at a time.
 // The store also generates the character generator's item XML with the content files of its
 // tickers (in "GC_Temp/" of the per-user folder) and keeps the CSV and TXT data tables of its
-// special texts; no file is read or written while the lock is held.
+// special texts; no file is read or written while the lock is held. It can also draw its items
+// onto video frames itself (DrawOnFrame), apart from the character generator.
 class TGDICGRenderer
 {
 public:
@@ -35,6 +42,9 @@ public:
     // descriptions left out; feed files of earlier days are deleted from the content folder.
     TGDICGRenderer();
     ~TGDICGRenderer();
+
+    // The end-of-composition event; Sender is the store. Called on the thread that draws.
+    using TStoreNotifyEvent = std::function<void(TGDICGRenderer* Sender)>;
     TGDICGRenderer(const TGDICGRenderer&) = delete;
     TGDICGRenderer& operator=(const TGDICGRenderer&) = delete;
 
@@ -72,6 +82,8 @@ public:
     QString GetXMLCode() const;
 
     // ---- The composition clock (date-times in days) ----
+    // Setting or restarting the clock starts a composition run: it arms the end-of-composition
+    // event; stopping the clock disarms it.
     void SetupCompositionTimer(double dInit);
     void RestartCompositionTimer();
     void StopCompositionTimer();
@@ -86,6 +98,27 @@ public:
     void SetForceFontSizeFitWidthHeight(const QString& sObjectName, bool bVertical);
     void SetIgnoreCenterTextUpdate(bool bIgnore);
     void SetExportToImageFile(const QString& sExportImageFileName);
+
+    // ---- Drawing the items onto frames ----
+    // Draws every item, in list order, onto a copy of FrameIn (cloned in mode 0x312, 32-bit BGRA
+    // with straight alpha, drawn through QPainter on the copy's own pixels) and returns the copy.
+    // FrameIn itself comes back, never modified, when nothing was drawn: no frame, an empty list,
+    // a load in progress, no frame geometry taken yet, a frame smaller than that geometry, or an
+    // error (logged; a failed export included). bInit takes the geometry (width, height, row
+    // bytes) from this frame: pass True on the first call and whenever the size changes.
+    // bCPUEconomy draws without antialiasing and smooth scaling. Item fades follow the
+    // composition clock (started by the first draw when it was 0). A pending export is written
+    // once as a JPEG file and kept for the next frame when that fails.
+    // Threading: may run on a frame thread while other threads edit the list. The items are
+    // copied under the store's lock, drawn from the copies, and what drawing changes in them
+    // (measured sizes, centred positions, fitted font sizes) is written back under the lock,
+    // only into items still in the list; OnChangeFont of a fitted text runs on the drawing
+    // thread, after the lock is released. Another thread that writes an item's properties
+    // directly must not do so while frames are drawn.
+    VideoFramePtr DrawOnFrame(const VideoFramePtr& FrameIn, bool bCPUEconomy, bool bInit);
+    // The end-of-composition event: fired once per composition run, by the first draw after the
+    // composition's end (GetEndOfComposition) has passed. Safe from any thread.
+    void SetOnEndCompostion(TStoreNotifyEvent fnEvent);
 
     // ---- Character-generator item XML ----
     // The item part of the generator document: one cg-item per item in list order, then the
@@ -141,6 +174,50 @@ private:
 
     QList<ItemPtr> Snapshot() const;
     static ItemPtr CreateBlank(const QString& sClass);
+    // The store's clock: the current local date-time in days.
+    double Now() const { return m_fnNow(); }
+
+    // Frame drawing (untGDICGRenderer_Draw.cpp). The painter stands for the frame copy.
+    struct DrawnItem;
+    struct FrameState;
+    void SetupGraphics(QPainter& oGraphics, bool bCPUEconomy);
+    void DrawItems(QPainter& oGraphics, FrameState& state, QList<DrawnItem>& items);
+    void DrawItem(QPainter& oGraphics, FrameState& state, DrawnItem& item);
+    double GetFadeFactor(const DrawnItem& item, const FrameState& state) const;
+    void CheckCompositionEnd(const FrameState& state);
+    // The text of a special text; throws when a data file cannot be read.
+    QString GetMacroText(int iIndex, TItemGC::TSpecialTextMacro oMacro, int iX, int iY,
+                         const QString& sText);
+    // Copies the list and the drawing settings under the lock; starts the clock when it was 0.
+    QList<DrawnItem> takeDrawSnapshot(FrameState& state);
+    // Writes what drawing changed back into the items still in the list, under the lock.
+    void writeBack(const FrameState& state, const QList<DrawnItem>& items);
+    // Writes the drawn copy as a JPEG file; False (logged) when it could not be written.
+    static bool ExportFrame(const IVideoFrame& oFrame, const QString& sFileName);
+
+    // Width and height in pixels (rounded) of the text laid out in that font (size in pixels),
+    // one line per line break, never wrapped; 0 x 0 for a font family that is not installed or
+    // a size below 1.
+    static QSize MeasureText(QPainter& oGraphics, const QString& sText, int iFontSize,
+                             const QString& sFontName, bool bBold, bool bItalic);
+    // The size from 1 to 500 whose measured height (bByHeight) or width comes closest to the
+    // target, the smaller one on ties; 0 for a font family that is not installed.
+    static int FitFontSize(QPainter& oGraphics, int iWidth, int iHeight, const QString& sText,
+                           const QString& sFontName, bool bBold, bool bItalic, bool bByHeight);
+    // Draws the text with its top-left corner at (x, y): no wrapping, no clipping. Throws for a
+    // font family that is not installed.
+    static void DrawItemText(QPainter& oGraphics, const QString& sText, int iFontSize, int iX,
+                             int iY, TColor oColor, double dAlfa, const QString& sFontName,
+                             bool bBold, bool bItalic);
+    static void FillItemRectangle(QPainter& oGraphics, int iX, int iY, int iWidth, int iHeight,
+                                  TColor oColor1, TColor oColor2, double dAlfa,
+                                  TItemGC::TGradientType oGradient);
+    // Draws the image file scaled to (x, y, w, h) at the alpha; a size of 0 x 0 becomes the
+    // image's own. Throws when the file cannot be loaded.
+    void DrawImageFile(QPainter& oGraphics, const QString& sFileName, int iX, int iY, int& iWidth,
+                       int& iHeight, double dAlfa);
+    static void DrawOutline(QPainter& oGraphics, int iX, int iY, int iWidth, int iHeight,
+                            double dPenWidth, TColor oColor, double dAlfa, bool bDashed);
 
     // Item XML.
     static void AppendLine(QString& sText, const QString& sLine);
@@ -200,6 +277,20 @@ private:
     QString m_sCompositionFileName;
     double m_dStartOutComposition = 0.0;
     std::atomic<bool> m_bIgnoreDesc{true};
+
+    // Frame drawing. The clock and the geometry are read and written under m_oLock; the
+    // settings serial counts the writes of the one-shot text settings, so that a draw does not
+    // undo a write made while it ran.
+    std::function<double()> m_fnNow;
+    int m_iVideoWidth = 0;
+    int m_iVideoHeight = 0;
+    int m_iRowBytes = 0;
+    quint64 m_iTextSettingsSerial = 0;
+    bool m_bNotifyCompostionEnd = false;
+    TStoreNotifyEvent FOnCompositionEnd;
+    std::atomic<int> m_iControlCSVCounter{0};
+    std::atomic<int> m_iControlTXTCounter{0};
+    std::unique_ptr<ImageFileCache> m_oImageCache;
 
     // The data tables have their own lock: the frame renderer re-checks them while it draws.
     mutable QMutex m_oTablesLock;
