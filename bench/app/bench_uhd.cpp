@@ -47,17 +47,27 @@ quint64 floorRead(const uchar* s, size_t bytes)
     return sum;
 }
 
-// Straight-alpha source over an opaque destination, rounded as the frame's overlay rounds.
-void floorBlend(uchar* __restrict d, const uchar* __restrict s, size_t pixels)
+// Straight-alpha source over an opaque destination, rounded as the frame's overlay rounds. The
+// source's alpha is first spread over the three colour bytes of a block of pixels, so that the
+// blend itself is one loop over bytes in 16-bit arithmetic.
+void floorBlend(uchar* d, const uchar* s, size_t pixels)
 {
-    for (size_t i = 0; i < pixels; ++i) {
-        const quint16 a = s[i * 4 + 3];
-        const quint16 inv = quint16(255 - a);
-        for (int c = 0; c < 3; ++c) {
-            const quint16 x = quint16(s[i * 4 + c] * a + d[i * 4 + c] * inv + 128);
-            d[i * 4 + c] = uchar((x + (x >> 8)) >> 8);
+    constexpr size_t Block = 64;
+    alignas(16) quint32 spread[Block];
+    for (size_t i0 = 0; i0 < pixels; i0 += Block) {
+        const size_t m = std::min(Block, pixels - i0);
+        const quint32* sp = reinterpret_cast<const quint32*>(s) + i0;
+        for (size_t i = 0; i < m; ++i) {
+            const quint32 a = sp[i] >> 24;
+            spread[i] = a | a << 8 | a << 16; // the alpha byte blends with 0: it stays 255
         }
-        d[i * 4 + 3] = 255;
+        uchar* __restrict db = d + i0 * 4;
+        const uchar* __restrict sb = s + i0 * 4;
+        const uchar* __restrict ab = reinterpret_cast<const uchar*>(spread);
+        for (size_t j = 0; j < m * 4; ++j) {
+            const quint16 x = quint16(sb[j] * ab[j] + db[j] * (255 - ab[j]) + 128);
+            db[j] = uchar((x + (x >> 8)) >> 8);
+        }
     }
 }
 
