@@ -137,20 +137,25 @@ std::shared_ptr<IVideoFrame> editorGuide(int width, int height)
     return DrawSafeArea(Qt::white, *IVideoFrame::create(VideoProps::ofSize(width, height)));
 }
 
-// What the playback loop does to lay the guide over the generator's output before it hands the
-// frame to the preview.
+// What the playback loop does for the guide before it hands the frame to the preview: nothing
+// any more, the preview lays the guide while it reduces the frame.
 std::shared_ptr<IVideoFrame> guideStage(const std::shared_ptr<IVideoFrame>& output,
-                                        const IVideoFrame& guide,
-                                        const std::vector<IVideoFrame::PixelRun>& runs)
+                                        const std::shared_ptr<const FrameOverlay>&)
 {
-    auto shown = output->clone(IVideoFrame::CloneOutput);
-    shown->overlayRuns(guide, runs, 0, 0, 1.0);
-    return shown;
+    return output;
 }
 
-void handOver(VideoPreview& preview, std::shared_ptr<IVideoFrame> shown)
+void handOver(VideoPreview& preview, std::shared_ptr<IVideoFrame> shown,
+              const std::shared_ptr<const FrameOverlay>& guide)
 {
-    preview.receiveFrame(std::move(shown), 0);
+    preview.receiveFrame(std::move(shown), guide, 0);
+}
+
+// The preview's picture of the frame handed over (made at its first paint or inspection, on the
+// UI thread).
+void makePicture(VideoPreview& preview)
+{
+    preview.shownImage();
 }
 
 struct Row
@@ -193,24 +198,37 @@ std::vector<Row> stageTable(VideoPreview& preview, const QString& composition, i
     volatile quint64 sink = 0;
     const auto readPass = [&] { sink = sink + floorRead(video->constBuffer(), bytes); };
 
-    auto guide = editorGuide(w, h);
-    const auto runsOfGuide = guide->visibleRuns();
+    const auto guide = FrameOverlay::of(editorGuide(w, h));
     {
-        const auto [ours, floor] = interleaved(
-            runs, [&] { guideStage(video, *guide, runsOfGuide); }, readPass);
-        rows.push_back({QStringLiteral("safe-area guide stage, 2160p"), ours,
-                        QStringLiteral("one read pass"), floor});
-    }
-    {
-        // Two frames in turn with different times: each hand-over makes a new picture.
+        // Two frames in turn with different times: each hand-over makes a new picture. The
+        // guide's stage is what the hand-over with the guide costs beyond the one without.
         auto other = video->clone();
         other->setTime({1, 0});
         int turn = 0;
-        const auto [ours, floor] = interleaved(
-            runs, [&] { handOver(preview, (turn++ % 2) ? other : video); }, readPass);
+        std::vector<double> plain, guided, read;
+        for (int r = 0; r < runs; ++r) {
+            plain.push_back(elapsedMs([&] {
+                handOver(preview, (turn++ % 2) ? other : video, nullptr);
+                makePicture(preview);
+            }));
+            read.push_back(elapsedMs(readPass));
+            guided.push_back(elapsedMs([&] {
+                auto shown = guideStage((turn++ % 2) ? other : video, guide);
+                handOver(preview, shown, guide);
+                makePicture(preview);
+            }));
+        }
         QCoreApplication::processEvents();
-        rows.push_back({QStringLiteral("preview hand-over (2x2 reduce), 2160p"), ours,
-                        QStringLiteral("one read pass"), floor});
+        const Spread p = spreadOf(plain), g = spreadOf(guided);
+        rows.push_back({QStringLiteral("safe-area guide stage, 2160p (hand-over with the guide "
+                                       "less without)"),
+                        {g.median - p.median, g.low - p.low, g.high - p.high},
+                        QStringLiteral("one read pass"),
+                        spreadOf(read)});
+        rows.push_back({QStringLiteral("preview hand-over and its picture (2x2 reduce), 2160p"), p,
+                        QStringLiteral("one read pass"), spreadOf(read)});
+        rows.push_back({QStringLiteral("preview hand-over and its picture with the guide, 2160p"),
+                        g, QStringLiteral("one read pass"), spreadOf(read)});
     }
     {
         auto charGen = std::make_shared<CharGen>();
@@ -245,7 +263,7 @@ std::vector<Row> stageTable(VideoPreview& preview, const QString& composition, i
 
 struct PassStages
 {
-    std::vector<double> reader, generator, guide, handOver, pass;
+    std::vector<double> reader, generator, guide, handOver, pass, picture;
 };
 
 // Passes as the playback thread makes them, each stage timed; the paints and the rest are not.
@@ -256,8 +274,7 @@ PassStages timedPasses(const Case& c, const QString& composition, VideoPreview& 
     auto charGen = std::make_shared<CharGen>();
     CharGenMirror::LoadXMLInChargen(charGen.get(), composition, c.width, c.height);
     const VideoProps props = VideoProps::ofSize(c.width, c.height, c.rate);
-    auto guide = editorGuide(c.width, c.height);
-    const auto runsOfGuide = guide->visibleRuns();
+    const auto guide = FrameOverlay::of(editorGuide(c.width, c.height));
     PassStages s;
     const int settle = 25;
     for (int i = 0; i < passes + settle; ++i) {
@@ -269,16 +286,18 @@ PassStages timedPasses(const Case& c, const QString& composition, VideoPreview& 
         const qint64 t1 = t.nsecsElapsed();
         std::shared_ptr<IVideoFrame> output = charGen->processFrame(std::move(frame));
         const qint64 t2 = t.nsecsElapsed();
-        std::shared_ptr<IVideoFrame> shown = guideStage(output, *guide, runsOfGuide);
+        std::shared_ptr<IVideoFrame> shown = guideStage(output, guide);
         const qint64 t3 = t.nsecsElapsed();
-        handOver(preview, std::move(shown));
+        handOver(preview, std::move(shown), guide);
         const qint64 t4 = t.nsecsElapsed();
+        const double pictureMs = elapsedMs([&] { makePicture(preview); });
         if (i >= settle) {
             s.reader.push_back(double(t1) / 1e6);
             s.generator.push_back(double(t2 - t1) / 1e6);
             s.guide.push_back(double(t3 - t2) / 1e6);
             s.handOver.push_back(double(t4 - t3) / 1e6);
             s.pass.push_back(double(t4) / 1e6);
+            s.picture.push_back(pictureMs);
         }
         output.reset();
         QCoreApplication::processEvents(); // the paints, as the UI thread makes them meanwhile
@@ -327,17 +346,19 @@ int main(int argc, char** argv)
     std::printf("\nThe loop at 2160p50 with the %d ms rest: %d timed passes on this thread, then "
                 "%.0f s of the playback thread; median (lowest-highest), ms\n\n",
                 int(PlaybackLoop::kRest.count()), passes, seconds);
-    std::printf("| File | Reader | Generator | Guide | Hand-over | Whole pass | Loop fps | "
-                "Dropped | Late |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| File | Reader | Generator | Guide | Hand-over | Whole pass | Preview picture "
+        "(UI thread) | Loop fps | Dropped | Late |\n|---|---|---|---|---|---|---|---|---|---|"
+        "\n");
     for (const Case& c : cases) {
         const PassStages s = timedPasses(c, composition, preview, passes);
         const Figures loop =
             runLoop(c, composition, preview, seconds, editorGuide(c.width, c.height));
-        std::printf("| %s | %s | %s | %s | %s | %s | %.1f | %d | %d |\n",
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %.1f | %d | %d |\n",
                     qPrintable(QFileInfo(c.file).fileName()), qPrintable(ms(spreadOf(s.reader))),
                     qPrintable(ms(spreadOf(s.generator))), qPrintable(ms(spreadOf(s.guide))),
                     qPrintable(ms(spreadOf(s.handOver))), qPrintable(ms(spreadOf(s.pass))),
-                    loop.fps, loop.dropped, loop.late);
+                    qPrintable(ms(spreadOf(s.picture))), loop.fps, loop.dropped, loop.late);
         std::fflush(stdout);
     }
     std::printf("\nload average at the end: %.2f\n", loadAverage());
