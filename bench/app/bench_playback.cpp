@@ -1,6 +1,6 @@
 // The editor's playback loop as it runs: the playback thread's passes (reader, generator with a
-// lower third, a crawl and a clock, the safe-area guide on a copy, the preview with its pacing
-// and its dropping of late frames) feeding a shown 960x540 preview whose paints run on this
+// lower third, a crawl and a clock, the safe-area guide laid by the preview, the preview with its
+// pacing and its dropping of late frames) feeding a shown 960x540 preview whose paints run on this
 // thread's event loop. For each file: frames shown per second, frames the preview dropped,
 // frames that came more than half a period late, and the process's CPU time per frame (every
 // thread: decoding, the pass, painting). Compared, in the same run and interleaved, with

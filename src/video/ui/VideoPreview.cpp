@@ -59,11 +59,11 @@ void flattenRowOf(quint32* dst, const uchar* row0, int stride, int w, int factor
     }
 }
 
-// Block row `by` of the picture made again where the overlay has visible pixels: the frame's
-// pixels under each stretch of touched blocks are copied to `work`, the overlay's pixels laid
-// over the copy and the copy reduced by the same rules as the whole rows. The overlay's runs
-// [first, last) are those of the block row's frame rows. Called right after the block row was
-// made from the whole rows, while those are still in the cache.
+// One row of the picture (dst, made from the `factor` frame rows from row0) made again where the
+// overlay has visible pixels: the frame's pixels under each stretch of touched blocks are copied
+// to `work`, the overlay's pixels laid over the copy and the copy reduced by the same rules as
+// the whole rows. The overlay's runs [first, last) are those of these frame rows. Called right
+// after the row was made from the frame alone, while its frame rows are still in the cache.
 void layOverlayRow(quint32* dst, const uchar* row0, int stride, int factor, int limitX,
                    const FrameOverlay& overlay, size_t first, size_t last,
                    const PixelLoops::AlphaScale& scale, std::vector<std::pair<int, int>>& spans,
@@ -109,7 +109,8 @@ void layOverlayRow(quint32* dst, const uchar* row0, int stride, int factor, int 
 // here; without an idle thread both run here. Returns when every band is done.
 void forRowBands(int rows, const std::function<void(int, int)>& work)
 {
-    // Below about a million pixels of picture (1080p reduced by 2) the split does not pay.
+    // A smaller picture (a 1080p frame reduced by 2 has 540 rows) is made here in one go: the
+    // split pays from a 2160p frame on.
     constexpr int MinRowsToSplit = 720;
     if (rows < MinRowsToSplit) {
         work(0, rows);
@@ -117,17 +118,11 @@ void forRowBands(int rows, const std::function<void(int, int)>& work)
     }
     const int half = rows / 2;
     QSemaphore done;
-    struct Band : QRunnable
-    {
-        std::function<void()> run_;
-        void run() override { run_(); }
-    } band;
-    band.setAutoDelete(false);
-    band.run_ = [&] {
+    // The pool owns the task it makes of the function; the function's last act is the release.
+    const bool helped = QThreadPool::globalInstance()->tryStart([&work, &done, half, rows] {
         work(half, rows);
         done.release();
-    };
-    const bool helped = QThreadPool::globalInstance()->tryStart(&band);
+    });
     work(0, half);
     if (helped)
         done.acquire();
