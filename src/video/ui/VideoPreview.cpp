@@ -6,12 +6,14 @@
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -117,17 +119,31 @@ void forRowBands(int rows, const std::function<void(int, int)>& work)
         return;
     }
     const int half = rows / 2;
-    QSemaphore done;
-    // The pool owns the task it makes of the function; the function's last act is the release.
-    const bool helped = QThreadPool::globalInstance()->tryStart([&work, &done, half, rows] {
+    // The hand-over to the pool thread and the end of its band are ordered through an atomic
+    // and a standard mutex, which ThreadSanitizer sees (QThreadPool's and QSemaphore's own
+    // ordering happens inside Qt, which it does not).
+    struct Helper
+    {
+        std::atomic<bool> published{false};
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+    } helper;
+    helper.published.store(true, std::memory_order_release);
+    const bool helped = QThreadPool::globalInstance()->tryStart([&helper, &work, half, rows] {
+        helper.published.load(std::memory_order_acquire); // pairs with the store above
         work(half, rows);
-        done.release();
+        std::lock_guard lock(helper.mutex);
+        helper.done = true;
+        helper.finished.notify_one();
     });
     work(0, half);
-    if (helped)
-        done.acquire();
-    else
+    if (helped) {
+        std::unique_lock lock(helper.mutex);
+        helper.finished.wait(lock, [&helper] { return helper.done; });
+    } else {
         work(half, rows);
+    }
 }
 
 QImage flatten(const IVideoFrame& frame, int factor, bool blendLines,
