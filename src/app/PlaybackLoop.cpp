@@ -17,9 +17,9 @@ struct PlaybackLoop::Shared
     VideoPreview* preview = nullptr;
     VideoProps videoProps;
     std::shared_ptr<IVideoFrame> frameSafeArea;
-    // The guide's visible pixels, found once when the guide is set: the overlay of each frame
-    // walks only these (a guide of thin lines covers a few percent of the picture).
-    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> safeAreaRuns;
+    // The guide with its visible pixels, found once when the guide is set: the preview lays
+    // only these over each frame (a guide of thin lines covers a few percent of the picture).
+    std::shared_ptr<const FrameOverlay> safeAreaOverlay;
     std::shared_ptr<IVideoFrame> transpFrame;
     bool useSafeArea = true;
     QString fileSnapshot;
@@ -107,14 +107,12 @@ void PlaybackLoop::updateVideoProps(const std::function<void(VideoProps&)>& chan
 void PlaybackLoop::setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame)
 {
     // Found outside the lock; the frame is not written to any more, so its runs stay true.
-    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pRuns;
-    if (pFrame)
-        pRuns = std::make_shared<const std::vector<IVideoFrame::PixelRun>>(pFrame->visibleRuns());
+    std::shared_ptr<const FrameOverlay> pOverlay = FrameOverlay::of(pFrame);
     std::shared_ptr<IVideoFrame> pOld;
-    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pOldRuns;
+    std::shared_ptr<const FrameOverlay> pOldOverlay;
     QMutexLocker lock(&m_lock);
     pOld = std::exchange(m_shared->frameSafeArea, std::move(pFrame));
-    pOldRuns = std::exchange(m_shared->safeAreaRuns, std::move(pRuns));
+    pOldOverlay = std::exchange(m_shared->safeAreaOverlay, std::move(pOverlay));
 }
 
 std::shared_ptr<IVideoFrame> PlaybackLoop::safeAreaFrame() const
@@ -200,9 +198,11 @@ void PlaybackLoop::runPass()
             // The step ends in a pause, the request becomes the relative step and the end of
             // the stream pauses or loops, each unless the user changed it meanwhile.
             const FrameTime oTime = pFrame->time();
+            const VideoProps props = pFrame->videoProps();
             pState->frameDelivered(request, oTime.endOfStream());
-            waited = present(inputs.charGen->processFrame(pFrame), inputs);
-            noteVideoSize(pFrame->videoProps());
+            // Handed over: a frame nobody else holds is drawn on in place.
+            waited = present(inputs.charGen->processFrame(std::move(pFrame)), inputs);
+            noteVideoSize(props);
             if (++m_iPassCounter >= 5) {
                 m_iPassCounter = 0;
                 emit positionReached(oTime);
@@ -222,36 +222,27 @@ void PlaybackLoop::runPass()
 std::chrono::nanoseconds PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput,
                                                const PassInputs& inputs)
 {
-    std::shared_ptr<IVideoFrame> pSafeArea;
-    std::shared_ptr<const std::vector<IVideoFrame::PixelRun>> pSafeAreaRuns;
+    std::shared_ptr<const FrameOverlay> pSafeArea;
     QString sSnapshot;
     {
         QMutexLocker lock(&m_lock);
-        if (m_shared->useSafeArea) {
-            pSafeArea = m_shared->frameSafeArea;
-            pSafeAreaRuns = m_shared->safeAreaRuns;
-        }
+        if (m_shared->useSafeArea)
+            pSafeArea = m_shared->safeAreaOverlay;
         sSnapshot = std::exchange(m_shared->fileSnapshot, QString());
     }
-    std::shared_ptr<IVideoFrame> pShown;
+    // The preview lays the guide while it makes its picture: the generator's frame and the
+    // snapshot stay without it, and no copy of the frame is made for it.
+    std::shared_ptr<IVideoFrame> pShown = pOutput;
     if (pOutput && m_pLastOutput && pSafeArea == m_pLastSafeArea &&
         sameOutput(*pOutput, *m_pLastOutput)) {
         // A still background under a still composition: the frame shown last is this one.
         pShown = m_pLastShown;
-    } else if (pSafeArea && pOutput) {
-        // The guide goes on a copy: the generator's frame and the snapshot stay without it.
-        pShown = pOutput->clone(IVideoFrame::CloneOutput);
-        // Only the guide's visible pixels change the copy: the same result as the overlay of
-        // the whole guide frame.
-        pShown->overlayRuns(*pSafeArea, *pSafeAreaRuns, 0, 0, 1.0);
-    } else {
-        pShown = pOutput;
     }
     m_pLastOutput = pOutput;
     m_pLastSafeArea = pSafeArea;
     m_pLastShown = pShown;
     std::chrono::nanoseconds waited{0};
-    const bool bShown = inputs.preview->receiveFrame(pShown, -1, &waited);
+    const bool bShown = inputs.preview->receiveFrame(pShown, pSafeArea, -1, &waited);
     // The request is served once, even when the file cannot be written.
     if (!sSnapshot.isEmpty() && pOutput && !pOutput->saveToFile(sSnapshot))
         qCWarning(lcApp).noquote() << "The snapshot could not be written to" << sSnapshot;

@@ -47,10 +47,11 @@ public:
     // Changes the record in place under the lock; the next request sees the whole change.
     void updateVideoProps(const std::function<void(VideoProps&)>& change);
 
-    // The safe-area guide drawn over a copy of each output frame while on. A change of the
-    // guide is a new frame: a frame handed over here is not written to any more. Its visible
-    // pixels are found here, on the caller's thread (one pass over the frame), so that each
-    // output frame is blended only where the guide has pixels.
+    // The safe-area guide laid over each output frame in the preview's picture while on (the
+    // output frame itself stays without it). A change of the guide is a new frame: a frame
+    // handed over here is not written to any more. Its visible pixels are found here, on the
+    // caller's thread (one pass over the frame), so that only the picture's pixels under them
+    // are made again.
     void setSafeAreaFrame(std::shared_ptr<IVideoFrame> pFrame);
     std::shared_ptr<IVideoFrame> safeAreaFrame() const;
     void setUseSafeArea(bool bUse);
@@ -119,9 +120,9 @@ private:
     std::function<void()> m_onVideoSizeChanged; // set before the first pass, then only read
     RestFunction m_rest;                        // set before the first pass, then only read
     // The last output frame, the guide laid over it and the frame the preview got (playback
-    // thread only): an output with the same pixels under the same guide is shown again as it
-    // was, without a new copy and overlay.
+    // thread only): an output with the same pixels under the same guide is handed over as the
+    // frame the preview already shows.
     std::shared_ptr<IVideoFrame> m_pLastOutput;
-    std::shared_ptr<IVideoFrame> m_pLastSafeArea;
+    std::shared_ptr<const FrameOverlay> m_pLastSafeArea;
     std::shared_ptr<IVideoFrame> m_pLastShown;
 };

@@ -1,5 +1,7 @@
 #include "chargen/CgCompositor.h"
 
+#include "video/PixelLoops.h"
+
 #include <QPainter>
 #include <QRegion>
 
@@ -12,6 +14,9 @@ bool premultiplyRect(QImage& image, const QRect& rect)
     bool any = false;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        // Rows of opaque video are told apart in one vectorised pass.
+        if (PixelLoops::allOpaque(reinterpret_cast<const uchar*>(line + rect.left()), rect.width()))
+            continue;
         for (int x = rect.left(); x <= rect.right(); ++x) {
             const QRgb p = line[x];
             if (qAlpha(p) != 255) {

@@ -302,6 +302,10 @@ std::shared_ptr<IVideoFrame> CharGen::processFrame(std::shared_ptr<IVideoFrame> 
 {
     if (!frame)
         return {};
+    // Only the caller holds the frame (it was handed over with std::move): nobody reads it
+    // afterwards, so the items are drawn on it in place. A frame anyone else holds (the reader's
+    // paused or still picture, a frame given out here before) is never written to.
+    const bool handedOver = frame.use_count() == 1;
     Scene scene = nextScene();
     std::shared_ptr<IVideoFrame> out;
     {
@@ -312,7 +316,7 @@ std::shared_ptr<IVideoFrame> CharGen::processFrame(std::shared_ptr<IVideoFrame> 
             out = m_lastOutput;
     }
     if (!out) {
-        out = frame->clone();
+        out = handedOver ? frame : frame->clone();
         QImage image = out->image();
         CgCompositor::draw(image, scene.placed);
         std::lock_guard lock(m_outputMutex);

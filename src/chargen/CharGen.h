@@ -65,9 +65,12 @@ public:
     void registerCallback(std::shared_ptr<ICharGenCallback> callback);
     void unregisterCallback(const std::shared_ptr<ICharGenCallback>& callback);
 
-    // The input with every shown item drawn, as a frame of its own. Null for a null input. The
-    // same input frame under items drawn exactly as last time gives the frame given last time
-    // (a still background under a still composition): frames given out are not written to.
+    // The input with every shown item drawn. Null for a null input. A frame handed over as its
+    // only holder (std::move, use_count() 1: the reader's frames in play) is drawn on in place
+    // and returned; a frame anyone else still holds (a paused or still picture the reader keeps)
+    // is only read: the items are drawn on a copy of it. The same input frame under items drawn
+    // exactly as last time gives the frame given last time (a still background under a still
+    // composition): frames given out are not written to.
     std::shared_ptr<IVideoFrame> processFrame(std::shared_ptr<IVideoFrame> frame);
 
     // Draws every shown item onto a 32-bit picture in place (what processFrame does to its copy

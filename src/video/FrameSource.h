@@ -26,5 +26,7 @@ public:
     virtual double duration() const = 0;
     // The frame for the request, or null when there is none. The frame may be one the source
     // keeps and gives again (a paused or still picture): callers read it and never write to it.
+    // A frame the source does not keep (the frames of moving video) comes with the caller as
+    // its only holder (use_count() 1): that one the caller may write to.
     virtual std::shared_ptr<IVideoFrame> frame(const FrameRequest& request) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/SafeFile.h"
 #include "video/FrameBufferPool.h"
+#include "video/PixelLoops.h"
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -38,17 +39,6 @@ qint64 FrameTime::fromSeconds(double seconds)
 {
     return qint64(std::llround(seconds * 1e7));
 }
-
-namespace {
-
-// Rounded x / 255 for 0 <= x <= 255 * 255, without a division.
-inline uchar div255(int x)
-{
-    x += 128;
-    return uchar((x + (x >> 8)) >> 8);
-}
-
-} // namespace
 
 IVideoFrame::IVideoFrame(Token, const VideoProps& props, FrameTime time)
     : m_props(props), m_time(time)
@@ -167,40 +157,18 @@ int alphaFactor(double alpha)
     return alpha >= 1.0 ? 256 : int(std::lround(alpha * 256.0));
 }
 
-// Lays n source pixels over n destination pixels ("source over", straight alpha).
-void blendPixels(uchar* d, const uchar* s, int n, int factor)
-{
-    for (int i = 0; i < n; ++i, d += 4, s += 4) {
-        const int a = (s[3] * factor) >> 8; // effective source alpha, 0..255
-        if (a == 0)
-            continue;
-        if (a == 255) {
-            std::memcpy(d, s, 4);
-            continue;
-        }
-        const int inv = 255 - a;
-        const int da = d[3];
-        if (da == 255) {
-            for (int c = 0; c < 3; ++c)
-                d[c] = div255(s[c] * a + d[c] * inv);
-            continue;
-        }
-        // General straight-alpha composition over a partly transparent destination.
-        const int outA255 = a * 255 + da * inv; // result alpha times 255
-        if (outA255 == 0)
-            continue;
-        for (int c = 0; c < 3; ++c)
-            d[c] = uchar((s[c] * a * 255 + d[c] * da * inv + outA255 / 2) / outA255);
-        d[3] = uchar((outA255 + 127) / 255);
-    }
-}
-
 } // namespace
 
 void IVideoFrame::overlay(const IVideoFrame& source, int x, int y, double alpha)
 {
     if (!(alpha > 0.0) || !m_data || !source.m_data)
         return;
+    if (&source == this) {
+        // The blend loops read and write different pixels: a frame laid over itself is read
+        // from a copy.
+        overlay(*clone(), x, y, alpha);
+        return;
+    }
     const int factor = alphaFactor(alpha);
     const int x0 = qMax(0, x), y0 = qMax(0, y);
     const int x1 = qMin(width(), x + source.width());
@@ -211,7 +179,7 @@ void IVideoFrame::overlay(const IVideoFrame& source, int x, int y, double alpha)
         uchar* d = m_data + qsizetype(dy) * rowBytes() + qsizetype(x0) * 4;
         const uchar* s =
             source.m_data + qsizetype(dy - y) * source.rowBytes() + qsizetype(x0 - x) * 4;
-        blendPixels(d, s, x1 - x0, factor);
+        PixelLoops::sourceOver(d, s, x1 - x0, factor);
     }
 }
 
@@ -243,6 +211,10 @@ void IVideoFrame::overlayRuns(const IVideoFrame& source, const std::vector<Pixel
 {
     if (!(alpha > 0.0) || !m_data || !source.m_data)
         return;
+    if (&source == this) {
+        overlayRuns(*clone(), runs, x, y, alpha);
+        return;
+    }
     const int factor = alphaFactor(alpha);
     for (const PixelRun& run : runs) {
         // Clipped to the source, then to this frame.
@@ -257,7 +229,7 @@ void IVideoFrame::overlayRuns(const IVideoFrame& source, const std::vector<Pixel
             continue;
         uchar* d = m_data + qsizetype(dy) * rowBytes() + qsizetype(sx0 + x) * 4;
         const uchar* s = source.m_data + qsizetype(run.y) * source.rowBytes() + qsizetype(sx0) * 4;
-        blendPixels(d, s, sx1 - sx0, factor);
+        PixelLoops::sourceOver(d, s, sx1 - sx0, factor);
     }
 }
 
@@ -278,4 +250,21 @@ std::shared_ptr<IVideoFrame> IVideoFrame::scaled(int newWidth, int newHeight) co
     frame->m_time = m_time;
     frame->setAudio(m_audio, m_audioRate, m_audioChannels);
     return frame;
+}
+
+std::shared_ptr<const FrameOverlay> FrameOverlay::of(std::shared_ptr<const IVideoFrame> frame)
+{
+    if (!frame)
+        return nullptr;
+    auto overlay = std::make_shared<FrameOverlay>();
+    overlay->runs = frame->visibleRuns();
+    overlay->starts.reserve(overlay->runs.size());
+    for (const IVideoFrame::PixelRun& run : overlay->runs) {
+        overlay->starts.push_back(qsizetype(overlay->pixels.size()));
+        const quint32* row = reinterpret_cast<const quint32*>(frame->constBuffer() +
+                                                              qsizetype(run.y) * frame->rowBytes());
+        overlay->pixels.insert(overlay->pixels.end(), row + run.x0, row + run.x1);
+    }
+    overlay->frame = std::move(frame);
+    return overlay;
 }

@@ -148,3 +148,20 @@ private:
 };
 
 using VideoFramePtr = std::shared_ptr<IVideoFrame>;
+
+// A picture laid over other frames at their top-left corner (the safe-area guide): the frame and
+// the runs of its visible pixels, found once when it is made. Neither is written to afterwards,
+// so it may be shared between threads.
+struct FrameOverlay
+{
+    std::shared_ptr<const IVideoFrame> frame;
+    std::vector<IVideoFrame::PixelRun> runs; // frame->visibleRuns()
+    // The runs' pixels one after the other (BGRA words), and where each run's start: a reader
+    // laying the overlay walks these few instead of the whole frame.
+    std::vector<quint32> pixels;
+    std::vector<qsizetype> starts;
+
+    // The overlay of a frame (the way to make one). Null for a null frame. Reads the whole frame
+    // once (its visible runs).
+    static std::shared_ptr<const FrameOverlay> of(std::shared_ptr<const IVideoFrame> frame);
+};

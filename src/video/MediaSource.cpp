@@ -23,13 +23,24 @@ struct MediaSource::Impl
     std::unique_ptr<MediaPosition> position; // refers to *decoder
     std::unique_ptr<Converter> converter;
 
-    // What the last request delivered.
+    // What the last request delivered. The frame itself is not kept: the caller owns it and may
+    // draw on it (it is the only holder). Its picture is made again from the current decoded
+    // picture when a pause asks for it.
+    struct Delivered
+    {
+        quint64 serial = 0; // 0: nothing delivered
+        double aspect = 0;
+        VideoProps props;
+        FrameTime time;
+    };
     bool started = false; // a frame has been delivered since the open
-    std::shared_ptr<IVideoFrame> lastOutput;
+    Delivered lastOutput;
+    quint64 lastSerial = 0;
     VideoProps lastRequestProps;
-    // lastOutput without its sound, given while the pause lasts, and the frame it was made from.
+    // The last output's picture without its sound, given while the pause lasts, and the serial
+    // of the output it was made from.
     std::shared_ptr<IVideoFrame> pausedOutput;
-    std::shared_ptr<IVideoFrame> pausedFrom;
+    quint64 pausedFrom = 0;
 
     // Every call into FFmpeg for this file (opening, decoding, converting, closing) runs on this
     // one worker thread, never on the caller's: the caller serialises its requests with a lock of
@@ -44,7 +55,7 @@ struct MediaSource::Impl
     struct Shown
     {
         MediaPosition::Place place;
-        std::shared_ptr<IVideoFrame> lastOutput;
+        Delivered lastOutput;
         VideoProps lastRequestProps;
     } shown; // what the caller was given, to go back to when the next request is another one
     void keepShown(const FrameRequest& request);
@@ -196,11 +207,13 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::serve(const FrameRequest& reques
     if (request.pause && request.time < 0.0 && started) {
         // The same picture again without its sound (the sound of a frame is played once): one
         // silent copy, given again for as long as the pause lasts.
-        if (lastOutput && lastRequestProps == request.props) {
-            if (pausedFrom != lastOutput) {
-                pausedOutput = lastOutput->clone();
-                pausedOutput->setAudio({}, 0, 0);
-                pausedFrom = lastOutput;
+        if (lastOutput.serial != 0 && lastRequestProps == request.props) {
+            if (pausedFrom != lastOutput.serial) {
+                // The current picture is the one last delivered: the same conversion gives the
+                // same pixels.
+                pausedOutput = converter->convert(position->current(), lastOutput.aspect,
+                                                  lastOutput.props, lastOutput.time);
+                pausedFrom = lastOutput.serial;
             }
             return pausedOutput;
         }
@@ -239,7 +252,7 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::deliver(const FrameRequest& requ
                         AudioFifo::SampleRate, AudioFifo::Channels);
     else
         decoder->restartSoundSlices();
-    lastOutput = frame;
+    lastOutput = {++lastSerial, aspect, props, time};
     lastRequestProps = request.props;
     return frame;
 }

@@ -29,7 +29,9 @@ public:
     // time >= 0 seeks to that second (the frame showing then); -n asks for the n-th next frame in
     // playing order. Options: " pause=true" gives the current frame again, " reverse=true" makes
     // the playing order backward. The last frame in playing order carries the end-of-stream flag.
-    // The frame may be given again by a later request: callers never write to it.
+    // The frame may be given again by a later request: callers never write to it, unless they
+    // are its only holder (use_count() 1, as for the frames of moving video the reader does not
+    // keep), in which case it is theirs.
     std::shared_ptr<IVideoFrame> frame(const VideoProps& props, double time,
                                        const QString& options = {});
     void close();

@@ -382,6 +382,65 @@ private slots:
         QVERIFY(!cg.processFrame(nullptr));
     }
 
+    // A frame handed over by its only holder is drawn on in place, with the very pixels a copy
+    // would get: opaque and half-transparent items over opaque video and over a transparent
+    // frame (straight alpha).
+    void aFrameHandedOverIsDrawnInPlace_data()
+    {
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<bool>("transparentFrame");
+        QTest::newRow("opaque over video") << "FF0000(255)" << false;
+        QTest::newRow("half over video") << "2080FF(128)" << false;
+        QTest::newRow("half over transparent") << "2080FF(128)" << true;
+    }
+
+    void aFrameHandedOverIsDrawnInPlace()
+    {
+        QFETCH(QString, colour);
+        QFETCH(bool, transparentFrame);
+        const auto makeInput = [&] {
+            return transparentFrame ? IVideoFrame::create(VideoProps::ofSize(64, 48))
+                                    : background();
+        };
+        CharGen copying(clock()), inPlace(clock());
+        const QStringList items =
+            rect("A", colour, 3, 5, 40, 20) + rect("B", "00FF00(100)", 30, 10, 20, 30);
+        load(copying, items);
+        load(inPlace, items);
+        const auto held = makeInput();
+        const auto copied = copying.processFrame(held);
+        QVERIFY(copied != held);
+        auto handed = makeInput();
+        IVideoFrame* const pHanded = handed.get();
+        const auto drawn = inPlace.processFrame(std::move(handed));
+        QCOMPARE(drawn.get(), pHanded);
+        QCOMPARE(drawn->constImage(), copied->constImage());
+        QVERIFY(drawn->constImage() != held->constImage());
+    }
+
+    // A paused picture is given again and again by the reader, which keeps it: fed twice while
+    // what is drawn changes (a fade), it is only read, so each output is one drawing over the
+    // untouched picture, never a drawing over the last one.
+    void aPausedFrameFedTwiceIsNotDrawnTwice()
+    {
+        CharGen cg(clock()), reference(clock());
+        const QStringList items = rect("R", "FF0000(128)", 0, 0, 20, 20);
+        load(cg, items);
+        load(reference, items);
+        auto paused = background(); // the reader's reference
+        const QImage pristine = paused->constImage().copy();
+        cg.showItem("R", false, 1000);
+        reference.showItem("R", false, 1000);
+        for (int i = 0; i < 2; ++i) {
+            m_now += 300;
+            auto handed = paused; // what the reader gives: the caller's reference moves on
+            const auto out = cg.processFrame(std::move(handed));
+            QVERIFY(out != paused);
+            QCOMPARE(paused->constImage(), pristine);
+            QCOMPARE(out->constImage(), reference.processFrame(background())->constImage());
+        }
+    }
+
     // A still background under still items is drawn once: the same input frame under the same
     // drawing gives the frame given before. Anything that changes what is drawn (a property, a
     // fade, another input frame) draws anew, and the frame given before stays as it was.

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 using namespace VideoTest;
 
@@ -63,6 +64,47 @@ private slots:
         QCOMPARE(signature(ask(3.0, "")), expected[75]);
         QCOMPARE(signature(ask(-1, "")), expected[76]);
         QCOMPARE(signature(ask(-1, " pause=true")), expected[76]);
+    }
+
+    // A frame of play is the caller's alone (the generator draws on it in place): what the
+    // caller writes on it does not reach the pause, which gives the played picture again,
+    // without its sound, as a frame the source keeps (and so never drawn on by its callers).
+    void aPlayedFrameIsTheCallersAndThePauseKeepsItsPicture_data()
+    {
+        QTest::addColumn<bool>("readAhead");
+        QTest::newRow("reading ahead") << true;
+        QTest::newRow("not reading ahead") << false;
+    }
+
+    void aPlayedFrameIsTheCallersAndThePauseKeepsItsPicture()
+    {
+        QFETCH(bool, readAhead);
+        MediaSource::Settings settings;
+        settings.readAhead = readAhead;
+        auto source = MediaSource::open(media("h264_1080.mp4"), settings);
+        QVERIFY(source);
+        const auto ask = [&](const char* options) {
+            return source->frame(FrameRequest::parse(small(), -1, QString::fromLatin1(options)));
+        };
+        QVERIFY(ask(""));
+        auto played = ask("");
+        QVERIFY(played);
+        QVERIFY(!played->audio().isEmpty());
+        QCOMPARE(played.use_count(), 1);
+        const auto pristine = played->clone();
+        const size_t bytes = size_t(played->rowBytes()) * size_t(played->height());
+        std::memset(played->buffer(), 0x5A, bytes);
+
+        auto paused = ask(" pause=true");
+        QVERIFY(paused);
+        QCOMPARE(paused->time(), pristine->time());
+        QCOMPARE(paused->videoProps(), pristine->videoProps());
+        QVERIFY(paused->audio().isEmpty());
+        QVERIFY(std::memcmp(paused->constBuffer(), pristine->constBuffer(), bytes) == 0);
+        QCOMPARE(ask(" pause=true").get(), paused.get());
+        QVERIFY(paused.use_count() > 1);
+        // Play goes on after the paused frame.
+        QCOMPARE(ask("")->time().time, frameTicks(2));
     }
 
     void fileCutShortPlaysWhatItHolds()

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -233,6 +234,93 @@ private slots:
         QVERIFY2(qAbs(got.b - expected.b) <= 1 && qAbs(got.g - expected.g) <= 1 &&
                      qAbs(got.r - expected.r) <= 1 && qAbs(got.a - expected.a) <= 1,
                  describe(got).constData());
+    }
+
+    // The blend against a plain loop in floating point (straight-alpha "source over"), within 1
+    // per channel: widths that end inside a block of the fast loops, one pixel, sources of alpha
+    // 0, 255 and every value, over opaque video, over every alpha, and over opaque video with a
+    // few transparent pixels (blocks of both kinds side by side).
+    void overlayMatchesAPlainLoop_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("sourceAlpha"); // 0, 255, or -1: every value
+        QTest::addColumn<int>("under");       // 0: opaque, 1: every alpha, 2: opaque with holes
+        QTest::addColumn<double>("alpha");
+        const QList<QSize> sizes{{1, 1}, {3, 2}, {67, 5}, {131, 3}, {257, 2}};
+        const char* unders[] = {"opaque", "every alpha", "opaque with holes"};
+        for (const QSize& size : sizes)
+            for (int sourceAlpha : {0, 255, -1})
+                for (int under = 0; under < 3; ++under)
+                    for (double alpha : {1.0, 0.5})
+                        QTest::addRow("%dx%d source %d over %s at %.1f", size.width(),
+                                      size.height(), sourceAlpha, unders[under], alpha)
+                            << size << sourceAlpha << under << alpha;
+    }
+
+    void overlayMatchesAPlainLoop()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, sourceAlpha);
+        QFETCH(int, under);
+        QFETCH(double, alpha);
+        auto base = IVideoFrame::create(VideoProps::ofSize(size.width(), size.height()));
+        auto top = IVideoFrame::create(VideoProps::ofSize(size.width(), size.height()));
+        quint32 seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return int(seed >> 24);
+        };
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                uchar* d = base->buffer() + y * base->rowBytes() + x * 4;
+                uchar* s = top->buffer() + y * top->rowBytes() + x * 4;
+                for (int c = 0; c < 3; ++c) {
+                    d[c] = uchar(next());
+                    s[c] = uchar(next());
+                }
+                d[3] = under == 1 ? uchar(next()) : (under == 2 && x % 29 == 7) ? 0 : 255;
+                s[3] = sourceAlpha >= 0 ? uchar(sourceAlpha) : uchar((x * 7 + y * 13) % 256);
+            }
+        const auto before = base->clone();
+        base->overlay(*top, 0, 0, alpha);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const Bgra d = pixelAt(*before, x, y), s = pixelAt(*top, x, y);
+                // The source's alpha times the global one, as a whole value rounded down.
+                const double a = std::floor(s.a * alpha) / 255.0, da = d.a / 255.0;
+                const double outA = a + da * (1 - a);
+                const auto mix = [&](int sc, int dc) {
+                    return outA <= 0 ? dc : int(std::lround((sc * a + dc * da * (1 - a)) / outA));
+                };
+                const Bgra expected = outA <= 0 ? d
+                                                : Bgra{mix(s.b, d.b), mix(s.g, d.g), mix(s.r, d.r),
+                                                       int(std::lround(outA * 255))};
+                const Bgra got = pixelAt(*base, x, y);
+                QVERIFY2(qAbs(got.b - expected.b) <= 1 && qAbs(got.g - expected.g) <= 1 &&
+                             qAbs(got.r - expected.r) <= 1 && qAbs(got.a - expected.a) <= 1,
+                         QByteArray(describe(got) + " at " + QByteArray::number(x) + "," +
+                                    QByteArray::number(y) + ", expected " + describe(expected))
+                             .constData());
+            }
+    }
+
+    // A frame laid over itself (shifted) reads the pixels it had before the call.
+    void overlayOfAFrameOnItself()
+    {
+        auto frame = IVideoFrame::create(VideoProps::ofSize(70, 2));
+        for (int x = 0; x < 70; ++x)
+            for (int y = 0; y < 2; ++y) {
+                uchar* p = frame->buffer() + y * frame->rowBytes() + x * 4;
+                p[0] = uchar(x * 3);
+                p[1] = uchar(y * 100);
+                p[2] = uchar(255 - x);
+                p[3] = 255;
+            }
+        auto expected = frame->clone();
+        expected->overlay(*frame->clone(), 1, 0, 1.0);
+        frame->overlay(*frame, 1, 0, 1.0);
+        QVERIFY(std::memcmp(frame->constBuffer(), expected->constBuffer(),
+                            size_t(frame->rowBytes() * frame->height())) == 0);
     }
 
     void overlayClipsAtEdges()

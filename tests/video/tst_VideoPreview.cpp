@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 
 using namespace std::chrono;
 
@@ -259,6 +261,135 @@ private slots:
         QVERIFY(m_preview->receiveFrame(solidFrame(width, height, QColor(255, 0, 0, 128)), 0));
         QVERIFY(near(m_preview->shownImage().pixelColor(10, 10), QColor(128, 0, 0), 1));
         QVERIFY(near(at(painted(), 160, 90), QColor(128, 0, 0), 2));
+    }
+
+    // The picture against a plain reduction in floating point (each block's colours weighted by
+    // their alpha, over black), within 1 per channel; and the guide laid at the hand-over gives
+    // exactly the picture of the frame with the guide laid on a copy. Sizes that end inside a
+    // block of the fast loops, odd sizes (the last column and row left out), one pixel, and
+    // pictures made in two bands of rows;
+    // pixels opaque, transparent, of every alpha, or opaque with a few holes.
+    void pictureMatchesAPlainReduction_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("factor");
+        QTest::addColumn<int>("alphas"); // 0 opaque, 1 transparent, 2 every alpha, 3 holes
+        const char* kinds[] = {"opaque", "transparent", "every alpha", "opaque with holes"};
+        const QList<std::pair<QSize, int>> cases{{{1, 1}, 1},
+                                                 {{1, 1}, 2},
+                                                 {{3, 3}, 2},
+                                                 {{131, 7}, 2},
+                                                 {{67, 4}, 1},
+                                                 {{200, 10}, 3},
+                                                 // tall enough to be made in two bands of rows
+                                                 {{70, 1501}, 2},
+                                                 {{33, 800}, 1},
+                                                 {{258, 6}, 2}};
+        for (const auto& [size, factor] : cases)
+            for (int alphas = 0; alphas < 4; ++alphas)
+                QTest::addRow("%dx%d by %d, %s", size.width(), size.height(), factor, kinds[alphas])
+                    << size << factor << alphas;
+    }
+
+    void pictureMatchesAPlainReduction()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, factor);
+        QFETCH(int, alphas);
+        m_preview->resize(1, 1); // the reduction is bound by the frame's size alone
+        QCoreApplication::processEvents();
+        QVERIFY(m_preview->setPreviewProperty("preview.downscale", QString::number(factor)));
+        auto frame = IVideoFrame::create(VideoProps::ofSize(size.width(), size.height(), 25.0));
+        quint32 seed = 777;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return uchar(seed >> 24);
+        };
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                uchar* p = frame->buffer() + y * frame->rowBytes() + x * 4;
+                for (int c = 0; c < 3; ++c)
+                    p[c] = next();
+                p[3] = alphas == 0   ? 255
+                       : alphas == 1 ? 0
+                       : alphas == 2 ? next()
+                                     : (x % 37 == 5 ? 0 : 255);
+            }
+        const int f = qMin(factor, qMin(size.width(), size.height()));
+        QVERIFY(m_preview->receiveFrame(frame, 0));
+        const QImage shown = m_preview->shownImage();
+        QCOMPARE(shown.size(), QSize(size.width() / f, size.height() / f));
+        for (int by = 0; by < shown.height(); ++by)
+            for (int bx = 0; bx < shown.width(); ++bx) {
+                double sum[3] = {0, 0, 0};
+                for (int y = by * f; y < (by + 1) * f; ++y)
+                    for (int x = bx * f; x < (bx + 1) * f; ++x) {
+                        const uchar* p = frame->constBuffer() + y * frame->rowBytes() + x * 4;
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += p[c] * (p[3] / 255.0);
+                    }
+                const QRgb got = shown.pixel(bx, by);
+                const int expected[3] = {int(std::lround(sum[0] / (f * f))),
+                                         int(std::lround(sum[1] / (f * f))),
+                                         int(std::lround(sum[2] / (f * f)))};
+                QVERIFY2(qAbs(qBlue(got) - expected[0]) <= 1 &&
+                             qAbs(qGreen(got) - expected[1]) <= 1 &&
+                             qAbs(qRed(got) - expected[2]) <= 1 && qAlpha(got) == 255,
+                         qPrintable(QStringLiteral("pixel %1,%2 is %3, expected BGR %4 %5 %6")
+                                        .arg(bx)
+                                        .arg(by)
+                                        .arg(got, 8, 16)
+                                        .arg(expected[0])
+                                        .arg(expected[1])
+                                        .arg(expected[2])));
+            }
+
+        // A guide of lines one and two pixels thick, opaque and half transparent, laid at the
+        // hand-over: the same picture as the frame with the guide laid on a copy.
+        auto guide = IVideoFrame::create(VideoProps::ofSize(size.width(), size.height()));
+        {
+            QImage view = guide->image();
+            QPainter painter(&view);
+            painter.fillRect(0, size.height() / 2, size.width(), 1, QColor(0, 255, 0));
+            painter.fillRect(size.width() / 3, 0, 2, size.height(), QColor(255, 255, 255, 128));
+            painter.end();
+        }
+        const auto overlay = FrameOverlay::of(guide);
+        const auto pristine = frame->clone();
+        auto composed = frame->clone();
+        composed->overlayRuns(*guide, overlay->runs, 0, 0, 1.0);
+        composed->setTime({1, 0}); // another picture than the one on show
+        QVERIFY(m_preview->receiveFrame(composed, 0));
+        const QImage expectedWithGuide = m_preview->shownImage();
+        QVERIFY(m_preview->receiveFrame(frame, overlay, 0));
+        QCOMPARE(m_preview->shownImage(), expectedWithGuide);
+        // The frame itself stays without the guide.
+        QVERIFY(std::memcmp(frame->constBuffer(), pristine->constBuffer(),
+                            size_t(frame->rowBytes()) * size_t(frame->height())) == 0);
+    }
+
+    // The same frame under another guide, or without it, is a new picture; under the same guide
+    // it is the picture on show.
+    void theGuideIsPartOfThePictureOnShow()
+    {
+        auto frame = solidFrame(64, 36, Qt::red);
+        const auto guideAt = [](int x) {
+            auto guide = IVideoFrame::create(VideoProps::ofSize(64, 36));
+            guide->image().setPixel(x, 3, qRgb(0, 255, 0));
+            return FrameOverlay::of(guide);
+        };
+        const auto first = guideAt(5), second = guideAt(9);
+        QVERIFY(m_preview->receiveFrame(frame, first, 0));
+        const QImage withFirst = m_preview->shownImage();
+        QCOMPARE(withFirst.pixel(5, 3), qRgb(0, 255, 0));
+        QVERIFY(m_preview->receiveFrame(frame, first, 0));
+        QCOMPARE(m_preview->shownImage().constBits(), withFirst.constBits());
+        QVERIFY(m_preview->receiveFrame(frame, second, 0));
+        QCOMPARE(m_preview->shownImage().pixel(5, 3), qRgb(255, 0, 0));
+        QCOMPARE(m_preview->shownImage().pixel(9, 3), qRgb(0, 255, 0));
+        QVERIFY(m_preview->receiveFrame(frame, nullptr, 0));
+        QCOMPARE(m_preview->shownImage().pixel(9, 3), qRgb(255, 0, 0));
+        QCOMPARE(frame->constImage().pixel(5, 3), qRgb(255, 0, 0));
     }
 
     void videoOutputOffShowsBlack()

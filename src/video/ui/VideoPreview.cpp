@@ -1,13 +1,19 @@
 #include "video/ui/VideoPreview.h"
 
+#include "video/PixelLoops.h"
 #include "video/ui/FramePacer.h"
 #include "video/ui/PreviewAudio.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -28,7 +34,120 @@ QString boolText(bool value)
 // The frame's pixels laid over black (alpha applied) and reduced `factor` times by averaging
 // factor x factor blocks; optionally each line blended with the next (both fields of an
 // interlaced picture at once).
-QImage flatten(const IVideoFrame& frame, int factor, bool blendLines)
+// One row of the picture from `factor` rows of the frame (row0 the first, `stride` bytes apart).
+void flattenRowOf(quint32* dst, const uchar* row0, int stride, int w, int factor,
+                  const PixelLoops::AlphaScale& scale)
+{
+    if (factor == 1) {
+        PixelLoops::flattenRow(dst, row0, w);
+        return;
+    }
+    if (factor == 2) { // the usual case: 2 x 2 blocks
+        PixelLoops::flattenRow2x2(dst, row0, row0 + stride, w);
+        return;
+    }
+    for (int x = 0; x < w; ++x) {
+        quint32 b = 0, g = 0, r = 0;
+        for (int dy = 0; dy < factor; ++dy) {
+            const uchar* p = row0 + qsizetype(dy) * stride + qsizetype(x) * factor * 4;
+            for (int dx = 0; dx < factor; ++dx, p += 4) {
+                const quint32 a = p[3];
+                b += p[0] * a;
+                g += p[1] * a;
+                r += p[2] * a;
+            }
+        }
+        dst[x] = 0xFF000000u | scale(r) << 16 | scale(g) << 8 | scale(b);
+    }
+}
+
+// One row of the picture (dst, made from the `factor` frame rows from row0) made again where the
+// overlay has visible pixels: the frame's pixels under each stretch of touched blocks are copied
+// to `work`, the overlay's pixels laid over the copy and the copy reduced by the same rules as
+// the whole rows. The overlay's runs [first, last) are those of these frame rows. Called right
+// after the row was made from the frame alone, while its frame rows are still in the cache.
+void layOverlayRow(quint32* dst, const uchar* row0, int stride, int factor, int limitX,
+                   const FrameOverlay& overlay, size_t first, size_t last,
+                   const PixelLoops::AlphaScale& scale, std::vector<std::pair<int, int>>& spans,
+                   std::vector<uchar>& work)
+{
+    spans.clear();
+    for (size_t i = first; i < last; ++i) {
+        const IVideoFrame::PixelRun& run = overlay.runs[i];
+        const int x1 = qMin(limitX, run.x1);
+        if (x1 > run.x0)
+            spans.emplace_back(run.x0 / factor, (x1 - 1) / factor + 1);
+    }
+    std::sort(spans.begin(), spans.end());
+    const int rowY = overlay.runs[first].y - overlay.runs[first].y % factor;
+    size_t s = 0;
+    while (s < spans.size()) {
+        const int bx0 = spans[s].first;
+        int bx1 = spans[s].second;
+        for (++s; s < spans.size() && spans[s].first <= bx1; ++s)
+            bx1 = qMax(bx1, spans[s].second);
+        const int x0 = bx0 * factor, x1 = bx1 * factor;
+        const qsizetype rowLen = qsizetype(x1 - x0) * 4;
+        work.resize(size_t(rowLen) * size_t(factor));
+        for (int dy = 0; dy < factor; ++dy)
+            std::memcpy(work.data() + dy * rowLen,
+                        row0 + qsizetype(dy) * stride + qsizetype(x0) * 4, size_t(rowLen));
+        for (size_t i = first; i < last; ++i) {
+            const IVideoFrame::PixelRun& run = overlay.runs[i];
+            const int from = qMax(run.x0, x0), to = qMin(qMin(run.x1, limitX), x1);
+            if (to <= from)
+                continue;
+            PixelLoops::sourceOver(work.data() + (run.y - rowY) * rowLen + qsizetype(from - x0) * 4,
+                                   reinterpret_cast<const uchar*>(
+                                       overlay.pixels.data() + overlay.starts[i] + (from - run.x0)),
+                                   to - from, 256);
+        }
+        flattenRowOf(dst + bx0, work.data(), int(rowLen), bx1 - bx0, factor, scale);
+    }
+}
+
+// Rows [0, rows) in bands: a large picture is split in two halves, the second of them run on an
+// idle thread of the global pool when there is one (never queued behind other work), the first
+// here; without an idle thread both run here. Returns when every band is done.
+void forRowBands(int rows, const std::function<void(int, int)>& work)
+{
+    // A smaller picture (a 1080p frame reduced by 2 has 540 rows) is made here in one go: the
+    // split pays from a 2160p frame on.
+    constexpr int MinRowsToSplit = 720;
+    if (rows < MinRowsToSplit) {
+        work(0, rows);
+        return;
+    }
+    const int half = rows / 2;
+    // The hand-over to the pool thread and the end of its band are ordered through an atomic
+    // and a standard mutex, which ThreadSanitizer sees (QThreadPool's and QSemaphore's own
+    // ordering happens inside Qt, which it does not).
+    struct Helper
+    {
+        std::atomic<bool> published{false};
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+    } helper;
+    helper.published.store(true, std::memory_order_release);
+    const bool helped = QThreadPool::globalInstance()->tryStart([&helper, &work, half, rows] {
+        helper.published.load(std::memory_order_acquire); // pairs with the store above
+        work(half, rows);
+        std::lock_guard lock(helper.mutex);
+        helper.done = true;
+        helper.finished.notify_one();
+    });
+    work(0, half);
+    if (helped) {
+        std::unique_lock lock(helper.mutex);
+        helper.finished.wait(lock, [&helper] { return helper.done; });
+    } else {
+        work(half, rows);
+    }
+}
+
+QImage flatten(const IVideoFrame& frame, int factor, bool blendLines,
+               const FrameOverlay* overlay = nullptr)
 {
     const int w = frame.width() / factor, h = frame.height() / factor;
     QImage out(w, h, QImage::Format_RGB32);
@@ -36,62 +155,44 @@ QImage flatten(const IVideoFrame& frame, int factor, bool blendLines)
         return out;
     const uchar* src = frame.constBuffer();
     const int stride = frame.rowBytes();
-    const int area = factor * factor;
-    // sum / (255 * area), rounded, as a multiplication by a 32-bit fixed-point reciprocal.
-    const quint64 divisor = 255u * quint64(area);
-    const quint64 reciprocal = ((quint64(1) << 32) + divisor - 1) / divisor;
-    const auto scale = [&](quint64 sum) {
-        return quint32(((sum + divisor / 2) * reciprocal) >> 32);
-    };
-    for (int y = 0; y < h; ++y) {
-        quint32* dst = reinterpret_cast<quint32*>(out.scanLine(y));
-        const uchar* rows = src + qsizetype(y) * factor * stride;
-        if (factor == 1) {
-            const uchar* p = rows;
-            for (int x = 0; x < w; ++x, p += 4) {
-                const quint32 a = p[3];
-                if (a == 255) {
-                    dst[x] = 0xFF000000u | quint32(p[2]) << 16 | quint32(p[1]) << 8 | p[0];
-                } else {
-                    dst[x] = 0xFF000000u | scale(p[2] * a) << 16 | scale(p[1] * a) << 8 |
-                             scale(p[0] * a);
-                }
-            }
-            continue;
-        }
-        if (factor == 2) {
-            // The usual case: 2 x 2 blocks, opaque ones averaged with shifts.
-            const uchar* p = rows;
-            const uchar* q = rows + stride;
-            for (int x = 0; x < w; ++x, p += 8, q += 8) {
-                if ((p[3] & p[7] & q[3] & q[7]) == 255) {
-                    const quint32 b = (p[0] + p[4] + q[0] + q[4] + 2) >> 2;
-                    const quint32 g = (p[1] + p[5] + q[1] + q[5] + 2) >> 2;
-                    const quint32 r = (p[2] + p[6] + q[2] + q[6] + 2) >> 2;
-                    dst[x] = 0xFF000000u | r << 16 | g << 8 | b;
-                    continue;
-                }
-                const quint32 b = p[0] * p[3] + p[4] * p[7] + q[0] * q[3] + q[4] * q[7];
-                const quint32 g = p[1] * p[3] + p[5] * p[7] + q[1] * q[3] + q[5] * q[7];
-                const quint32 r = p[2] * p[3] + p[6] * p[7] + q[2] * q[3] + q[6] * q[7];
-                dst[x] = 0xFF000000u | scale(r) << 16 | scale(g) << 8 | scale(b);
-            }
-            continue;
-        }
-        for (int x = 0; x < w; ++x) {
-            quint32 b = 0, g = 0, r = 0;
-            for (int dy = 0; dy < factor; ++dy) {
-                const uchar* p = rows + qsizetype(dy) * stride + qsizetype(x) * factor * 4;
-                for (int dx = 0; dx < factor; ++dx, p += 4) {
-                    const quint32 a = p[3];
-                    b += p[0] * a;
-                    g += p[1] * a;
-                    r += p[2] * a;
-                }
-            }
-            dst[x] = 0xFF000000u | scale(r) << 16 | scale(g) << 8 | scale(b);
-        }
+    uchar* const outBits = out.bits(); // once: bands of rows write through it at the same time
+    const qsizetype outStride = out.bytesPerLine();
+    const PixelLoops::AlphaScale scale(factor * factor);
+    // The overlay's runs that fall on the picture's rows (runs are in row order); the picture
+    // leaves out the frame's last columns and rows that do not fill a block.
+    const IVideoFrame::PixelRun* runs = nullptr;
+    size_t runCount = 0;
+    int limitX = 0;
+    if (overlay && overlay->frame && !overlay->runs.empty() &&
+        overlay->starts.size() == overlay->runs.size()) {
+        runs = overlay->runs.data();
+        runCount = overlay->runs.size();
+        limitX = qMin(overlay->frame->width(), w * factor);
     }
+    const auto firstRunOfRow = [&](int y) {
+        return size_t(std::lower_bound(
+                          runs, runs + runCount, y,
+                          [](const IVideoFrame::PixelRun& run, int row) { return run.y < row; }) -
+                      runs);
+    };
+    forRowBands(h, [&](int firstRow, int endRow) {
+        std::vector<std::pair<int, int>> spans;
+        std::vector<uchar> work;
+        size_t run = runCount ? firstRunOfRow(firstRow * factor) : 0;
+        for (int y = firstRow; y < endRow; ++y) {
+            quint32* dst = reinterpret_cast<quint32*>(outBits + y * outStride);
+            const uchar* rows = src + qsizetype(y) * factor * stride;
+            flattenRowOf(dst, rows, stride, w, factor, scale);
+            // Only the picture's pixels under the overlay's visible pixels change.
+            size_t end = run;
+            while (end < runCount && runs[end].y < (y + 1) * factor)
+                ++end;
+            if (end > run)
+                layOverlayRow(dst, rows, stride, factor, limitX, *overlay, run, end, scale, spans,
+                              work);
+            run = end;
+        }
+    });
     if (blendLines) {
         for (int y = 0; y + 1 < h; ++y) {
             uchar* a = out.scanLine(y);
@@ -287,12 +388,13 @@ VideoPreview::Preparation VideoPreview::preparationOf(const IVideoFrame& frame) 
 }
 
 bool VideoPreview::showsAlready(const std::shared_ptr<IVideoFrame>& frame,
+                                const std::shared_ptr<const FrameOverlay>& overlay,
                                 const Preparation& how) const
 {
     std::shared_ptr<const IVideoFrame> source;
     {
         QMutexLocker lock(&m_mutex);
-        if (!(m_picturePreparation == how))
+        if (!(m_picturePreparation == how) || m_pictureOverlay != overlay)
             return false;
         source = m_pictureSource;
     }
@@ -308,6 +410,13 @@ bool VideoPreview::showsAlready(const std::shared_ptr<IVideoFrame>& frame,
 }
 
 bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs,
+                                std::chrono::nanoseconds* pWaited)
+{
+    return receiveFrame(std::move(frame), nullptr, waitMs, pWaited);
+}
+
+bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame,
+                                std::shared_ptr<const FrameOverlay> overlay, int waitMs,
                                 std::chrono::nanoseconds* pWaited)
 {
     if (pWaited)
@@ -341,19 +450,16 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs,
         m_sound->push(frame->audio(), frame->audioSampleRate(), frame->audioChannels());
     if (decision == FramePacer::Decision::Drop)
         return false;
-    // Made while waiting for the frame's moment; a picture already on show is left as it is
-    // (a still background under a still composition gives the same frame again and again).
-    QImage picture;
+    // A picture already on show is left as it is (a still background under a still
+    // composition gives the same frame again and again). A new one is made when it is first
+    // painted or inspected, not here: the feeding thread only hands the frame over.
     Preparation how;
     bool unchanged = false;
     if (m_video) {
         how = preparationOf(*frame);
-        unchanged = showsAlready(frame, how);
-        if (!unchanged)
-            picture = flatten(*frame, how.factor, how.blend);
+        unchanged = showsAlready(frame, overlay, how);
     }
     if (until > now) {
-        // Measured from after the picture is made: only the time spent waiting counts.
         const PacingClock::TimePoint waitStart = clockNow();
         waitUntil(until);
         if (pWaited)
@@ -364,9 +470,11 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs,
         return true;
     {
         QMutexLocker lock(&m_mutex);
-        m_picture = picture;
+        m_picture = QImage(); // to be made from the frame below
+        ++m_pictureSerial;
         m_pictureAspect = displayAspectOf(frame->videoProps(), frame->width(), frame->height());
         m_pictureSource = std::move(frame);
+        m_pictureOverlay = std::move(overlay);
         m_picturePreparation = how;
     }
     QMetaObject::invokeMethod(
@@ -376,8 +484,37 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs,
 
 QImage VideoPreview::shownImage() const
 {
+    return currentPicture(nullptr, nullptr);
+}
+
+QImage VideoPreview::currentPicture(double* pAspect, bool* pKeepAspect) const
+{
+    // One picture is made at a time, and each frame's once: a paint and an inspection that
+    // come together share it.
+    QMutexLocker making(&m_makeMutex);
+    std::shared_ptr<const IVideoFrame> source;
+    std::shared_ptr<const FrameOverlay> overlay;
+    Preparation how;
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (pAspect)
+            *pAspect = m_pictureAspect;
+        if (pKeepAspect)
+            *pKeepAspect = m_maintainAspect;
+        if (!m_picture.isNull() || !m_pictureSource)
+            return m_picture;
+        source = m_pictureSource;
+        overlay = m_pictureOverlay;
+        how = m_picturePreparation;
+        serial = m_pictureSerial;
+    }
+    // Made outside the lock: frames keep coming meanwhile (a newer one waits for its own turn).
+    const QImage picture = flatten(*source, how.factor, how.blend, overlay.get());
     QMutexLocker lock(&m_mutex);
-    return m_picture;
+    if (m_pictureSerial == serial)
+        m_picture = picture;
+    return picture;
 }
 
 qsizetype VideoPreview::queuedAudioBytes() const
@@ -398,15 +535,9 @@ void VideoPreview::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::black);
     if (!m_video)
         return;
-    QImage picture;
-    double aspect;
-    bool keepAspect;
-    {
-        QMutexLocker lock(&m_mutex);
-        picture = m_picture;
-        aspect = m_pictureAspect;
-        keepAspect = m_maintainAspect;
-    }
+    double aspect = 0;
+    bool keepAspect = true;
+    const QImage picture = currentPicture(&aspect, &keepAspect);
     if (picture.isNull())
         return;
     QRectF target = rect();

@@ -46,13 +46,24 @@ public:
     // once. True when the frame is shown, false when dropped or null.
     // The preview keeps the frame until a different picture comes: a frame handed over must not
     // be written to any more. That frame again, or one with the same time, properties and pixels
-    // as the picture on show, is shown without being converted and painted again.
+    // as the picture on show, is shown without being converted and painted again. The frame is
+    // reduced to its picture once, when that picture is first painted (on the UI thread) or
+    // inspected, not on the feeding thread.
     // *pWaited (if given) receives how long the call waited for the frame's moment by the
     // pacing clock: 0 when the frame was due at once, dropped or null.
     bool receiveFrame(std::shared_ptr<IVideoFrame> frame, int waitMs,
                       std::chrono::nanoseconds* pWaited = nullptr);
+    // As above, with `overlay` (null: none) laid over the frame as IVideoFrame::overlayRuns()
+    // lays it: the picture is the one the frame with the overlay laid on a copy would give,
+    // made without that copy (the frame is reduced once, then only the picture's pixels that
+    // the overlay's runs touch are made again from both). The frame is not written to. The
+    // same frame under the same overlay is a picture already on show.
+    bool receiveFrame(std::shared_ptr<IVideoFrame> frame,
+                      std::shared_ptr<const FrameOverlay> overlay, int waitMs,
+                      std::chrono::nanoseconds* pWaited = nullptr);
 
-    // The picture that is painted (the newest frame shown), for inspection.
+    // The picture that is painted (the newest frame shown), for inspection. Made here if no
+    // paint has made it yet.
     QImage shownImage() const;
     bool audioEnabled() const { return m_audio; }
     bool videoEnabled() const { return m_video; }
@@ -88,18 +99,28 @@ private:
     Preparation preparationOf(const IVideoFrame& frame) const;
     // True when frame would give the picture on show (the same pixels, properties and
     // preparation as the frame it was made from).
-    bool showsAlready(const std::shared_ptr<IVideoFrame>& frame, const Preparation& how) const;
+    bool showsAlready(const std::shared_ptr<IVideoFrame>& frame,
+                      const std::shared_ptr<const FrameOverlay>& overlay,
+                      const Preparation& how) const;
     void applyAudioOutput();
+    // The picture of the newest frame, made now if it is not yet, with the aspect to show it at
+    // and whether that aspect is kept (each pointer may be null). Any thread.
+    QImage currentPicture(double* pAspect, bool* pKeepAspect) const;
 
     PreviewAudio* m_sound = nullptr;
     std::unique_ptr<FramePacer> m_pacer;
     PacingClock m_clock;
     QMutex m_pacerMutex; // guards the pacer and its clock
 
-    mutable QMutex m_mutex; // guards the picture and the properties below
-    QImage m_picture;
-    double m_pictureAspect = 0;                         // display aspect of the shown frame
-    std::shared_ptr<const IVideoFrame> m_pictureSource; // the frame m_picture was made from
+    mutable QMutex m_makeMutex; // held while a picture is made
+    mutable QMutex m_mutex;     // guards the picture and the properties below
+    // The picture of the newest frame shown; null while it is still to be made (at its first
+    // paint or inspection), from the frame, the overlay and the preparation below.
+    mutable QImage m_picture;
+    quint64 m_pictureSerial = 0;                          // counts the frames shown
+    double m_pictureAspect = 0;                           // display aspect of the shown frame
+    std::shared_ptr<const IVideoFrame> m_pictureSource;   // the frame m_picture was made from
+    std::shared_ptr<const FrameOverlay> m_pictureOverlay; // and the overlay laid over it
     Preparation m_picturePreparation;
     int m_downscale = 1;
     bool m_dropFrames = false;
