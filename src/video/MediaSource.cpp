@@ -76,7 +76,12 @@ struct MediaSource::Impl
         // thread setting is the decoder's.
         converter = std::make_unique<Converter>(qMax(1, QThread::idealThreadCount()), fileName);
         const FramePtr first = decoder->open(fileName);
-        return first && position->start(first);
+        if (!first)
+            return false;
+        if (settings.cacheLimitBytes <= 0)
+            position->setCacheLimit(
+                automaticCacheBytes(pictureBytes(first.get()), decoder->frameRate()));
+        return position->start(first);
     }
 
     // On the worker: lets go of everything FFmpeg made (pictures included: their buffers return
@@ -110,6 +115,19 @@ std::unique_ptr<MediaSource> MediaSource::open(const QString& fileName, const Se
 double MediaSource::duration() const
 {
     return d->decoder->duration();
+}
+
+qsizetype MediaSource::automaticCacheBytes(qsizetype pictureBytes, double frameRate)
+{
+    const double rate = frameRate > 0.0 && frameRate < 1000.0 ? frameRate : 25.0;
+    const double bytes = CacheSeconds * rate * double(qMax<qsizetype>(0, pictureBytes));
+    return bytes >= double(MaxCacheBytes) ? MaxCacheBytes : qMax(MinCacheBytes, qsizetype(bytes));
+}
+
+qsizetype MediaSource::cacheLimitBytes() const
+{
+    d->ahead.wait();
+    return d->position->cacheLimit();
 }
 
 qsizetype MediaSource::cachedBytes() const
