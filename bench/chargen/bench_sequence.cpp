@@ -7,7 +7,8 @@
 //
 // Beside it, round by round (the machine is shared, so each figure of ours sits next to its
 // comparison): the sequence reader alone taking the 300 pictures in order as fast as it goes, and
-// the ffmpeg command decoding the same PNGs on 3 threads (`-threads 3 -i lower%d.png -f null -`),
+// the ffmpeg command decoding the same PNGs on 3 threads and on 4, the reader's own number
+// (`-threads N -i lower%d.png -f null -`),
 // timed as a whole process less a zero-frame run of it (`-frames:v 0`: start-up and probing), so
 // that both sides count decoding only. The peak memory is read at the end.
 //
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -187,15 +189,15 @@ double readerFps(const QStringList& files)
     return double(files.size()) / (double(timer.nsecsElapsed()) / 1e9);
 }
 
-// Wall time in seconds of the ffmpeg command decoding the pictures on 3 threads (`frames`: how
-// many it may write, -1 every one); -1 when it failed.
-double ffmpegSeconds(const QString& folder, int frames)
+// Wall time in seconds of the ffmpeg command decoding the pictures on `threads` threads (`frames`:
+// how many it may write, -1 every one); -1 when it failed.
+double ffmpegSeconds(const QString& folder, int frames, int threads)
 {
     QStringList args{"-v",
                      "error",
                      "-nostdin",
                      "-threads",
-                     "3",
+                     QString::number(threads),
                      "-i",
                      QDir(folder).filePath(QStringLiteral("lower%d.png"))};
     if (frames >= 0)
@@ -225,7 +227,7 @@ void show(const char* what, std::vector<double> values, const char* unit)
     if (values.empty())
         return;
     std::sort(values.begin(), values.end());
-    std::printf("%-44s median %.1f%s (%.1f .. %.1f)\n", what, values[values.size() / 2], unit,
+    std::printf("%-44s median %.2f%s (%.2f .. %.2f)\n", what, values[values.size() / 2], unit,
                 values.front(), values.back());
 }
 
@@ -277,7 +279,8 @@ int main(int argc, char** argv)
     const QStringList files =
         CgPictureFiles::list(QDir(folder).filePath(QStringLiteral("lower*.png")));
     std::printf("load average before: %s\n", qPrintable(loadAverage()));
-    std::vector<double> ours, alone, command, ratios;
+    std::vector<double> ours, alone;
+    std::map<int, std::vector<double>> command, ratios; // by ffmpeg's thread count
     for (int round = 1; round <= rounds; ++round) {
         const Run fast = play(cg, input, frames, 0);
         std::printf("round %d: as fast as it goes, %d frames: %.1f frames/s; per frame median "
@@ -285,23 +288,29 @@ int main(int argc, char** argv)
                     round, frames, frames / fast.seconds, percentile(fast.ms, 0.5),
                     percentile(fast.ms, 0.95), percentile(fast.ms, 1.0), fast.repeats);
         const double reader = readerFps(files);
-        const double zero = ffmpegSeconds(folder, 0);
-        const double whole = ffmpegSeconds(folder, -1);
-        const double decoded = zero >= 0 && whole > zero ? files.size() / (whole - zero) : 0;
-        std::printf("round %d: reader alone %.1f pictures/s; ffmpeg on 3 threads %.1f pictures/s "
-                    "(whole %.3f s, zero-frame run %.3f s)\n",
-                    round, reader, decoded, whole, zero);
-        ours.push_back(frames / fast.seconds);
+        std::printf("round %d: reader alone %.1f pictures/s", round, reader);
         alone.push_back(reader);
-        if (decoded > 0) {
-            command.push_back(decoded);
-            ratios.push_back(reader / decoded);
+        for (int threads : {3, 4}) {
+            const double zero = ffmpegSeconds(folder, 0, threads);
+            const double whole = ffmpegSeconds(folder, -1, threads);
+            const double decoded = zero >= 0 && whole > zero ? files.size() / (whole - zero) : 0;
+            std::printf("; ffmpeg on %d threads %.1f pictures/s (whole %.3f s, zero-frame run "
+                        "%.3f s)",
+                        threads, decoded, whole, zero);
+            if (decoded > 0) {
+                command[threads].push_back(decoded);
+                ratios[threads].push_back(reader / decoded);
+            }
         }
+        std::printf("\n");
+        ours.push_back(frames / fast.seconds);
     }
     show("processFrame as fast as it goes:", ours, " frames/s");
     show("sequence reader alone:", alone, " pictures/s");
-    show("ffmpeg decoding the PNGs, 3 threads:", command, " pictures/s");
-    show("ratio reader alone / ffmpeg:", ratios, "");
+    show("ffmpeg decoding the PNGs, 3 threads:", command[3], " pictures/s");
+    show("ffmpeg decoding the PNGs, 4 threads:", command[4], " pictures/s");
+    show("ratio reader alone / ffmpeg on 3 threads:", ratios[3], "");
+    show("ratio reader alone / ffmpeg on 4 threads:", ratios[4], "");
     // The peak memory from here on is that of the sequence playing (writing 5 to clear_refs
     // resets the process's peak): the comparison rounds above held a second reader of their own.
     {
