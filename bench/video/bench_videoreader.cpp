@@ -95,9 +95,11 @@ Run reverse(const QString& file, int threads, qsizetype* peakCache)
     return run;
 }
 
-// Forward play where the caller works `workMs` on each frame (drawing, the preview): the mean
-// time a frame request keeps it waiting, with and without reading ahead.
-double meanWaitMs(const QString& file, int threads, bool readAhead, int workMs)
+// Play where the caller works `workMs` on each frame (drawing, the preview): the mean time a
+// frame request keeps it waiting, with and without reading ahead; backward from the end when
+// `reverse`.
+double meanWaitMs(const QString& file, int threads, bool readAhead, int workMs,
+                  bool reverse = false)
 {
     MediaSource::Settings settings;
     settings.threads = threads;
@@ -105,7 +107,10 @@ double meanWaitMs(const QString& file, int threads, bool readAhead, int workMs)
     auto source = MediaSource::open(file, settings);
     if (!source)
         return 0;
-    const FrameRequest request = FrameRequest::parse(ownSize(), -1, {});
+    const QString options = reverse ? QStringLiteral(" reverse=true") : QString();
+    if (reverse)
+        source->frame(FrameRequest::parse(ownSize(), source->duration(), options));
+    const FrameRequest request = FrameRequest::parse(ownSize(), -1, options);
     qint64 waited = 0;
     int frames = 0;
     QElapsedTimer timer;
@@ -327,6 +332,10 @@ int main(int argc, char** argv)
     std::printf("caller waits per frame, 8 ms of work per frame: %.2f ms reading ahead, "
                 "%.2f ms without\n",
                 meanWaitMs(file, threads, true, 8), meanWaitMs(file, threads, false, 8));
+    std::printf("backward, caller waits per frame, 8 ms of work per frame: %.2f ms reading "
+                "ahead, %.2f ms without\n",
+                meanWaitMs(file, threads, true, 8, true),
+                meanWaitMs(file, threads, false, 8, true));
     const Alone ahead = alone(QStringLiteral("--forward-only"));
     std::printf("forward alone: %d frames in %.3f s = %.1f frames/s; peak %.1f MiB resident\n",
                 ahead.run.frames, ahead.run.seconds, ahead.run.fps(), ahead.peakMiB);

@@ -35,9 +35,10 @@ struct MediaSource::Impl
     // one worker thread, never on the caller's: the caller serialises its requests with a lock of
     // its own, and FFmpeg's codec and scaler threads lock mutexes of theirs, so keeping the two
     // on different threads means no thread ever holds one while taking the other.
-    // The worker also reads ahead in forward play: the next frame is made while the caller works
-    // on the last one. Only one of them touches this object at a time: the caller waits for the
-    // worker before anything else.
+    // The worker also reads ahead in forward and backward play: the next frame is made while the
+    // caller works on the last one (backward, that may decode the stretch before the cached one).
+    // Only one of them touches this object at a time: the caller waits for the worker before
+    // anything else.
     AheadWorker ahead;
     std::shared_ptr<IVideoFrame> aheadResult;
     FrameRequest aheadRequest;
@@ -180,7 +181,7 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::answer(const FrameRequest& reque
                                                        bool* readAhead)
 {
     if (madeAhead) {
-        // The next frame of forward play was made while the caller worked on the last one.
+        // The next frame in playing order was made while the caller worked on the last one.
         std::shared_ptr<IVideoFrame> next = std::move(aheadResult);
         if (next && sameAsAhead(request)) {
             *readAhead = !next->time().endOfStream();
@@ -192,7 +193,7 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::answer(const FrameRequest& reque
     }
     std::shared_ptr<IVideoFrame> result = serve(request);
     *readAhead = result && settings.readAhead && request.time < 0.0 && !request.pause &&
-                 !request.reverse && !result->time().endOfStream();
+                 !result->time().endOfStream();
     if (*readAhead)
         keepShown(request);
     return result;

@@ -9,8 +9,8 @@
 // cacheLimitBytes, by default sized by the file's pictures (a group of pictures longer than that
 // is decoded in parts). Sound of the file
 // rides on the frames of forward play at normal speed. Every FFmpeg call for the file runs on a
-// worker thread of its own (the caller's thread only waits for it), which in forward play also
-// makes the next frame ahead. Used by one thread at a time.
+// worker thread of its own (the caller's thread only waits for it), which in forward and backward
+// play also makes the next frame ahead. Used by one thread at a time.
 class MediaSource : public FrameSource
 {
 public:
@@ -21,7 +21,7 @@ public:
         // (automaticCacheBytes()).
         qsizetype cacheLimitBytes = 0;
         qsizetype forwardKeepBytes = 32 * 1024 * 1024; // what forward play keeps for steps back
-        bool readAhead = true; // make the next forward frame while the caller works
+        bool readAhead = true; // make the next frame in playing order while the caller works
     };
 
     // The opened file, or null when it cannot be opened or holds no decodable video.

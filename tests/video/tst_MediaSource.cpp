@@ -130,6 +130,57 @@ private slots:
         QVERIFY(peak > MediaSource::MinCacheBytes); // the whole group, over the old bound
     }
 
+    void directionChangesAfterFramesMadeAhead_data()
+    {
+        QTest::addColumn<qsizetype>("cacheLimit");
+        QTest::newRow("automatic cache") << qsizetype(0);
+        QTest::newRow("cache under one picture") << qsizetype(1);
+    }
+
+    void directionChangesAfterFramesMadeAhead()
+    {
+        // Both directions make the next frame ahead, backward across the keyframe at 2 s too
+        // (where the frame made ahead decodes the group before); whatever comes next, each
+        // request gives the frame it asks for, as if nothing had been made ahead.
+        QFETCH(qsizetype, cacheLimit);
+        const QString file = media("h264_1080.mp4");
+        const auto& expected = signatures(file);
+        MediaSource::Settings settings;
+        settings.cacheLimitBytes = cacheLimit;
+        settings.forwardKeepBytes = qMax<qsizetype>(1, cacheLimit);
+        auto source = MediaSource::open(file, settings);
+        QVERIFY(source);
+        const struct
+        {
+            double time;
+            const char* options;
+            int index;
+        } steps[] = {
+            {2.04, "", 51},
+            {-1, " reverse=true", 50},
+            {-1, "", 51},
+            {-1, " reverse=true", 50},
+            {-1, " reverse=true", 49},
+            {-1, " reverse=true", 48},
+            {-1, "", 49},
+            {-1, "", 50},
+            {-1, "", 51},
+            {-2, " reverse=true", 49},
+            {-1, " pause=true", 49},
+            {-1, " reverse=true", 48},
+            {1.0, " reverse=true", 25},
+            {-1, " reverse=true", 24},
+            {-3, "", 27},
+        };
+        for (const auto& step : steps) {
+            const auto frame = source->frame(
+                FrameRequest::parse(small(), step.time, QString::fromLatin1(step.options)));
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(step.index));
+            QCOMPARE(signature(frame), expected[step.index]);
+        }
+    }
+
     void fileCutShortPlaysWhatItHolds()
     {
         // A file whose index survives but whose data ends early: it plays up to the cut, the
