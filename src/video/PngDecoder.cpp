@@ -68,36 +68,41 @@ bool lastRowUnwritten(const AVFrame* frame)
     return true;
 }
 
-// Pixels of R, G, B, A bytes to 0xAARRGGBB words; true when every one is opaque.
+// Pixels of R, G, B, A bytes to 0xAARRGGBB words, the fully transparent ones to 0 (what
+// premultiplying makes of them); true when some pixel is partly transparent and still has to be
+// premultiplied (opaque pixels stay as they are).
 bool swapRedBlue(const uchar* in, QRgb* out, int width)
 {
     int x = 0;
-    quint32 alphas = 0xFFFFFFFFu;
+    bool partial = false;
 #if defined(__SSE2__)
     // Four pixels at a time: in each little-endian word 0xAABBGGRR, swap the B and R bytes.
     const __m128i greenAlpha = _mm_set1_epi32(int(0xFF00FF00u));
     const __m128i low = _mm_set1_epi32(0xFF);
-    __m128i all = _mm_set1_epi32(-1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i between = zero; // lanes of partly transparent pixels
     for (; x + 4 <= width; x += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
         const __m128i swapped = _mm_or_si128(
             _mm_and_si128(v, greenAlpha), _mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, low), 16),
                                                        _mm_and_si128(_mm_srli_epi32(v, 16), low)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), swapped);
-        all = _mm_and_si128(all, v);
+        const __m128i alpha = _mm_srli_epi32(v, 24);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        const __m128i solid = _mm_cmpeq_epi32(alpha, low);
+        between = _mm_or_si128(between, _mm_andnot_si128(_mm_or_si128(clear, solid), low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_andnot_si128(clear, swapped));
     }
-    quint32 lanes[4];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), all);
-    alphas = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+    partial = _mm_movemask_epi8(_mm_cmpeq_epi32(between, zero)) != 0xFFFF;
 #endif
     for (; x < width; ++x) {
         quint32 v;
         std::memcpy(&v, in + 4 * x, 4);
         v = qFromLittleEndian(v);
-        out[x] = (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
-        alphas &= v;
+        const quint32 alpha = v >> 24;
+        out[x] = alpha == 0 ? 0u : (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
+        partial = partial || (alpha != 0 && alpha != 255);
     }
-    return (alphas >> 24) == 0xFF;
+    return partial;
 }
 
 } // namespace
@@ -238,12 +243,12 @@ QImage PngDecoder::decode(const QByteArray& file)
                 out[x] = qRgb(in[0], in[1], in[2]);
             continue;
         }
-        // R, G, B, A in memory to 0xAARRGGBB, then premultiplied where not opaque (as Qt's
-        // qPremultiply does it: opaque pixels are left as they are, so they are skipped).
-        const bool opaque = swapRedBlue(in, out, width);
-        if (!opaque) {
+        // R, G, B, A in memory to 0xAARRGGBB, then premultiplied as Qt's qPremultiply does it
+        // (which leaves opaque pixels as they are and makes transparent ones 0: both skipped).
+        if (swapRedBlue(in, out, width)) {
             for (int x = 0; x < width; ++x) {
-                if (qAlpha(out[x]) != 255)
+                const int alpha = qAlpha(out[x]);
+                if (alpha != 255 && alpha != 0)
                     out[x] = qPremultiply(out[x]);
             }
         }
