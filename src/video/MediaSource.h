@@ -32,10 +32,10 @@ public:
     std::shared_ptr<IVideoFrame> frame(const FrameRequest& request) override;
 
     // The automatic bound of the cache for decoded pictures of `pictureBytes` each at `frameRate`
-    // pictures per second: CacheSeconds of them, so that backward play through a group of
-    // pictures of that length decodes it once and a longer one about twice, within
-    // [MinCacheBytes, MaxCacheBytes]. Up to 1080p at 25 frames/s that is the minimum; Ultra HD at
-    // 50 frames/s takes about 1 GiB.
+    // pictures per second: CacheSeconds of them, within [MinCacheBytes, MaxCacheBytes], so that
+    // backward play decodes a group of pictures that long once and one twice as long one and a
+    // half times. Up to 1080p at 25 frames/s that is the minimum; Ultra HD at 50 frames/s takes
+    // about 900 MiB (75 pictures).
     static qsizetype automaticCacheBytes(qsizetype pictureBytes, double frameRate);
     static constexpr double CacheSeconds = 1.5;
     static constexpr qsizetype MinCacheBytes = qsizetype(128) * 1024 * 1024;
