@@ -1,9 +1,13 @@
 // Milliseconds per 1920 x 1080 frame of a lower-third composition (two boxes, one with a
 // gradient, a headline with a shadow, a picture, the selector hidden), drawn by our character
 // generator on one core; and, when ffmpeg is installed, the same overlay drawn by its drawbox,
-// drawtext and overlay filters on the same frames with one filter thread.
+// drawtext and overlay filters on the same frames with one filter thread. The logo goes to ffmpeg
+// once, not looped: its overlay filter repeats the last picture of an ended input, so every frame
+// gets the logo as ours does, while a looped input would decode the PNG again for every frame
+// (about half of ffmpeg's time), work our generator does once when it loads.
 //
-// Usage: bench_chargen [frames]   (default 500)
+// Usage: bench_chargen [frames] [output picture] [rounds]   (default 500 frames, 3 rounds; the
+// output picture is written only when a path is given)
 
 #include "chargen/CharGen.h"
 #include "platform/Codec1252.h"
@@ -175,6 +179,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
+    const int rounds = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
     pinToOneCore();
 
     QTemporaryDir dir;
@@ -210,13 +215,7 @@ int main(int argc, char** argv)
     if (argc > 2)
         out->saveToFile(QString::fromLocal8Bit(argv[2]));
 
-    std::vector<double> processMs, drawMs;
-    for (int i = 0; i < frames; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        auto drawn = cg.processFrame(inputs[size_t(i) % inputs.size()]);
-        processMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+    std::vector<double> drawMs;
     for (int i = 0; i < frames; ++i) {
         QImage picture = inputs[size_t(i) % inputs.size()]->image();
         QElapsedTimer timer;
@@ -224,21 +223,15 @@ int main(int argc, char** argv)
         cg.drawOnto(picture);
         drawMs.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    const Figures process = summarise(processMs);
     const Figures draw = summarise(drawMs);
     std::printf("first frame (layers drawn): %.3f ms\n", firstMs);
-    std::printf(
-        "processFrame (copy + draw), %d frames: median %.3f ms, mean %.3f ms, p95 %.3f ms\n",
-        frames, process.median, process.mean, process.p95);
     std::printf(
         "drawing only (in place),    %d frames: median %.3f ms, mean %.3f ms, p95 %.3f ms\n",
         frames, draw.median, draw.mean, draw.p95);
 
     const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
-    if (ffmpeg.isEmpty()) {
+    if (ffmpeg.isEmpty())
         std::printf("ffmpeg not found: no comparison\n");
-        return 0;
-    }
     const QString raw = dir.filePath("background.bgra");
     {
         QFile file(raw);
@@ -274,19 +267,56 @@ int main(int argc, char** argv)
                        "shadowx=4:shadowy=4:shadowcolor=black@0.78[b];"
                        "[1:v]format=bgra[l];[b][l]overlay=x=1600:y=840:format=rgb,format=bgra[out]")
             .arg(font, QString::fromLatin1(kHeadline).replace(":", "\\:"));
-    const double baseline = runFfmpeg(ffmpeg, input + QStringList{"-vf", "format=bgra"} + output);
-    const double filtered =
-        runFfmpeg(ffmpeg, input +
-                              QStringList{"-loop", "1", "-i", logoPath, "-filter_complex", chain,
-                                          "-map", "[out]"} +
-                              output);
-    if (baseline < 0 || filtered < 0)
-        return 0;
-    const double perFrame = (filtered - baseline) / frames;
-    std::printf("ffmpeg: reading and passing frames %.3f ms/frame; with the filter chain %.3f "
-                "ms/frame; the chain alone %.3f ms/frame\n",
-                baseline / frames, filtered / frames, perFrame);
-    std::printf("ratio ffmpeg chain / our processFrame (median): %.1fx; / our drawing: %.1fx\n",
-                perFrame / process.median, perFrame / draw.median);
+
+    // Ours and the filter chain take turns, so that both see the same load of the shared machine:
+    // both are timed per frame from the first frame on (the chain as the difference of a run with
+    // it and one that only reads and passes the same frames, which takes out ffmpeg's start-up).
+    std::vector<double> oursMedian, chainMs, ratios;
+    for (int round = 1; round <= rounds; ++round) {
+        std::vector<double> processMs;
+        for (int i = 0; i < frames; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            auto drawn = cg.processFrame(inputs[size_t(i) % inputs.size()]);
+            processMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        const Figures process = summarise(processMs);
+        oursMedian.push_back(process.median);
+        std::printf("round %d: processFrame (copy + draw), %d frames: median %.3f ms, mean %.3f "
+                    "ms, p95 %.3f ms",
+                    round, frames, process.median, process.mean, process.p95);
+        if (ffmpeg.isEmpty()) {
+            std::printf("\n");
+            continue;
+        }
+        const double baseline =
+            runFfmpeg(ffmpeg, input + QStringList{"-vf", "format=bgra"} + output);
+        const double filtered = runFfmpeg(
+            ffmpeg, input + QStringList{"-i", logoPath, "-filter_complex", chain, "-map", "[out]"} +
+                        output);
+        if (baseline < 0 || filtered < 0) {
+            std::printf("\n");
+            continue;
+        }
+        const double perFrame = (filtered - baseline) / frames;
+        chainMs.push_back(perFrame);
+        ratios.push_back(perFrame / process.median);
+        std::printf("; ffmpeg reading and passing %.3f ms/frame, with the chain %.3f ms/frame, "
+                    "the chain alone %.3f ms/frame; ratio %.1fx\n",
+                    baseline / frames, filtered / frames, perFrame, perFrame / process.median);
+    }
+    const auto show = [](const char* what, std::vector<double> values, const char* unit) {
+        if (values.empty())
+            return;
+        std::sort(values.begin(), values.end());
+        std::printf("%-40s median %.3f%s (%.3f .. %.3f)\n", what, values[values.size() / 2], unit,
+                    values.front(), values.back());
+    };
+    show("processFrame median per round:", oursMedian, " ms");
+    show("ffmpeg chain alone:", chainMs, " ms");
+    show("ratio ffmpeg chain / our processFrame:", ratios, "x");
+    std::sort(chainMs.begin(), chainMs.end());
+    std::printf("ratio ffmpeg chain / our drawing: %.1fx\n",
+                chainMs.empty() ? 0.0 : chainMs[chainMs.size() / 2] / draw.median);
     return 0;
 }

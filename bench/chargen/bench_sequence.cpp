@@ -5,9 +5,18 @@
 // sequence item over 1080p frames with processFrame as fast as it goes, then paced at 50 frames
 // per second, and counts the frames that had to repeat a picture because it was not read in time.
 //
-// Usage: bench_sequence [frames] [folder] [full]   (default 900 frames, lower third; pictures
-// written into a temporary folder unless the folder given already holds them)
+// Beside it, round by round (the machine is shared, so each figure of ours sits next to its
+// comparison): the sequence reader alone taking the 300 pictures in order as fast as it goes, and
+// the ffmpeg command decoding the same PNGs on 3 threads and on 4, the reader's own number
+// (`-threads N -i lower%d.png -f null -`),
+// timed as a whole process less a zero-frame run of it (`-frames:v 0`: start-up and probing), so
+// that both sides count decoding only. The peak memory is read at the end.
+//
+// Usage: bench_sequence [frames] [folder] [full] [rounds]   (default 900 frames, lower third,
+// 3 rounds; pictures written into a temporary folder unless the folder given already holds them)
 
+#include "chargen/CgPictureFiles.h"
+#include "chargen/CgPictureReader.h"
 #include "chargen/CharGen.h"
 #include "platform/Codec1252.h"
 
@@ -17,13 +26,14 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -164,6 +174,63 @@ double percentile(std::vector<double> values, double p)
     return values.empty() ? 0 : values[size_t(p * double(values.size() - 1))];
 }
 
+// Pictures per second of the sequence reader alone: every picture once, in order, at the item's
+// size, with the reader's own threads and bound.
+double readerFps(const QStringList& files)
+{
+    QElapsedTimer timer;
+    timer.start();
+    CgPictureReader reader(files, QSize(kWidth, kHeight), false);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QImage picture;
+        if (!reader.take(i, 10000, &picture) || picture.isNull())
+            return 0;
+    }
+    return double(files.size()) / (double(timer.nsecsElapsed()) / 1e9);
+}
+
+// Wall time in seconds of the ffmpeg command decoding the pictures on `threads` threads (`frames`:
+// how many it may write, -1 every one); -1 when it failed.
+double ffmpegSeconds(const QString& folder, int frames, int threads)
+{
+    QStringList args{"-v",
+                     "error",
+                     "-nostdin",
+                     "-threads",
+                     QString::number(threads),
+                     "-i",
+                     QDir(folder).filePath(QStringLiteral("lower%d.png"))};
+    if (frames >= 0)
+        args << "-frames:v" << QString::number(frames);
+    args << "-f"
+         << "null"
+         << "-";
+    QElapsedTimer timer;
+    timer.start();
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), args);
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+void show(const char* what, std::vector<double> values, const char* unit)
+{
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    std::printf("%-44s median %.2f%s (%.2f .. %.2f)\n", what, values[values.size() / 2], unit,
+                values.front(), values.back());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -172,6 +239,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int frames = argc > 1 ? std::max(10, atoi(argv[1])) : 900;
     g_bFull = argc > 3 && qstrcmp(argv[3], "full") == 0;
+    const int rounds = argc > 4 ? std::max(1, atoi(argv[4])) : 3;
 
     QTemporaryDir temporary;
     QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
@@ -208,11 +276,48 @@ int main(int argc, char** argv)
     std::printf("load (folder listed, reading ahead started): %.1f ms\n",
                 double(loading.nsecsElapsed()) / 1e6);
 
-    const Run fast = play(cg, input, frames, 0);
-    std::printf("as fast as it goes, %d frames: %.1f frames/s; per frame median %.2f ms, p95 "
-                "%.2f ms, max %.2f ms; %d frames repeated a picture\n",
-                frames, frames / fast.seconds, percentile(fast.ms, 0.5), percentile(fast.ms, 0.95),
-                percentile(fast.ms, 1.0), fast.repeats);
+    const QStringList files =
+        CgPictureFiles::list(QDir(folder).filePath(QStringLiteral("lower*.png")));
+    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    std::vector<double> ours, alone;
+    std::map<int, std::vector<double>> command, ratios; // by ffmpeg's thread count
+    for (int round = 1; round <= rounds; ++round) {
+        const Run fast = play(cg, input, frames, 0);
+        std::printf("round %d: as fast as it goes, %d frames: %.1f frames/s; per frame median "
+                    "%.2f ms, p95 %.2f ms, max %.2f ms; %d frames repeated a picture\n",
+                    round, frames, frames / fast.seconds, percentile(fast.ms, 0.5),
+                    percentile(fast.ms, 0.95), percentile(fast.ms, 1.0), fast.repeats);
+        const double reader = readerFps(files);
+        std::printf("round %d: reader alone %.1f pictures/s", round, reader);
+        alone.push_back(reader);
+        for (int threads : {3, 4}) {
+            const double zero = ffmpegSeconds(folder, 0, threads);
+            const double whole = ffmpegSeconds(folder, -1, threads);
+            const double decoded = zero >= 0 && whole > zero ? files.size() / (whole - zero) : 0;
+            std::printf("; ffmpeg on %d threads %.1f pictures/s (whole %.3f s, zero-frame run "
+                        "%.3f s)",
+                        threads, decoded, whole, zero);
+            if (decoded > 0) {
+                command[threads].push_back(decoded);
+                ratios[threads].push_back(reader / decoded);
+            }
+        }
+        std::printf("\n");
+        ours.push_back(frames / fast.seconds);
+    }
+    show("processFrame as fast as it goes:", ours, " frames/s");
+    show("sequence reader alone:", alone, " pictures/s");
+    show("ffmpeg decoding the PNGs, 3 threads:", command[3], " pictures/s");
+    show("ffmpeg decoding the PNGs, 4 threads:", command[4], " pictures/s");
+    show("ratio reader alone / ffmpeg on 3 threads:", ratios[3], "");
+    show("ratio reader alone / ffmpeg on 4 threads:", ratios[4], "");
+    // The peak memory from here on is that of the sequence playing (writing 5 to clear_refs
+    // resets the process's peak): the comparison rounds above held a second reader of their own.
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            std::printf("the peak memory could not be reset: it includes the rounds above\n");
+    }
     const Run paced = play(cg, input, frames, 20.0);
     const auto worst = std::max_element(paced.ms.begin(), paced.ms.end()) - paced.ms.begin();
     std::printf("paced: slowest frame is frame %d\n", int(worst));
@@ -222,11 +327,8 @@ int main(int argc, char** argv)
                 "%.2f ms, %d over 20 ms; %d frames repeated a picture\n",
                 frames, percentile(paced.ms, 0.5), percentile(paced.ms, 0.95),
                 percentile(paced.ms, 1.0), int(over20), paced.repeats);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("resident memory before loading %.0f MiB; peak %.0f MiB (VmHWM; getrusage %.0f "
-                "MiB)\n",
-                double(before) / 1024.0, double(residentKiB("VmHWM:")) / 1024.0,
-                double(usage.ru_maxrss) / 1024.0);
+    std::printf("resident memory before loading %.0f MiB; peak while paced %.0f MiB (VmHWM)\n",
+                double(before) / 1024.0, double(residentKiB("VmHWM:")) / 1024.0);
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
     return 0;
 }

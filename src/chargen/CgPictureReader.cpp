@@ -1,5 +1,8 @@
 #include "chargen/CgPictureReader.h"
 
+#include "video/PngDecoder.h"
+
+#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <chrono>
@@ -31,10 +34,13 @@ QImage premultiplied(QImage picture)
             return {};
         break;
     }
+    const int width = picture.width();
     for (int y = 0; y < picture.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            line[x] = qPremultiply(line[x]);
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) != 255) // opaque pixels stay as they are
+                line[x] = qPremultiply(line[x]);
+        }
     }
     picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     return picture;
@@ -134,21 +140,35 @@ CgPictureReader::~CgPictureReader()
         thread.join();
 }
 
-QImage CgPictureReader::load(const QString& path) const
+QImage CgPictureReader::load(const QString& path, PngDecoder& png) const
+{
+    // PNG files of the common kind take the faster decoder; any other file, or one it does not
+    // take whole, is read by Qt's reader.
+    QImage picture;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.peek(8).startsWith("\x89PNG\r\n\x1a\n"))
+        picture = png.decode(file.readAll());
+    file.close();
+    if (picture.isNull())
+        picture = read(path);
+    if (picture.isNull() || m_size.isEmpty() || picture.size() == m_size)
+        return picture;
+    return scaled(picture, m_size);
+}
+
+QImage CgPictureReader::read(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     QImage picture = reader.read();
     if (picture.isNull())
         return {};
-    picture = premultiplied(std::move(picture));
-    if (picture.isNull() || m_size.isEmpty() || picture.size() == m_size)
-        return picture;
-    return scaled(picture, m_size);
+    return premultiplied(std::move(picture));
 }
 
 void CgPictureReader::run()
 {
+    PngDecoder png; // this thread's own
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         if (m_files.isEmpty() || m_slots.size() >= m_ahead || m_nextRead >= m_files.size()) {
@@ -164,7 +184,7 @@ void CgPictureReader::run()
         if (m_nextRead >= m_files.size() && m_loop)
             m_nextRead = 0;
         lock.unlock();
-        QImage picture = load(m_files.at(index));
+        QImage picture = load(m_files.at(index), png);
         lock.lock();
         const auto slot = std::find_if(m_slots.begin(), m_slots.end(),
                                        [&](const Slot& s) { return s.ticket == ticket; });

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+class PngDecoder;
+
 // Reads the pictures of a sequence ahead of the frame that shows them, on threads of its own and
 // a few at a time, so that a long sequence never sits in memory whole: at most `ahead` pictures
 // wait read or are being read. The pictures come premultiplied and at the given size (their own
@@ -18,8 +20,9 @@ class CgPictureReader
 {
 public:
     // `loop`: after the last picture comes the first again. `threadCount` threads read at once
-    // (decoding a 1080p picture takes about as long as a frame lasts).
-    CgPictureReader(QStringList files, QSize size, bool loop, int ahead = 6, int threadCount = 3);
+    // (decoding a 1080p picture takes about one and a half frames at 50 frames/s, so four keep
+    // well ahead of the frames; the pictures still come in order and at most `ahead` wait).
+    CgPictureReader(QStringList files, QSize size, bool loop, int ahead = 6, int threadCount = 4);
     ~CgPictureReader();
     CgPictureReader(const CgPictureReader&) = delete;
     CgPictureReader& operator=(const CgPictureReader&) = delete;
@@ -47,7 +50,10 @@ private:
     };
 
     void run();
-    QImage load(const QString& path) const;
+    // The picture of a file, premultiplied, at m_size; null when unreadable.
+    QImage load(const QString& path, PngDecoder& png) const;
+    // The picture of a file as Qt's reader gives it, premultiplied; null when unreadable.
+    static QImage read(const QString& path);
 
     const QStringList m_files;
     const QSize m_size;

@@ -29,6 +29,9 @@ public:
     qint64 currentPts() const { return m_currentPts; }
     double outputTime() const { return m_outputTime; }
     qsizetype cachedBytes() const { return m_cache.bytes(); }
+    qsizetype cacheLimit() const { return m_cacheLimit; }
+    // Sets the cache's bound before start().
+    void setCacheLimit(qsizetype bytes) { m_cacheLimit = bytes; }
 
     // What the output shows, to come back to after frames made ahead are not taken.
     struct Place

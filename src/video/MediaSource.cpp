@@ -46,9 +46,10 @@ struct MediaSource::Impl
     // one worker thread, never on the caller's: the caller serialises its requests with a lock of
     // its own, and FFmpeg's codec and scaler threads lock mutexes of theirs, so keeping the two
     // on different threads means no thread ever holds one while taking the other.
-    // The worker also reads ahead in forward play: the next frame is made while the caller works
-    // on the last one. Only one of them touches this object at a time: the caller waits for the
-    // worker before anything else.
+    // The worker also reads ahead in forward and backward play: the next frame is made while the
+    // caller works on the last one (backward, that may decode the stretch before the cached one).
+    // Only one of them touches this object at a time: the caller waits for the worker before
+    // anything else.
     AheadWorker ahead;
     std::shared_ptr<IVideoFrame> aheadResult;
     FrameRequest aheadRequest;
@@ -87,7 +88,12 @@ struct MediaSource::Impl
         // thread setting is the decoder's.
         converter = std::make_unique<Converter>(qMax(1, QThread::idealThreadCount()), fileName);
         const FramePtr first = decoder->open(fileName);
-        return first && position->start(first);
+        if (!first)
+            return false;
+        if (settings.cacheLimitBytes <= 0)
+            position->setCacheLimit(
+                automaticCacheBytes(pictureBytes(first.get()), decoder->frameRate()));
+        return position->start(first);
     }
 
     // On the worker: lets go of everything FFmpeg made (pictures included: their buffers return
@@ -121,6 +127,19 @@ std::unique_ptr<MediaSource> MediaSource::open(const QString& fileName, const Se
 double MediaSource::duration() const
 {
     return d->decoder->duration();
+}
+
+qsizetype MediaSource::automaticCacheBytes(qsizetype pictureBytes, double frameRate)
+{
+    const double rate = frameRate > 0.0 && frameRate < 1000.0 ? frameRate : 25.0;
+    const double bytes = CacheSeconds * rate * double(qMax<qsizetype>(0, pictureBytes));
+    return bytes >= double(MaxCacheBytes) ? MaxCacheBytes : qMax(MinCacheBytes, qsizetype(bytes));
+}
+
+qsizetype MediaSource::cacheLimitBytes() const
+{
+    d->ahead.wait();
+    return d->position->cacheLimit();
 }
 
 qsizetype MediaSource::cachedBytes() const
@@ -173,7 +192,7 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::answer(const FrameRequest& reque
                                                        bool* readAhead)
 {
     if (madeAhead) {
-        // The next frame of forward play was made while the caller worked on the last one.
+        // The next frame in playing order was made while the caller worked on the last one.
         std::shared_ptr<IVideoFrame> next = std::move(aheadResult);
         if (next && sameAsAhead(request)) {
             *readAhead = !next->time().endOfStream();
@@ -185,7 +204,7 @@ std::shared_ptr<IVideoFrame> MediaSource::Impl::answer(const FrameRequest& reque
     }
     std::shared_ptr<IVideoFrame> result = serve(request);
     *readAhead = result && settings.readAhead && request.time < 0.0 && !request.pause &&
-                 !request.reverse && !result->time().endOfStream();
+                 !result->time().endOfStream();
     if (*readAhead)
         keepShown(request);
     return result;

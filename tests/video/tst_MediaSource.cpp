@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <cstring>
 
 using namespace VideoTest;
@@ -105,6 +106,121 @@ private slots:
         QVERIFY(paused.use_count() > 1);
         // Play goes on after the paused frame.
         QCOMPARE(ask("")->time().time, frameTicks(2));
+    }
+
+    void automaticCacheBound_data()
+    {
+        QTest::addColumn<qint64>("pictureBytes");
+        QTest::addColumn<double>("frameRate");
+        QTest::addColumn<int>("atLeastPictures"); // 0: only the bounds are checked
+
+        const qint64 hd = qint64(1920) * 1088 * 3 / 2;
+        const qint64 uhd = qint64(3840) * 2160 * 3 / 2;
+        QTest::newRow("1080p25 keeps the old bound") << hd << 25.0 << 0;
+        QTest::newRow("2160p50 holds 1.5 s") << uhd << 50.0 << 75;
+        QTest::newRow("2160p25 holds 1.5 s") << uhd << 25.0 << 37;
+        QTest::newRow("no picture bytes") << qint64(0) << 25.0 << 0;
+        QTest::newRow("negative picture bytes") << qint64(-5) << 25.0 << 0;
+        QTest::newRow("huge pictures") << (qint64(1) << 40) << 50.0 << 0;
+        QTest::newRow("no frame rate") << uhd << 0.0 << 0;
+        QTest::newRow("absurd frame rate") << uhd << 1e12 << 0;
+        QTest::newRow("frame rate not a number") << uhd << std::nan("") << 0;
+    }
+
+    void automaticCacheBound()
+    {
+        QFETCH(qint64, pictureBytes);
+        QFETCH(double, frameRate);
+        QFETCH(int, atLeastPictures);
+        const qsizetype bytes = MediaSource::automaticCacheBytes(pictureBytes, frameRate);
+        QVERIFY(bytes >= MediaSource::MinCacheBytes);
+        QVERIFY(bytes <= MediaSource::MaxCacheBytes);
+        if (QByteArray(QTest::currentDataTag()).startsWith("1080p25"))
+            QCOMPARE(bytes, MediaSource::MinCacheBytes);
+        QVERIFY(bytes >= qsizetype(atLeastPictures) * pictureBytes);
+    }
+
+    void backwardPlayKeepsAGroupOfLargePictures()
+    {
+        // Ultra HD pictures (12 MB each decoded): the automatic cache grows with the picture, so
+        // backward play through a group of pictures of one second decodes it once (decoding on
+        // from the open to its end, no keyframe seek), never holds more than its bound, and gives
+        // the frames of forward play. A bound of 128 MiB would hold 10 of its 25 pictures and
+        // decode the group again twice, from its keyframe.
+        const QString file = media("h264_2160.mp4");
+        const auto& expected = signatures(file);
+        QCOMPARE(expected.size(), 25);
+        auto source = MediaSource::open(file, MediaSource::Settings());
+        QVERIFY(source);
+        const qsizetype limit = source->cacheLimitBytes();
+        auto frame =
+            source->frame(FrameRequest::parse(small(), 0.96, QStringLiteral(" reverse=true")));
+        qsizetype peak = 0;
+        for (int index = 24;; --index) {
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(index));
+            QCOMPARE(signature(frame), expected[index]);
+            QCOMPARE(frame->time().endOfStream(), index == 0);
+            peak = qMax(peak, source->cachedBytes());
+            QVERIFY(peak <= limit);
+            if (index == 0)
+                break;
+            frame =
+                source->frame(FrameRequest::parse(small(), -1, QStringLiteral(" reverse=true")));
+        }
+        QCOMPARE(source->keyframeSeeks(), 0);
+        QVERIFY(peak > MediaSource::MinCacheBytes); // the whole group, over the old bound
+    }
+
+    void directionChangesAfterFramesMadeAhead_data()
+    {
+        QTest::addColumn<qsizetype>("cacheLimit");
+        QTest::newRow("automatic cache") << qsizetype(0);
+        QTest::newRow("cache under one picture") << qsizetype(1);
+    }
+
+    void directionChangesAfterFramesMadeAhead()
+    {
+        // Both directions make the next frame ahead, backward across the keyframe at 2 s too
+        // (where the frame made ahead decodes the group before); whatever comes next, each
+        // request gives the frame it asks for, as if nothing had been made ahead.
+        QFETCH(qsizetype, cacheLimit);
+        const QString file = media("h264_1080.mp4");
+        const auto& expected = signatures(file);
+        MediaSource::Settings settings;
+        settings.cacheLimitBytes = cacheLimit;
+        settings.forwardKeepBytes = qMax<qsizetype>(1, cacheLimit);
+        auto source = MediaSource::open(file, settings);
+        QVERIFY(source);
+        const struct
+        {
+            double time;
+            const char* options;
+            int index;
+        } steps[] = {
+            {2.04, "", 51},
+            {-1, " reverse=true", 50},
+            {-1, "", 51},
+            {-1, " reverse=true", 50},
+            {-1, " reverse=true", 49},
+            {-1, " reverse=true", 48},
+            {-1, "", 49},
+            {-1, "", 50},
+            {-1, "", 51},
+            {-2, " reverse=true", 49},
+            {-1, " pause=true", 49},
+            {-1, " reverse=true", 48},
+            {1.0, " reverse=true", 25},
+            {-1, " reverse=true", 24},
+            {-3, "", 27},
+        };
+        for (const auto& step : steps) {
+            const auto frame = source->frame(
+                FrameRequest::parse(small(), step.time, QString::fromLatin1(step.options)));
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(step.index));
+            QCOMPARE(signature(frame), expected[step.index]);
+        }
     }
 
     void fileCutShortPlaysWhatItHolds()
