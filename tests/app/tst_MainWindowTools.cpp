@@ -24,6 +24,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -577,8 +578,14 @@ private slots:
         m_pWindow->VerificaAdicionarItem(100, 100);
         QCOMPARE(m_pWindow->Tools()->RunningFollowUps(), 1);
         QVERIFY(!TestFiles::readBytes(sDocument).contains("GCText1"));
-        gate.open();
+        // The pool goes on only while the window is being destroyed (however long that takes,
+        // the destruction then waits for the follow-up).
+        std::thread opener([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            gate.open();
+        });
         m_pWindow.reset();
+        opener.join();
         QVERIFY(TestFiles::readBytes(sDocument).contains("GCText1"));
     }
 
