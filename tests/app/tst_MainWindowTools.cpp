@@ -6,6 +6,7 @@
 #include "app/ItemTools.h"
 #include "app/Main.h"
 #include "app/MarovaneApplication.h"
+#include "app/PropertyGrid.h"
 #include "chargen/CharGen.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QSemaphore>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -183,6 +185,23 @@ private:
         return rows;
     }
     void click(QAbstractButton* pButton) { QTest::mouseClick(pButton, Qt::LeftButton); }
+    // Types the value into the inspector row's editor, opened by a click on the value, and
+    // presses Enter.
+    void editRow(const QString& sCaption, const QString& sValue)
+    {
+        TInspector* pInspector = m_pWindow->cxRTTIInspector1();
+        const int iRow = pInspector->rowOfCaption(sCaption);
+        QVERIFY2(iRow >= 0, qPrintable(sCaption));
+        pInspector->grid()->scrollTo(pInspector->grid()->model()->index(iRow, 1));
+        QTest::mouseClick(pInspector->grid()->viewport(), Qt::LeftButton, {},
+                          pInspector->valueRect(iRow).center());
+        QTRY_VERIFY(pInspector->activeEditor() != nullptr);
+        QWidget* pEditor = pInspector->activeEditor();
+        QTest::keyClick(pEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pEditor, sValue);
+        QTest::keyClick(pEditor, Qt::Key_Return);
+        QTRY_VERIFY(pInspector->activeEditor() == nullptr);
+    }
     // Every follow-up has measured and its UI part has run.
     bool followUpsDone() const
     {
@@ -587,6 +606,43 @@ private slots:
         m_pWindow.reset();
         opener.join();
         QVERIFY(TestFiles::readBytes(sDocument).contains("GCText1"));
+    }
+
+    // A new text's font changed: its extent is cleared for a new measure and the inspector
+    // shows it anew with an undo state. Through the inspector's row too, which writes the item
+    // while its edit is being committed.
+    void fontChangeOfANewTextMeasuresAgain()
+    {
+        click(ui()->btTexto);
+        ui()->EditTexto->setText(QStringLiteral("Manchete"));
+        ui()->SpinEditTextoTamanho->setValue(30);
+        m_pWindow->VerificaAdicionarItem(200, 200);
+        waitForFollowUps();
+        auto* pText = qobject_cast<TItemGCText*>(item(QStringLiteral("GCText1")).get());
+        QVERIFY(pText);
+        QVERIFY(pText->Width() > 0);
+        click(ui()->btSelecao);
+        QListWidget* pList = ui()->ListBoxListaObjetos;
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {},
+                          pList->visualItemRect(pList->item(0)).center());
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), 0);
+
+        qsizetype iUndo = m_pWindow->UndoStack().size();
+        pText->SetFontSize(50);
+        QCOMPARE(QSize(pText->Width(), pText->Height()), QSize(0, 0));
+        QCOMPARE(m_pWindow->UndoStack().size(), iUndo + 1);
+        QVERIFY(m_pWindow->UndoStack().last().contains(QStringLiteral(">50<")));
+        QVERIFY(m_pWindow->cxRTTIInspector1()->isVisible());
+        // A write that changes nothing is no change of the font.
+        iUndo = m_pWindow->UndoStack().size();
+        pText->SetFontSize(50);
+        QCOMPARE(m_pWindow->UndoStack().size(), iUndo);
+
+        editRow(QStringLiteral("Tam.Fonte"), QStringLiteral("90"));
+        QCOMPARE(pText->FontSize(), 90);
+        QVERIFY(m_pWindow->UndoStack().size() > iUndo);
+        QVERIFY(m_pWindow->UndoStack().last().contains(QStringLiteral(">90<")));
+        QCOMPARE(cg(QStringLiteral("GCText1"), "text::font-size"), QStringLiteral("90"));
     }
 
     // Names beginning with "@" leave the font list when it drops down.
