@@ -89,7 +89,14 @@ void answerFileDialog(const QString& sName, const QString& sPath, QString* pOpen
             pDialog->reject();
             return;
         }
-        pDialog->selectFile(sPath);
+        // The path typed into the name box, as the operator does; the dialog's list of the
+        // folder may still be loading meanwhile.
+        auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!pName) {
+            pDialog->reject();
+            return;
+        }
+        pName->setText(sPath);
         static_cast<QDialog*>(pDialog)->accept(); // QFileDialog::accept, as the Open button
     });
 }
@@ -526,6 +533,7 @@ private slots:
         waitForFollowUps();
         QCOMPARE(geometry(QStringLiteral("GCImgSeq1")), QRect(640, 360, 48, 27));
         QCOMPARE(cg(QStringLiteral("GCImgSeq1"), "cg-props::width"), QStringLiteral("48"));
+        QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(664, 373), Qt::blue), kWait);
         QCOMPARE(cgGeometry(QStringLiteral("GCImgSeq2")), QRect(200, 200, 100, 100));
     }
 
@@ -684,8 +692,10 @@ private slots:
         click(ui()->btSelecao);
         m_pWindow->SelectItemByName(QStringLiteral("GCFile1"));
         const QStringList undo = m_pWindow->UndoStack();
+        QTRY_VERIFY_WITH_TIMEOUT(!near(shownAt(620, 570), QColor(0, 200, 0)), kWait);
         ui()->TamanhoOriginal1->trigger();
         QCOMPARE(QSize(pImage->Width(), pImage->Height()), QSize(150, 90));
+        QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(620, 570), QColor(0, 200, 0)), kWait);
         QCOMPARE(cg(QStringLiteral("GCFile1"), "cg-props::width"), QStringLiteral("150"));
         QCOMPARE(cg(QStringLiteral("GCFile1"), "cg-props::height"), QStringLiteral("90"));
         QCOMPARE(m_pWindow->UndoStack(), undo);
