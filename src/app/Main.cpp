@@ -324,6 +324,8 @@ void TfrmMarovane::FormDestroy()
     m_pCharGenMirror->releaseCharGen();
     // 8. The composition store.
     m_pCharGenMirror->setStore(nullptr);
+    // ---- Tools and adding items ----
+    // Waits for the follow-ups of added items still measuring: they post to this window.
     m_pItemTools.reset();
     m_oGDIPlusRenderer.reset();
     // 9. The application ends.
@@ -465,6 +467,9 @@ void TfrmMarovane::ConnectControls()
 
     // ---- Item list and property inspector ----
     ConnectInspector();
+
+    // ---- Tools and adding items ----
+    ConnectItemTools();
 }
 
 void TfrmMarovane::SetupPopupMenus()

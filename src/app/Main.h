@@ -115,6 +115,25 @@ public:
     int CountItemsOfClass(const QString& sClass) const;
     // The items' rename handler: a name another item bears is put back.
     void ItemChangeName(QObject* Sender, const QString& sName, const QString& sOldName);
+    // The new texts' font handler: the text is measured again and the inspector shown anew.
+    void ItemChangeFont(QObject* Sender);
+    // The tool buttons: the tool's options page, the selection dropped, the text page's mode.
+    void btSelecaoClick();
+    void btTextoClick(); // both text tools
+    void btImagemClick();
+    void btImgSeqClick();
+    void btRectangleClick();
+    void btScrollClick();
+    // Selects nothing unless the selection tool is down.
+    void DeselectUnlessSelecting();
+    // The text page shows the text box for the text tool and the macro list for the special
+    // text tool; other tools leave it as it is.
+    void UpdateTextToolPage();
+    // The font list drops down: names beginning with "@" are removed.
+    void cxFontNameTextoPropertiesPopup();
+    // The selected image takes its file's own size; the generator is reloaded; no undo state.
+    void TamanhoOriginal1Click();
+    ItemTools* Tools() const { return m_pItemTools.get(); }
 
     // ---- Video formats and sources (VideoSources) ----
     void LoadCheckerboard();
@@ -268,6 +287,11 @@ private:
     std::unique_ptr<TGDICGRenderer> m_oGDIPlusRenderer;
     // ---- Tools and adding items ----
     std::unique_ptr<ItemTools> m_pItemTools;
+    // The tool buttons, the font list's drop-down and the picture-size entry.
+    void ConnectItemTools();
+    // The picture and folder dialogs of the image tools (Qt's own, modal); "" when cancelled.
+    QString ChooseToolPicture();
+    QString ChooseToolFolder();
     // ---- Editing on the preview ----
     // ---- Item commands ----
 

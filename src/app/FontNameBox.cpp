@@ -1,0 +1,7 @@
+#include "app/FontNameBox.h"
+
+void FontNameBox::showPopup()
+{
+    emit popupAboutToShow();
+    QFontComboBox::showPopup();
+}

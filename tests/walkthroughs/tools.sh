@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Operator walk-through of the tool column under a virtual X server with real X input: the
+# operator points at each of the seven tools (its hint shows) and clicks it (its options page
+# shows), sets the options, and clicks the preview with a creation tool down to add a
+# rectangle, a text, a picture (answering the picture dialog) and a ticker; last the selection
+# tool with the item list. Screenshots and the log go to the output folder.
+# Usage: tests/walkthroughs/tools.sh [output folder] [build folder] [display number]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+OUT=$(realpath -m "${1:-build/walkthrough-tools}")
+BUILD_DIR=$(realpath "${2:-build}")
+DISPLAY_NUMBER="${3:-94}"
+EXE="$BUILD_DIR/src/app/marovane"
+[ -x "$EXE" ] || { echo "missing $EXE: build first" >&2; exit 1; }
+mkdir -p "$OUT"
+rm -f "$OUT"/*.png
+
+WORK=$(mktemp -d)
+mkdir -p "$WORK/data/marovane" "$WORK/runtime" "$WORK/pictures"
+chmod 700 "$WORK/runtime"
+# A green picture of 320 x 180 in the picture dialog's first folder (setting ImgDirPath).
+ffmpeg -loglevel error -y -f lavfi -i color=c=0x20C040:size=320x180 -frames:v 1 \
+  "$WORK/pictures/logo.png"
+printf '[marovane]\r\nImgDirPath=%s\r\n' "$WORK/pictures" >"$WORK/data/marovane/marovane.sav"
+
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1366x768x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
+XVFB_PID=$!
+trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+export DISPLAY=":$DISPLAY_NUMBER"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1366x768 -i "$DISPLAY" -frames:v 1 "$OUT/$1"; }
+
+XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
+QT_LOGGING_RULES="marovane.*=true" \
+"$EXE" 2>"$OUT/stderr.log" & pid=$!
+WINDOW=""
+for _ in $(seq 50); do
+  WINDOW=$(xdotool search --onlyvisible --name "Marovane" 2>/dev/null | head -1) && [ -n "$WINDOW" ] && break
+  sleep 0.2
+done
+[ -n "$WINDOW" ] || { echo "the editor's window did not appear" >&2; exit 1; }
+sleep 2 # the checkerboard plays: the preview takes the video's proportions
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")" # X, Y of the window
+
+# Points relative to the window's top-left corner.
+at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
+click_at() { at "$1" "$2"; xdotool click 1; sleep 0.4; }
+# Replaces the value of the edit or spin box at the point.
+type_at() { click_at "$1" "$2"; xdotool key ctrl+a; xdotool type --delay 20 "$3"; xdotool key Tab; sleep 0.2; }
+# The preview shows the 1920 x 1080 video in 682 x 385 pixels from (269, 122).
+click_video() { click_at $((269 + $1 * 682 / 1920)) $((122 + $2 * 385 / 1080)); sleep 1; }
+
+# The tool column, top to bottom: selection, text, special text, image, image sequence,
+# rectangle, ticker. Each is pointed at (its hint shows) and clicked (its page shows).
+TOOL_Y=(28 69 111 153 195 237 279)
+TOOL_NAME=(selecao texto texto-especial imagem imagem-sequencial retangulo scroll)
+for i in 0 1 2 3 4 5 6; do
+  click_at 27 "${TOOL_Y[$i]}"
+  at 29 $((TOOL_Y[i] + 2))
+  sleep 1.5
+  shot "$((i + 1))-tool-${TOOL_NAME[$i]}.png"
+done
+
+# A rectangle of 300 x 100, 20 % transparent, at the middle of the video.
+click_at 27 237
+type_at 202 69 100
+type_at 202 92 300
+type_at 202 115 20
+shot 8-rectangle-options.png
+click_video 960 540
+shot 9-rectangle-added.png
+
+# A text: "Manchete", 60 pixels, bold, at (300, 200) of the video.
+click_at 27 69
+type_at 190 19 "Manchete"
+type_at 190 90 60
+click_at 68 135
+click_video 300 200
+sleep 1
+shot 10-text-added.png
+
+# A picture: the dialog opens in the pictures folder; the operator types the name and Enter.
+click_at 27 153
+click_video 1500 300
+sleep 1
+shot 11-picture-dialog.png
+xdotool type --delay 20 "logo.png"
+xdotool key Return
+sleep 1.5
+shot 12-picture-added.png
+
+# A ticker with the text of the text box, near the bottom of the video.
+click_at 27 279
+type_at 190 19 "Ultimas noticias do dia"
+click_video 960 950
+sleep 1
+shot 13-ticker-added.png
+
+# The selection tool; the list shows the four items, the topmost first.
+click_at 27 28
+sleep 1
+shot 14-selection.png
+
+kill "$pid"
+wait "$pid" || true
+echo "$OUT"
