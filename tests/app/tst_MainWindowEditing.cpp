@@ -134,6 +134,20 @@ private:
         return QTest::qWaitFor([&] { return near(shownAt(video), rgb); }, 5000);
     }
     QPoint toVideo(QPoint panelPoint) const { return m_pWindow->PanelToVideo(panelPoint); }
+    // A panel point that maps within 2 pixels of the video point.
+    QPoint panelOf(QPoint video) const
+    {
+        const QSize size = panel()->size();
+        QPoint best(video.x() * size.width() / 1920, video.y() * size.height() / 1080);
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy) {
+                const QPoint candidate = best + QPoint(dx, dy);
+                const QPoint mapped = toVideo(candidate);
+                if (qAbs(mapped.x() - video.x()) <= 2 && qAbs(mapped.y() - video.y()) <= 2)
+                    return candidate;
+            }
+        return best;
+    }
 
     // The items become the composition, loaded as a file is.
     void open(const QList<std::shared_ptr<TItemGC>>& items)
@@ -315,6 +329,20 @@ void TestMainWindowEditing::aCornerSquareSelectsTheItemBelow()
     open({box(QStringLiteral("Below"), QRect(v.x() - 200, v.y() - 200, 400, 400), kBlue),
           box(QStringLiteral("Top"), QRect(v.x() - 2, v.y() - 2, 300, 200))});
     QVERIFY(drawn(v + QPoint(3, 3), kRed));
+    // The pointer's shape follows the parts of the selected item only.
+    m_pWindow->SelectItemByName(QStringLiteral("Top"));
+    const struct
+    {
+        QPoint pointer;
+        Qt::CursorShape shape;
+    } cursors[] = {{p + QPoint(40, 30), Qt::SizeAllCursor},
+                   {panelOf(QPoint(v.x() + 150, v.y())), Qt::SizeVerCursor},
+                   {panelOf(QPoint(v.x(), v.y() + 100)), Qt::SizeHorCursor},
+                   {p, Qt::ArrowCursor}};
+    for (const auto& c : cursors) {
+        moveTo(c.pointer);
+        QCOMPARE(m_pWindow->Preview()->cursor().shape(), c.shape);
+    }
     click(p);
     QCOMPARE(store()->GetSelectedObjectName(), QStringLiteral("Below"));
     QCOMPARE(cgGeometry(TGDICGRenderer::kSelectorId), geometry(QStringLiteral("Below")));
