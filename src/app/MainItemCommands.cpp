@@ -9,6 +9,18 @@
 
 #include <QMenu>
 
+namespace {
+
+// The clipboard item's rename check: the window's.
+TNotifyEventName renameHandler(TfrmMarovane* pWindow)
+{
+    return [pWindow](QObject* pSender, const QString& sName, const QString& sOldName) {
+        pWindow->ItemChangeName(pSender, sName, sOldName);
+    };
+}
+
+} // namespace
+
 void TfrmMarovane::ConnectItemCommands()
 {
     connect(ui->Copiar1, &QAction::triggered, this, &TfrmMarovane::Copiar1Click);
@@ -32,13 +44,7 @@ void TfrmMarovane::ConnectItemCommands()
 void TfrmMarovane::Copiar1Click()
 {
     EditorCommand::swallow(
-        "Copy",
-        [this] {
-            m_pItemCommands->copySelected(
-                [this](QObject* pSender, const QString& sName, const QString& sOldName) {
-                    ItemChangeName(pSender, sName, sOldName);
-                });
-        },
+        "Copy", [this] { m_pItemCommands->copySelected(renameHandler(this)); },
         [this](const QString& sMessage) { AppException(ui->Copiar1, sMessage); });
 }
 
@@ -46,8 +52,13 @@ void TfrmMarovane::Recortar1Click()
 {
     if (GetSelectedItemIndex() < 0)
         return;
-    Copiar1Click();
-    btExcluirClick();
+    // The item goes only once it is on the clipboard.
+    bool bCopied = false;
+    EditorCommand::swallow(
+        "Cut", [this, &bCopied] { bCopied = m_pItemCommands->copySelected(renameHandler(this)); },
+        [this](const QString& sMessage) { AppException(ui->Recortar1, sMessage); });
+    if (bCopied)
+        btExcluirClick();
 }
 
 void TfrmMarovane::Colar1Click()
