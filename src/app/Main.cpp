@@ -4,9 +4,11 @@
 #include "app/CharGenMirror.h"
 #include "app/ColorBox.h"
 #include "app/EditorCommand.h"
+#include "app/ItemCommands.h"
 #include "app/ItemTools.h"
 #include "app/MarovaneApplication.h"
 #include "app/PlaybackLoop.h"
+#include "app/PreviewEditing.h"
 #include "app/SettingsKeys.h"
 #include "app/ThreadComponent.h"
 #include "app/ToolIcons.h"
@@ -166,23 +168,11 @@ void TfrmMarovane::FormCreate()
     MaskFloatingPointExceptions();
     // 2. The generator's event sink (the generator itself comes at step 21).
     m_pCharGenMirror = std::make_unique<CharGenMirror>();
-    // 3. and 16. Editing state: nothing under way.
-    m_dLastClick = Clock::now();
+    // 3. and 16. Editing state: nothing under way (the preview's editing state starts so when
+    // it is made, with the store).
     m_bEditingDetails = false;
     g_bCompositionStartPending.store(false);
-    m_bResizingOverlay = false;
-    m_iPopupX = 0;
-    m_iPopupY = 0;
-    m_oCurrenteSelection = stNone;
     m_sLastFileName.clear();
-    m_bResizeMove = false;
-    m_bPreviewMouseDown = false;
-    m_iDownDeltaPosX = -99999;
-    m_iDownDeltaPosY = -99999;
-    m_iDownOldPosX = 0;
-    m_iDownOldPosY = 0;
-    m_iDownOldHeight = 0;
-    m_iDownOldWidth = 0;
     m_pPlaybackLoop->requestSnapshot(QString());
     // 4. The per-user folder.
     QDir().mkpath(GetUserDataFolder(QString()));
@@ -203,6 +193,15 @@ void TfrmMarovane::FormCreate()
     m_oGDIPlusRenderer->SetIgnorarDescricaoRSS(!m_bRSSUseDescription);
     m_pCharGenMirror->setStore(m_oGDIPlusRenderer.get());
     m_pItemTools = std::make_unique<ItemTools>(m_oGDIPlusRenderer.get());
+    // ---- Editing on the preview and item commands ----
+    m_pPreviewEditing =
+        std::make_unique<PreviewEditing>(m_oGDIPlusRenderer.get(), m_pCharGenMirror.get(),
+                                         [this](const QString& sName) { SelectItemByName(sName); });
+    m_pItemGenerator = std::make_unique<MirrorGenerator>(
+        m_pCharGenMirror.get(), [this] { return QSize(VideoWidth(), VideoHeight()); });
+    m_pItemCommands = std::make_unique<ItemCommands>(
+        m_oGDIPlusRenderer.get(), m_pItemGenerator.get(), [this] { return GetSelectedItemIndex(); },
+        [this](const QString& sClass) { return GenerateItemName(sClass); });
     // 10. to 12. Timing in milliseconds, the repeat time, the checkerboard.
     LoadStartSettings();
     // 13. The tool options: tabs hidden, the first page active.
@@ -302,6 +301,10 @@ void TfrmMarovane::FormDestroy()
     if (m_bDestroyed)
         return;
     m_bDestroyed = true;
+    // ---- Editing on the preview ----
+    // No mouse, wheel or key event reaches the editing any more.
+    delete m_pPreviewInput;
+    m_pPreviewInput = nullptr;
     // 1. The family's other program hears that compositions may have changed.
     SendUpdaterMessage(1);
     // 2. Every registered setting is written.
@@ -327,6 +330,9 @@ void TfrmMarovane::FormDestroy()
     // ---- Tools and adding items ----
     // Waits for the follow-ups of added items still measuring: they post to this window.
     m_pItemTools.reset();
+    m_pItemCommands.reset();
+    m_pItemGenerator.reset();
+    m_pPreviewEditing.reset();
     m_oGDIPlusRenderer.reset();
     // 9. The application ends.
     if (MarovaneApplication* pApp = MarovaneApplication::instance())
@@ -470,6 +476,10 @@ void TfrmMarovane::ConnectControls()
 
     // ---- Tools and adding items ----
     ConnectItemTools();
+    // ---- Editing on the preview ----
+    ConnectPreviewEditing();
+    // ---- Item commands ----
+    ConnectItemCommands();
 }
 
 void TfrmMarovane::SetupPopupMenus()

@@ -12,7 +12,11 @@ class TfrmMarovane;
 }
 class CharGen;
 class CharGenMirror;
+class ItemCommands;
 class ItemTools;
+class MirrorGenerator;
+class PreviewEditing;
+class QAction;
 class MessageBusListener;
 class PlaybackLoop;
 class QButtonGroup;
@@ -106,6 +110,31 @@ public:
     static QString ChargenDocumentPath();
 
     // ---- Editing on the preview (PreviewEditing) ----
+    // The preview's mouse handlers; points in panelPreview's client pixels. The double click
+    // (two left releases within half a second, and "&Editar Texto") edits a static text.
+    void panelPreviewMouseDown(Qt::MouseButton Button, QPoint oPoint);
+    void panelPreviewMouseMove(Qt::MouseButtons Buttons, QPoint oPoint);
+    void panelPreviewMouseUp(Qt::MouseButton Button, QPoint oPoint);
+    void panelPreviewDblClick();
+    // The wheel anywhere over the window; true (handled) when the pointer is over the preview.
+    bool FormMouseWheel(int iDelta, QPoint oGlobalPos);
+    // The arrow keys over the preview: nudge, Ctrl: 5 pixels, Shift: size. The key goes on.
+    void CMDialogKey(int iKey, Qt::KeyboardModifiers Modifiers);
+    // Ctrl+C, Ctrl+V, Ctrl+X and Delete over the preview; true when the key was handled.
+    bool ApplicationEvents1Message(int iKey, Qt::KeyboardModifiers Modifiers);
+    void SelectAtPoint(int x, int y);
+    void UpdatePreviewCursor(int x, int y);
+    void DragSelectedItem(int x, int y);
+    void RequestFontFit(int iIndex);
+    void GrowShrinkItem(int iIndex, int iStep);
+    // The pointer in the control's client pixels.
+    static QPoint GetCursorPosInControl(const QWidget* pControl);
+    // A panel point in video pixels.
+    QPoint PanelToVideo(QPoint oPoint) const;
+    // Whether the pointer lies inside panelPreview's client rectangle.
+    bool PointerOverPreview() const;
+    // The editing state (tests set its clock).
+    PreviewEditing* Editing() const { return m_pPreviewEditing.get(); }
 
     // ---- Tools and adding items (ItemTools) ----
     // Adds an item of the pressed creation tool's kind at a point in video pixels.
@@ -207,6 +236,21 @@ public:
     void UpdateUndoRedoEntries();
 
     // ---- Item commands (ItemCommands) ----
+    void Copiar1Click();
+    void Recortar1Click();
+    void Colar1Click();
+    void Excluir1Click();
+    void btExcluirClick();
+    void Trazerparafrente1Click();
+    void Enviarparatrs1Click();
+    void btItemUpClick();
+    void btItemDownClick();
+    void MoveSelectedItem(int iDelta);
+    // A transparency entry: its "Tag" property gives the percent.
+    void N02Click(QAction* Sender);
+    void EditarTexto1Click();
+    void PopupMenuObjectsPopup();
+    ItemCommands* Commands() const { return m_pItemCommands.get(); }
 
     // State read by tests and by the commands of the other parts.
     QStringList UndoStack() const;
@@ -293,31 +337,17 @@ private:
     QString ChooseToolPicture();
     QString ChooseToolFolder();
     // ---- Editing on the preview ----
+    // The editing state (selection part, grab, double-click time, wheel guard, paste point).
+    std::unique_ptr<PreviewEditing> m_pPreviewEditing;
+    // Routes the preview's mouse events, the wheel and the keys to the handlers below.
+    QObject* m_pPreviewInput = nullptr;
+    void ConnectPreviewEditing();
     // ---- Item commands ----
+    std::unique_ptr<MirrorGenerator> m_pItemGenerator;
+    std::unique_ptr<ItemCommands> m_pItemCommands;
+    void ConnectItemCommands();
 
-    // Editing state.
-    enum TSelectionType
-    {
-        stInside,
-        stTop,
-        stBottom,
-        stLeft,
-        stRight,
-        stNone
-    };
-    TSelectionType m_oCurrenteSelection = stNone;
-    bool m_bResizingOverlay = false;
-    bool m_bResizeMove = false;
-    bool m_bPreviewMouseDown = false;
-    int m_iPopupX = 0;
-    int m_iPopupY = 0;
-    int m_iDownDeltaPosX = -99999;
-    int m_iDownDeltaPosY = -99999;
-    int m_iDownOldPosX = 0;
-    int m_iDownOldPosY = 0;
-    int m_iDownOldHeight = 0;
-    int m_iDownOldWidth = 0;
-    double m_dLastClick = 0.0;
+    // Editing state of the other commands.
     bool m_bEditingDetails = false;
     QString m_sLastFileName;
 

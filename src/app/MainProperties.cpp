@@ -4,6 +4,7 @@
 #include "app/EditorCommand.h"
 #include "app/ItemList.h"
 #include "app/Main.h"
+#include "app/PreviewEditing.h"
 #include "app/PropertyGrid.h"
 #include "app/PropertyRows.h"
 #include "composition/untGDICGRenderer.h"
@@ -85,7 +86,7 @@ void TfrmMarovane::ListBoxListaObjetosClick()
 void TfrmMarovane::ShowSelectedInInspector(bool bNoUndo)
 {
     const int iIndex = GetSelectedItemIndex();
-    if (m_bResizingOverlay || iIndex < 0) {
+    if ((m_pPreviewEditing && m_pPreviewEditing->m_bResizingOverlay) || iIndex < 0) {
         // Nothing is left to edit: an edit under way is dropped with the rows.
         m_pInspector->setInspectedObject(nullptr);
         m_pInspector->hide();
