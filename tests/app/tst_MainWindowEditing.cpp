@@ -304,7 +304,9 @@ void TestMainWindowEditing::playBackground()
     m_pWindow->OpenInReader(sFile);
     QTRY_COMPARE_WITH_TIMEOUT(m_pWindow->VideoWidth(), 1920, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(QPoint(960, 540)), kBackground), 20000);
-    QTest::qWait(100); // the layout that follows the first frame
+    // The layout that follows the first frame: the panel at the video's proportions (within a
+    // few pixels).
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(panel()->width() * 9 - panel()->height() * 16) <= 64, 20000);
 }
 
 void TestMainWindowEditing::beforeTheFirstFrameEveryPointMapsToZero()

@@ -371,6 +371,39 @@ private slots:
         QCOMPARE(m_pWindow->UndoStack().size(), iUndo + 2);
     }
 
+    // A press on the preview with a creation tool adds the item at the pressed point of the
+    // video and puts the selection tool down, leaving the tool's page shown; the next press
+    // selects and adds nothing.
+    void pressOnThePreviewAddsWithTheToolDown()
+    {
+        click(ui()->btRectangle);
+        ui()->SpinEditRectangleLargura->setValue(300);
+        ui()->SpinEditRectangleAltura->setValue(100);
+        ui()->SpinEditRectangleTransp->setValue(0);
+        ColorBox::select(ui()->cxColorComboBoxRectangleInicio, 0x0000FF); // red
+        // The mapping needs the video's size, known from its first frame.
+        QTRY_COMPARE_WITH_TIMEOUT(QSize(m_pWindow->VideoWidth(), m_pWindow->VideoHeight()),
+                                  QSize(1920, 1080), kWait);
+        // ... and the panel kept at the video's proportions (within a few pixels), which follows
+        // the first frame on the UI thread.
+        QWidget* pPanel = ui()->panelPreview;
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pPanel->width() * 9 - pPanel->height() * 16) <= 64, kWait);
+        const QPoint panelPoint(pPanel->width() / 3, pPanel->height() / 2);
+        const QPoint video = m_pWindow->PanelToVideo(panelPoint);
+        QVERIFY(video.x() > 0 && video.y() > 0);
+        QWidget* pPreview = m_pWindow->Preview();
+        QTest::mouseClick(pPreview, Qt::LeftButton, {}, pPreview->mapFrom(pPanel, panelPoint));
+        QCOMPARE(geometry(kId), QRect(video.x() - 150, video.y() - 50, 300, 100));
+        QVERIFY(ui()->btSelecao->isChecked());
+        QCOMPARE(ui()->PageControl1->currentWidget(), ui()->TabSheetRectangle);
+        waitForFollowUps();
+        QCOMPARE(cgGeometry(kId), QRect(video.x() - 150, video.y() - 50, 300, 100));
+        QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(video.x(), video.y()), Qt::red), kWait);
+        QTest::mouseClick(pPreview, Qt::LeftButton, {}, pPreview->mapFrom(pPanel, panelPoint));
+        QCOMPARE(store()->GetCount(), 1);
+        QCOMPARE(m_pWindow->GetSelectedItemIndex(), 0);
+    }
+
     // With the text box empty the text is asked for; blanks add nothing and record nothing.
     void blankTextAddsNothing()
     {
