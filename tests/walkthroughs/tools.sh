@@ -2,8 +2,9 @@
 # Operator walk-through of the tool column under a virtual X server with real X input: the
 # operator points at each of the seven tools (its hint shows) and clicks it (its options page
 # shows), sets the options, and clicks the preview with a creation tool down to add a
-# rectangle, a text, a picture (answering the picture dialog) and a ticker; last the selection
-# tool with the item list. Screenshots and the log go to the output folder.
+# rectangle, a text, a picture (answering the picture dialog) and a ticker; then the selection
+# tool with the item list, and the items edited: selected, dragged, an edge dragged, nudged with
+# the keys, grown with the wheel, copied and pasted, undone and redone, restacked. Screenshots and the log go to the output folder.
 # Usage: tests/walkthroughs/tools.sh [output folder] [build folder] [display number]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -101,6 +102,69 @@ shot 13-ticker-added.png
 click_at 27 28
 sleep 1
 shot 14-selection.png
+
+# ---- Editing the items just added ----
+vx() { echo $((269 + $1 * 682 / 1920)); }
+vy() { echo $((122 + $1 * 385 / 1080)); }
+# A drag with the left button between two points of the video, in small steps as a hand moves.
+drag_video() {
+  local x0 y0 x1 y1 steps=12
+  x0=$((X + $(vx "$1"))); y0=$((Y + $(vy "$2"))); x1=$((X + $(vx "$3"))); y1=$((Y + $(vy "$4")))
+  xdotool mousemove "$x0" "$y0" mousedown 1
+  for i in $(seq 1 $steps); do
+    xdotool mousemove $((x0 + (x1 - x0) * i / steps)) $((y0 + (y1 - y0) * i / steps))
+    sleep 0.03
+  done
+  xdotool mouseup 1
+  sleep 0.5
+}
+
+# The rectangle (810, 490) 300 x 100 selected with a click; its right edge (video x 1110, in
+# the 5-pixel band) dragged to x 1400: about 290 pixels wider, the left edge staying put.
+click_video 960 540
+shot 15-rectangle-selected.png
+drag_video 1108 540 1400 540
+shot 16-rectangle-widened.png
+
+# Dragged by its inside up and left over the headline (the grab is taken at the first move, a
+# twelfth of the way): the text, added after it, stays in front.
+drag_video 960 540 560 230
+shot 17-rectangle-dragged.png
+
+# With the pointer over the preview: Right five times, Ctrl+Down twice (5 pixels each), and
+# Shift+Up (one pixel less high); then two wheel notches up (3 pixels more on every side each).
+for _ in 1 2 3 4 5; do xdotool key Right; done
+xdotool key ctrl+Down ctrl+Down shift+Up
+sleep 0.3
+xdotool click 4
+sleep 0.3
+xdotool click 4
+shot 18-rectangle-nudged-and-grown.png
+
+# Copy, then paste centred under the pointer at the lower right of the picture.
+xdotool key ctrl+c
+at "$(vx 1500)" "$(vy 800)"
+xdotool key ctrl+v
+shot 19-rectangle-pasted.png
+
+# Undo, then redo.
+xdotool key ctrl+z
+shot 20-undone.png
+xdotool key ctrl+shift+z
+shot 21-redone.png
+
+# The rectangle brought to the front from the preview's menu (a right click on it; "f" is the
+# entry's key): it covers the headline. Then sent to the back ("t"): the headline shows again.
+at "$(vx 700)" "$(vy 260)"
+xdotool click 3
+sleep 0.5
+shot 22-menu-open.png
+xdotool key f
+shot 23-rectangle-to-front.png
+xdotool click 3
+sleep 0.5
+xdotool key t
+shot 24-rectangle-to-back.png
 
 kill "$pid"
 wait "$pid" || true
