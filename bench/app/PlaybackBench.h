@@ -8,6 +8,7 @@
 #include "app/PlaybackLoop.h"
 #include "app/State.h"
 #include "app/ThreadComponent.h"
+#include "app/VideoSources.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
 #include "video/VideoReader.h"
@@ -93,6 +94,27 @@ struct Figures
 };
 
 // ffmpeg decoding the whole file to nothing, on as many threads as it likes.
+// Makes every case's file that is not there yet; false (said on stderr) when ffmpeg could not.
+inline bool makeAllMedia(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        if (!makeMedia(c)) {
+            std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(c.file));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The preview the loops hand their frames to, shown at 960 x 540 with the editor's settings.
+inline void showPreview(VideoPreview& preview)
+{
+    preview.resize(960, 540);
+    VideoSources::SetPreviewProperties(preview);
+    preview.enableOutput(false, true);
+    preview.show();
+}
+
 inline Figures ffmpegDecode(const Case& c)
 {
     const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);

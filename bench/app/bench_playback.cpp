@@ -50,18 +50,11 @@ int main(int argc, char** argv)
                 cases.push_back({codec, w, h, r, QDir(folder).filePath(name)});
         }
     }
-    for (const Case& c : cases) {
-        if (!makeMedia(c)) {
-            std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(c.file));
-            return 1;
-        }
-    }
+    if (!makeAllMedia(cases))
+        return 1;
 
     VideoPreview preview;
-    preview.resize(960, 540);
-    VideoSources::SetPreviewProperties(preview);
-    preview.enableOutput(false, true);
-    preview.show();
+    showPreview(preview);
     const QString composition = compositionXML();
 
     struct Results

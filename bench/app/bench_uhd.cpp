@@ -324,18 +324,11 @@ int main(int argc, char** argv)
     const std::vector<Case> cases = {
         {"h264", 3840, 2160, 50, QDir(folder).filePath(QStringLiteral("h264_2160p50.mp4"))},
         {"prores", 3840, 2160, 50, QDir(folder).filePath(QStringLiteral("prores_2160p50.mov"))}};
-    for (const Case& c : cases) {
-        if (!makeMedia(c)) {
-            std::fprintf(stderr, "ffmpeg could not make %s\n", qPrintable(c.file));
-            return 1;
-        }
-    }
+    if (!makeAllMedia(cases))
+        return 1;
 
     VideoPreview preview;
-    preview.resize(960, 540);
-    VideoSources::SetPreviewProperties(preview);
-    preview.enableOutput(false, true);
-    preview.show();
+    showPreview(preview);
     const QString composition = compositionXML();
 
     std::printf("load average at the start: %.2f\n\n", loadAverage());

@@ -18,6 +18,7 @@
 #include "chargen/CgPictureFiles.h"
 #include "chargen/CgPictureReader.h"
 #include "chargen/CharGen.h"
+#include "common/BenchTiming.h"
 #include "platform/Codec1252.h"
 
 #include <QDir>
@@ -205,13 +206,7 @@ double ffmpegSeconds(const QString& folder, int frames, int threads)
     args << "-f"
          << "null"
          << "-";
-    QElapsedTimer timer;
-    timer.start();
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+    return BenchTiming::ffmpegSeconds(args);
 }
 
 QString loadAverage()

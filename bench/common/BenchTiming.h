@@ -3,6 +3,8 @@
 // Timing helpers shared by the benchmarks.
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -22,6 +24,18 @@ inline double medianMs(int runs, const std::function<void()>& work)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Runs ffmpeg with args to its end and gives the wall-clock seconds it took; -1 when it failed.
+inline double ffmpegSeconds(const QStringList& args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), args);
+    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace BenchTiming

@@ -7,65 +7,26 @@
 // Usage: bench_DrawOnFrame [frames] [output folder for the two pictures]   (default 300)
 
 #include "chargen/CharGen.h"
+#include "common/LowerThirdPictures.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Codec1252.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sched.h>
 #include <vector>
 
 namespace {
 
-const int kWidth = 1920;
-const int kHeight = 1080;
-
-void pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            sched_setaffinity(0, sizeof(one), &one);
-            std::printf("pinned to cpu %d\n", cpu);
-            return;
-        }
-    }
-}
-
-QImage backgroundPicture()
-{
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, kWidth, kHeight);
-    gradient.setColorAt(0, QColor(30, 90, 40));
-    gradient.setColorAt(1, QColor(120, 140, 200));
-    painter.fillRect(image.rect(), gradient);
-    return image;
-}
-
-QImage logoPicture()
-{
-    QImage image(200, 120, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(230, 40, 40));
-    painter.setPen(QPen(Qt::white, 6));
-    painter.drawEllipse(QRect(10, 10, 180, 100));
-    return image;
-}
+using LowerThird::backgroundPicture;
+using LowerThird::kHeight;
+using LowerThird::kWidth;
+using LowerThird::logoPicture;
+using LowerThird::pinToOneCore;
 
 // The lower third as store items. Colours are 0xBBGGRR.
 void fillStore(TGDICGRenderer& store, const QString& logoPath)

@@ -13,6 +13,7 @@
 // Without a file, a 1080p H.264 clip of 20 s with a keyframe every 2 s is made with the ffmpeg
 // command in the temporary folder; "uhd" instead of a file makes and uses a 2160p50 clip of 10 s
 // with a keyframe every 2 s (a group of 100 pictures).
+#include "common/BenchTiming.h"
 #include "video/MediaSource.h"
 #include "video/VideoReader.h"
 
@@ -154,13 +155,7 @@ double ffmpegSeconds(const QString& file, int threads, int frames)
     args << "-f"
          << "null"
          << "-";
-    QElapsedTimer timer;
-    timer.start();
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
+    return BenchTiming::ffmpegSeconds(args);
 }
 
 QString makeClip(const QString& name, const QString& source, int keyframeEvery)
