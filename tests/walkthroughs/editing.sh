@@ -8,27 +8,10 @@
 # log go to the output folder.
 # Usage: tests/walkthroughs/editing.sh [output folder] [build folder] [display number]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-OUT=$(realpath -m "${1:-build/walkthrough-editing}")
-BUILD_DIR=$(realpath "${2:-build}")
-DISPLAY_NUMBER="${3:-93}"
-EXE="$BUILD_DIR/src/app/marovane"
-[ -x "$EXE" ] || { echo "missing $EXE: build first" >&2; exit 1; }
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
-WORK=$(mktemp -d)
-mkdir -p "$WORK/data" "$WORK/runtime"
-chmod 700 "$WORK/runtime"
+source "$(dirname "$0")/common.sh"
+walkthrough_begin editing 93 "$@"
+SHOT_DELAY=0.8
 cp tests/data/app/Abertura.xml "$WORK/Abertura.xml"
-
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1366x768x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-XVFB_PID=$!
-trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-export DISPLAY=":$DISPLAY_NUMBER"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-shot() { sleep 0.8; ffmpeg -loglevel error -y -f x11grab -video_size 1366x768 -i "$DISPLAY" -frames:v 1 "$OUT/$1"; }
 # A drag with the left button in small steps, as a hand moves the mouse.
 drag() {
     local x0=$1 y0=$2 x1=$3 y1=$4 steps=12

@@ -4,33 +4,17 @@
 # shows), sets the options, and clicks the preview with a creation tool down to add a
 # rectangle, a text, a picture (answering the picture dialog) and a ticker; then the selection
 # tool with the item list, and the items edited: selected, dragged, an edge dragged, nudged with
-# the keys, grown with the wheel, copied and pasted, undone and redone, restacked. Screenshots and the log go to the output folder.
+# the keys, grown with the wheel, copied and pasted, undone and redone, restacked. Screenshots
+# and the log go to the output folder.
 # Usage: tests/walkthroughs/tools.sh [output folder] [build folder] [display number]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-OUT=$(realpath -m "${1:-build/walkthrough-tools}")
-BUILD_DIR=$(realpath "${2:-build}")
-DISPLAY_NUMBER="${3:-94}"
-EXE="$BUILD_DIR/src/app/marovane"
-[ -x "$EXE" ] || { echo "missing $EXE: build first" >&2; exit 1; }
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
-WORK=$(mktemp -d)
-mkdir -p "$WORK/data/marovane" "$WORK/runtime" "$WORK/pictures"
-chmod 700 "$WORK/runtime"
+source "$(dirname "$0")/common.sh"
+walkthrough_begin tools 94 "$@"
+mkdir -p "$WORK/pictures"
 # A green picture of 320 x 180 in the picture dialog's first folder (setting ImgDirPath).
 ffmpeg -loglevel error -y -f lavfi -i color=c=0x20C040:size=320x180 -frames:v 1 \
   "$WORK/pictures/logo.png"
 printf '[marovane]\r\nImgDirPath=%s\r\n' "$WORK/pictures" >"$WORK/data/marovane/marovane.sav"
-
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1366x768x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-XVFB_PID=$!
-trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
-export DISPLAY=":$DISPLAY_NUMBER"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1366x768 -i "$DISPLAY" -frames:v 1 "$OUT/$1"; }
 
 XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
 QT_LOGGING_RULES="marovane.*=true" \
