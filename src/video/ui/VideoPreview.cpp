@@ -121,22 +121,24 @@ void forRowBands(int rows, const std::function<void(int, int)>& work)
     const int half = rows / 2;
     // The hand-over to the pool thread and the end of its band are ordered through an atomic
     // and a standard mutex, which ThreadSanitizer sees (QThreadPool's and QSemaphore's own
-    // ordering happens inside Qt, which it does not).
+    // ordering happens inside Qt, which it does not). The task is made first and published
+    // after, and the pool thread takes the atomic before it reads anything the task captured.
+    static std::atomic<unsigned> s_handOvers{0};
     struct Helper
     {
-        std::atomic<bool> published{false};
         std::mutex mutex;
         std::condition_variable finished;
         bool done = false;
     } helper;
-    helper.published.store(true, std::memory_order_release);
-    const bool helped = QThreadPool::globalInstance()->tryStart([&helper, &work, half, rows] {
-        helper.published.load(std::memory_order_acquire); // pairs with the store above
+    std::function<void()> task = [&helper, &work, half, rows] {
+        s_handOvers.load(std::memory_order_acquire); // pairs with the increment below
         work(half, rows);
         std::lock_guard lock(helper.mutex);
         helper.done = true;
         helper.finished.notify_one();
-    });
+    };
+    s_handOvers.fetch_add(1, std::memory_order_release);
+    const bool helped = QThreadPool::globalInstance()->tryStart(std::move(task));
     work(0, half);
     if (helped) {
         std::unique_lock lock(helper.mutex);
