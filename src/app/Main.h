@@ -202,6 +202,12 @@ public:
     void trackBarVolumeChange();
     PlaybackLoop* Playback() const { return m_pPlaybackLoop; }
 
+    // ---- Composition timing (CompositionTiming) ----
+    // Stops the composition's clock and shows every item from the start; sequences held.
+    void btItemRestartClick();
+
+    // ---- Composition files (CompositionFiles) ----
+
     // ---- Composition, item list and undo (UndoHistory) ----
     void LoadComposition(const QString& sFileName);
     void RefreshItemList();
@@ -342,6 +348,7 @@ private:
     // Routes the preview's mouse events, the wheel and the keys to the handlers below.
     QObject* m_pPreviewInput = nullptr;
     void ConnectPreviewEditing();
+    // ---- Composition timing ----
     // ---- Item commands ----
     std::unique_ptr<MirrorGenerator> m_pItemGenerator;
     std::unique_ptr<ItemCommands> m_pItemCommands;
@@ -354,6 +361,8 @@ private:
     // ---- Item list and property inspector ----
     TInspector* m_pInspector = nullptr; // a child of pnInspector
     bool m_bSyncingList = false;        // the window itself is setting the list's rows
+
+    // ---- Composition files ----
 
     // Command line.
     QString m_sLiveInput;
