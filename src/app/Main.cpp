@@ -195,10 +195,7 @@ void TfrmMarovane::FormCreate()
     m_pCharGenMirror->setStore(m_oGDIPlusRenderer.get());
     m_pItemTools = std::make_unique<ItemTools>(m_oGDIPlusRenderer.get());
     // ---- Composition timing ----
-    m_pTimingGenerator = std::make_unique<CharGenTiming>([this] { return CharGenerator(); });
-    m_pCompositionTiming =
-        std::make_unique<CompositionTiming>(m_oGDIPlusRenderer.get(), m_pTimingGenerator.get(),
-                                            [this] { return m_dTempoReiniciaComp; });
+    CreateCompositionTiming();
     // ---- Editing on the preview and item commands ----
     m_pPreviewEditing =
         std::make_unique<PreviewEditing>(m_oGDIPlusRenderer.get(), m_pCharGenMirror.get(),

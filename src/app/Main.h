@@ -366,6 +366,8 @@ private:
     std::unique_ptr<CharGenTiming> m_pTimingGenerator;
     std::unique_ptr<CompositionTiming> m_pCompositionTiming;
     QTimer* m_pTimerComposition = nullptr;
+    // The timing over the store and the generator (after the store is made).
+    void CreateCompositionTiming();
     // The play and restart buttons and the clock's timer.
     void ConnectCompositionTiming();
     // ---- Item commands ----

@@ -7,6 +7,15 @@
 
 #include <QTimer>
 
+void TfrmMarovane::CreateCompositionTiming()
+{
+    m_pTimingGenerator = std::make_unique<CharGenTiming>([this] { return CharGenerator(); });
+    // The repeat time is read at each tick: the settings are read after this.
+    m_pCompositionTiming =
+        std::make_unique<CompositionTiming>(m_oGDIPlusRenderer.get(), m_pTimingGenerator.get(),
+                                            [this] { return m_dTempoReiniciaComp; });
+}
+
 void TfrmMarovane::ConnectCompositionTiming()
 {
     m_pTimerComposition = new QTimer(this);

@@ -295,6 +295,7 @@ void TestMainWindowTiming::repeatAfterMoreThanTheRepeatTime()
     clickPlay();
     const double dStart = firstFrameStart();
     QVERIFY(dStart > 0.0);
+    QVERIFY(drawn(kGreenBox, kBackground));
     QVERIFY(drawn(kGreenBox, kGreen, 15000));
 
     m_dNow = dStart + 119.9 * kSecond;
