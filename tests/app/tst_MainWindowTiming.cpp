@@ -114,10 +114,11 @@ private:
         const int iTarget = m_iFrames.load() + iCount;
         return QTest::qWaitFor([&] { return m_iFrames.load() >= iTarget; }, 10000);
     }
-    // The store and the timing read the clock the test sets.
+    // The store and the timing read the clock the test sets. It starts 10 s behind the real
+    // clock, so a store that kept Play's start in place of the first frame's would be 10 s off.
     void controlClock()
     {
-        m_dNow = Clock::now();
+        m_dNow = Clock::now() - 10 * kSecond;
         TGDICGRendererTestAccess::setClock(*store(), [this] { return m_dNow; });
         m_pWindow->Timing()->setNowFunction([this] { return m_dNow; });
     }
