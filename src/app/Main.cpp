@@ -3,6 +3,7 @@
 #include "app/CGEvents.h"
 #include "app/CharGenMirror.h"
 #include "app/ColorBox.h"
+#include "app/CompositionTiming.h"
 #include "app/EditorCommand.h"
 #include "app/ItemCommands.h"
 #include "app/ItemTools.h"
@@ -193,6 +194,8 @@ void TfrmMarovane::FormCreate()
     m_oGDIPlusRenderer->SetIgnorarDescricaoRSS(!m_bRSSUseDescription);
     m_pCharGenMirror->setStore(m_oGDIPlusRenderer.get());
     m_pItemTools = std::make_unique<ItemTools>(m_oGDIPlusRenderer.get());
+    // ---- Composition timing ----
+    CreateCompositionTiming();
     // ---- Editing on the preview and item commands ----
     m_pPreviewEditing =
         std::make_unique<PreviewEditing>(m_oGDIPlusRenderer.get(), m_pCharGenMirror.get(),
@@ -480,6 +483,8 @@ void TfrmMarovane::ConnectControls()
     ConnectPreviewEditing();
     // ---- Item commands ----
     ConnectItemCommands();
+    // ---- Composition timing ----
+    ConnectCompositionTiming();
 }
 
 void TfrmMarovane::SetupPopupMenus()

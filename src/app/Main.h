@@ -12,6 +12,8 @@ class TfrmMarovane;
 }
 class CharGen;
 class CharGenMirror;
+class CharGenTiming;
+class CompositionTiming;
 class ItemCommands;
 class ItemTools;
 class MirrorGenerator;
@@ -203,8 +205,18 @@ public:
     PlaybackLoop* Playback() const { return m_pPlaybackLoop; }
 
     // ---- Composition timing (CompositionTiming) ----
+    // Plays the composition on its clock: items timed, sequences from their start, no selection,
+    // the clock caption running.
+    void btItemPlayClick();
     // Stops the composition's clock and shows every item from the start; sequences held.
     void btItemRestartClick();
+    void SendItemsTiming();
+    void ClearItemsTiming();
+    void ControlImageSequences(bool bHold, bool bRestart);
+    // The clock caption and the repeat, every 100 ms while the composition plays.
+    void TimerCompositionTimer();
+    QTimer* TimerComposition() const { return m_pTimerComposition; }
+    CompositionTiming* Timing() const { return m_pCompositionTiming.get(); }
 
     // ---- Composition files (CompositionFiles) ----
 
@@ -349,6 +361,15 @@ private:
     QObject* m_pPreviewInput = nullptr;
     void ConnectPreviewEditing();
     // ---- Composition timing ----
+    // The generator's side of the timing, the timing itself and its clock's timer (a child of
+    // the window, made with the connections).
+    std::unique_ptr<CharGenTiming> m_pTimingGenerator;
+    std::unique_ptr<CompositionTiming> m_pCompositionTiming;
+    QTimer* m_pTimerComposition = nullptr;
+    // The timing over the store and the generator (after the store is made).
+    void CreateCompositionTiming();
+    // The play and restart buttons and the clock's timer.
+    void ConnectCompositionTiming();
     // ---- Item commands ----
     std::unique_ptr<MirrorGenerator> m_pItemGenerator;
     std::unique_ptr<ItemCommands> m_pItemCommands;
