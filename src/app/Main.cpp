@@ -480,6 +480,8 @@ void TfrmMarovane::ConnectControls()
     ConnectPreviewEditing();
     // ---- Item commands ----
     ConnectItemCommands();
+    // ---- Composition files ----
+    ConnectCompositionFiles();
 }
 
 void TfrmMarovane::SetupPopupMenus()
