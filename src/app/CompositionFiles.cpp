@@ -11,11 +11,15 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 namespace CompositionFiles {
 
@@ -161,19 +165,14 @@ bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQu
     return SafeFile::writeFile(sJpegFile, bytes, pError);
 }
 
-bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QString& sText)
+namespace {
+
+// From the item's name line on: replaces its "Text" element (see RewriteItemTextLine).
+bool rewriteTextAfter(QStringList& oLines, qsizetype iNameLine, const QString& sText)
 {
-    const QString sWanted = trimmed(sName).toUpper();
-    bool bFound = false;
-    for (qsizetype i = 0; i < oLines.size(); ++i) {
+    for (qsizetype i = iNameLine + 1; i < oLines.size(); ++i) {
         const QString t = trimmed(oLines[i]);
-        const QString h = header(t);
-        if (!bFound) {
-            if (h == kNameHeader)
-                bFound = trimmed(lineValue(t)).toUpper() == sWanted;
-            continue;
-        }
-        if (h == kTextHeader) {
+        if (header(t) == kTextHeader) {
             const qsizetype iLast = elementEnd(oLines, i);
             QStringList replacement = escapedLines(sText);
             replacement.first().prepend(QStringLiteral("<data name=\"Text\" type=\"String\">"));
@@ -191,6 +190,35 @@ bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QStrin
     return false;
 }
 
+// The first name line of each name (trimmed, upper-cased), as the search from the file's first
+// line finds it.
+QHash<QString, qsizetype> nameLines(const QStringList& oLines)
+{
+    QHash<QString, qsizetype> lines;
+    for (qsizetype i = 0; i < oLines.size(); ++i) {
+        const QString t = trimmed(oLines[i]);
+        if (header(t) == kNameHeader) {
+            const QString sName = trimmed(lineValue(t)).toUpper();
+            if (!lines.contains(sName))
+                lines.insert(sName, i);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QString& sText)
+{
+    const QString sWanted = trimmed(sName).toUpper();
+    for (qsizetype i = 0; i < oLines.size(); ++i) {
+        const QString t = trimmed(oLines[i]);
+        if (header(t) == kNameHeader && trimmed(lineValue(t)).toUpper() == sWanted)
+            return rewriteTextAfter(oLines, i, sText);
+    }
+    return false;
+}
+
 bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QString* pError)
 {
     bool bRead = false;
@@ -201,12 +229,24 @@ bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QSt
         return false;
     }
     QStringList oLines = TextFile::splitLines(sText);
+    // One pass finds every item's name line; the texts are then replaced from the file's end
+    // back, so that a text of another number of lines leaves the places before it as found.
+    const QHash<QString, qsizetype> names = nameLines(oLines);
+    std::vector<std::pair<qsizetype, QString>> work;
     for (int i = 0; i < store.GetCount(); ++i) {
         const TGDICGRenderer::ItemPtr pItem = store.GetItemFormQueue(i);
         // The special texts and the tickers are texts too.
-        if (const auto* pText = qobject_cast<const TItemGCText*>(pItem.get()))
-            RewriteItemTextLine(oLines, pText->Name(), pText->Text());
+        const auto* pText = qobject_cast<const TItemGCText*>(pItem.get());
+        if (!pText)
+            continue;
+        const auto found = names.constFind(trimmed(pText->Name()).toUpper());
+        if (found != names.cend())
+            work.emplace_back(*found, pText->Text());
     }
+    std::stable_sort(work.begin(), work.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [iLine, sItemText] : work)
+        rewriteTextAfter(oLines, iLine, sItemText);
     if (!TextFile::writeLines(sFileName, oLines)) {
         if (pError)
             *pError = QStringLiteral("The composition %1 could not be written").arg(sFileName);
