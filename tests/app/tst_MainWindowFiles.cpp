@@ -175,6 +175,7 @@ private slots:
     void otherCaseAsksAndCancelWritesNothingButNotifies();
     void textsAreEscapedAndLoadBackWhole();
     void openingGivesOneUndoStateAndTheFormat();
+    void anUnknownFormatKeepsTheCurrentOne();
     void clearingAsksAndLeavesNoUndoState();
     void thumbnailIsTheOutputFrameWithoutTheGuide();
     void aFileNamedLikeTheSnapshotSurvives();
@@ -419,6 +420,19 @@ void TestMainWindowFiles::openingGivesOneUndoStateAndTheFormat()
     QCOMPARE(seen.value(1), QStringLiteral("Abrir Composição|") + QFileInfo(sFile).path() +
                                 QStringLiteral("|formato.xml"));
     QCOMPARE(m_pWindow->UndoStack().size(), 1);
+}
+
+void TestMainWindowFiles::anUnknownFormatKeepsTheCurrentOne()
+{
+    const QString sFile = inSavePath(QStringLiteral("estranho.xml"));
+    auto pFirst = textItem(QStringLiteral("Primeiro"), QStringLiteral("a"));
+    pFirst->SetVideoFormat(99);
+    writeComposition(sFile, {pFirst});
+    const QString sBefore = m_pWindow->form()->comboBoxVidFormat->currentText();
+    QVERIFY(!sBefore.isEmpty());
+    openThroughDialog(sFile);
+    QCOMPARE(store()->GetCount(), 1);
+    QCOMPARE(m_pWindow->form()->comboBoxVidFormat->currentText(), sBefore);
 }
 
 void TestMainWindowFiles::clearingAsksAndLeavesNoUndoState()
