@@ -485,6 +485,8 @@ void TfrmMarovane::ConnectControls()
     ConnectItemCommands();
     // ---- Composition timing ----
     ConnectCompositionTiming();
+    // ---- Composition files ----
+    ConnectCompositionFiles();
 }
 
 void TfrmMarovane::SetupPopupMenus()

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TfrmMarovane;
@@ -219,6 +220,20 @@ public:
     CompositionTiming* Timing() const { return m_pCompositionTiming.get(); }
 
     // ---- Composition files (CompositionFiles) ----
+    // "Abrir": asks for a composition and loads it as the only undo state.
+    void btAbrirClick();
+    void OpenCompositionDialog();
+    // "Limpar": after a question the composition is empty, unnamed and without undo states.
+    void btLimparClick();
+    // "Salvar": asks for a file (and whether to replace another one), saves the composition,
+    // its thumbnail and its text lines, then notifies the family's other program, also after a
+    // cancelled dialog. A failed save shows a warning and leaves the old files as they were.
+    void btSalvarClick();
+    // The playback thread writes its next output frame to sFileName ("" drops a request).
+    void RequestSnapshot(const QString& sFileName);
+    // The current composition file ("" when never opened or saved, and after clearing).
+    QString LastFileName() const { return m_sLastFileName; }
+    QString SavePath() const { return m_sSavePath; }
 
     // ---- Composition, item list and undo (UndoHistory) ----
     void LoadComposition(const QString& sFileName);
@@ -384,6 +399,12 @@ private:
     bool m_bSyncingList = false;        // the window itself is setting the list's rows
 
     // ---- Composition files ----
+    bool m_bSaving = false; // a save is waiting for its snapshot
+    void ConnectCompositionFiles();
+    // The save dialog (Qt's own, modal); nothing when cancelled.
+    std::optional<QString> ChooseSaveFile(const QString& sFolder, const QString& sFileName);
+    // The save itself once the file is chosen; false (after a warning) when it failed.
+    bool SaveCompositionAs(const QString& sFile);
 
     // Command line.
     QString m_sLiveInput;

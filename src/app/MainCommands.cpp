@@ -120,23 +120,6 @@ std::shared_ptr<IVideoFrame> TfrmMarovane::TranspFrame() const
 
 // ---- Composition, item list and undo ----
 
-void TfrmMarovane::LoadComposition(const QString& sFileName)
-{
-    EditorCommand::swallow("Loading a composition", [&] {
-        SelectItemByName(QString());
-        m_oGDIPlusRenderer->LoadComposicaoByFile(sFileName);
-        RefreshItemList();
-        m_sLastFileName = sFileName;
-        m_pCharGenMirror->loadStoreInChargen(VideoWidth(), VideoHeight());
-        if (m_oGDIPlusRenderer->GetCount() > 0) {
-            const TGDICGRenderer::ItemPtr pFirst = m_oGDIPlusRenderer->GetItemFormQueue(0);
-            ui->comboBoxVidFormat->setCurrentIndex(pFirst->VideoFormat());
-            comboBoxVidFormatChange();
-            ui->SpinEditTempoReiniciar->setValue(pFirst->CGRestartTime());
-        }
-    });
-}
-
 void TfrmMarovane::PushUndoState(bool bClearRedo)
 {
     // The store is read within the history's step: an undo or redo on another thread is not

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class TGDICGRenderer;
+
+// Saving compositions without widgets: the save dialog's loop and its replace question, the
+// JPEG thumbnail beside the file, the rewrite of the text items' "Text" lines and the save as a
+// whole. Files a user keeps (the composition and its thumbnail) are only ever replaced whole,
+// through a temporary file renamed into place: a failed save leaves them as they were.
+// Stateless; UI thread (the store is thread-safe, the files are the caller's).
+namespace CompositionFiles {
+
+// JPEG quality of the thumbnail (0..100).
+constexpr int kThumbnailQuality = 95;
+// Longest wait for the playback thread's snapshot of the output frame. A frame normally comes
+// within one frame period; without a source playing none comes at all.
+constexpr std::chrono::milliseconds kSnapshotWait{2000};
+
+// Whether choosing sChosen must first ask to replace it: it is another file than the current
+// one (exact comparison, letter case counts) and a file of that name exists.
+bool needsReplaceQuestion(const QString& sChosen, const QString& sCurrent);
+
+// The save dialog and its question, as the window shows them.
+struct SaveDialogs
+{
+    // Shows the save dialog in sFolder with sFileName filled in ("" for none); the chosen full
+    // path, or nothing when cancelled.
+    std::function<std::optional<QString>(const QString& sFolder, const QString& sFileName)>
+        chooseFile;
+    // Asks whether the existing file may be replaced; true for Yes.
+    std::function<bool()> confirmReplace;
+};
+
+// The save dialog's loop: it starts in the current file's folder with its name (in sSavePath
+// when there is no current file) and shows again, with the chosen name, after each No to the
+// replace question. The file to save, or "" when the dialog was cancelled.
+QString chooseSaveFile(const QString& sCurrent, const QString& sSavePath,
+                       const SaveDialogs& dialogs);
+
+// The thumbnail's file beside a composition: its name with ".jpg" for the extension.
+QString thumbnailPath(const QString& sComposition);
+
+// The picture as a JPEG file's bytes at the quality (0..100); empty when it cannot be encoded.
+QByteArray encodeJpeg(const QImage& image, int iQuality);
+
+// Writes the bitmap file as a JPEG at the quality into sJpegFile, replacing it whole. False,
+// with *pError, when the bitmap cannot be read or the JPEG not written (the old one then stays).
+bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQuality,
+                   QString* pError = nullptr);
+
+// Replaces the "Text" element of the item named sName (names compared trimmed, ignoring case)
+// in the serializer's lines by sText, escaped once ("&", then "<", then ">"). The element may span
+// several lines (a text with line breaks): all of them are replaced, and the new text spans as
+// many lines as it has, so the lines stay a well-formed document. The search ends at the item's
+// closing tag: an item without a "Text" element (an empty text) changes nothing. True when a
+// text was replaced.
+bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QString& sText);
+
+// Rewrites the "Text" lines of every text item of the store (plain, special and ticker) in the
+// saved file sFileName: Windows-1252, every line ended by CR LF, the file replaced whole. False,
+// with *pError, when it cannot be read or written.
+bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store,
+                      QString* pError = nullptr);
+
+// What a save did.
+struct SaveResult
+{
+    bool bSaved = false;     // the composition file was written
+    bool bThumbnail = false; // the thumbnail was written
+    QString sError;          // what failed, or ""
+};
+
+// Saves the store's composition as sFile: the store's file with its text lines rewritten is
+// prepared in a private temporary folder and then replaces sFile whole; then the thumbnail
+// (the bitmap sSnapshotFile as a JPEG at kThumbnailQuality) replaces sFile's ".jpg". Without a
+// snapshot ("") no thumbnail is written and an existing one stays as it is. Nothing of sFile nor
+// of its thumbnail is touched when the composition cannot be prepared or written.
+SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSnapshotFile);
+
+// Waits until the file exists, at most for the bound, while the caller's thread handles its
+// events. True when it appeared.
+bool waitForFile(const QString& sFile, std::chrono::milliseconds bound);
+
+} // namespace CompositionFiles

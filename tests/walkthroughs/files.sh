@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Operator walk-through of the composition files under a virtual X server with real X input:
+# the sample composition opened through "Abrir" (the open dialog answered by typing its path),
+# a full-HD file chosen with "Fundo..." played behind it, the composition played and stopped,
+# a rectangle added with its tool and a click on the preview, the composition saved under a new
+# name (the save dialog answered), cleared with "Limpar" and its question, and opened again.
+# Screenshots, the log and the saved files' listing go to the output folder.
+# Usage: tests/walkthroughs/files.sh [output folder] [build folder] [display number]
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+walkthrough_begin files 95 "$@"
+SAMPLE="$(pwd)/tests/data/app/Abertura.xml"
+mkdir -p "$WORK/projetos"
+cp "$SAMPLE" "$WORK/projetos/Abertura.xml"
+# A full-HD clip of ten seconds with moving content, for "Fundo...".
+CLIP="$WORK/fundo 1080.mkv"
+ffmpeg -loglevel error -y -nostdin -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=10 \
+  -c:v mpeg4 -q:v 5 "$CLIP"
+printf '[marovane]\r\nSavePath=%s\r\n' "$WORK/projetos" >"$WORK/data/marovane/marovane.sav"
+
+XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
+QT_LOGGING_RULES="marovane.*=true" \
+"$EXE" 2>"$OUT/stderr.log" & pid=$!
+WINDOW=""
+for _ in $(seq 50); do
+  WINDOW=$(xdotool search --onlyvisible --name "Marovane" 2>/dev/null | head -1) && [ -n "$WINDOW" ] && break
+  sleep 0.2
+done
+[ -n "$WINDOW" ] || { echo "the editor's window did not appear" >&2; exit 1; }
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")" # X, Y of the window
+
+# Points relative to the window's top-left corner.
+at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
+click_at() { at "$1" "$2"; xdotool click 1; sleep 0.6; }
+# A dialog's file name box has the focus: the path is typed and Enter pressed.
+answer_dialog() { sleep 1; xdotool key ctrl+a; xdotool type --delay 15 "$1"; sleep 0.3; xdotool key Return; sleep 1.5; }
+# The preview shows the 1920 x 1080 video in 682 x 385 pixels from (269, 122).
+click_video() { click_at $((269 + $1 * 682 / 1920)) $((122 + $2 * 385 / 1080)); sleep 1; }
+ABRIR=(1015 23); SALVAR=(1093 23); LIMPAR=(1178 23)
+PLAY=(1066 79); RESTART=(1105 79); FUNDO=(573 677); RECTANGLE_TOOL=(27 237)
+
+# "Abrir": the dialog starts in the compositions folder; the sample is chosen.
+click_at "${ABRIR[@]}"
+sleep 1
+shot 1-open-dialog.png
+answer_dialog "$WORK/projetos/Abertura.xml"
+shot 2-opened.png
+
+# "Fundo...": the full-HD file plays behind the composition.
+click_at "${FUNDO[@]}"
+answer_dialog "$CLIP"
+sleep 2
+shot 3-over-the-file.png
+
+# Played (its items come in on their times), then stopped: every item shows.
+click_at "${PLAY[@]}"
+sleep 1
+shot 4-playing-1s.png
+sleep 3
+shot 5-playing-4s.png
+click_at "${RESTART[@]}"
+sleep 1
+shot 6-stopped.png
+
+# A rectangle added with its tool at the top left of the video.
+click_at "${RECTANGLE_TOOL[@]}"
+click_video 400 250
+shot 7-rectangle-added.png
+
+# "Salvar": the dialog shows the current file's name; a new name is typed.
+click_at "${SALVAR[@]}"
+sleep 1
+shot 8-save-dialog.png
+answer_dialog "$WORK/projetos/Abertura com faixa.xml"
+sleep 1
+ls -l "$WORK/projetos" >"$OUT/saved-files.txt"
+cp "$WORK/projetos/Abertura com faixa.jpg" "$OUT/9-thumbnail.jpg" || true
+shot 9-saved.png
+
+# "Limpar": the question, answered Yes with Enter; the composition is empty.
+click_at "${LIMPAR[@]}"
+sleep 0.5
+shot 10-clear-question.png
+xdotool key Return
+sleep 1
+shot 11-cleared.png
+
+# "Abrir" again: the saved composition comes back with the rectangle.
+click_at "${ABRIR[@]}"
+answer_dialog "$WORK/projetos/Abertura com faixa.xml"
+sleep 1
+shot 12-reopened.png
+
+kill "$pid"
+wait "$pid" || true
+echo "$OUT"
