@@ -230,7 +230,9 @@ void TestCompositionFiles::rewrittenFileLoadsBackTheSameTexts()
     QVERIFY(bytes.contains("<data name=\"Text\" type=\"String\">A &amp; B &lt; C</data>\r\n"));
     QVERIFY(bytes.contains("<data name=\"Text\" type=\"String\">x &gt; y &amp; z</data>\r\n"));
     QVERIFY(bytes.contains("type=\"String\">Letreiro &lt;1&gt; &amp; 2</data>\r\n"));
-    QVERIFY(bytes.contains("Not\xED" "cias\r\nda &lt;manh\xE3" "&gt;</data>\r\n")); // 1252, CR LF
+    QVERIFY(bytes.contains("Not\xED"
+                           "cias\r\nda &lt;manh\xE3"
+                           "&gt;</data>\r\n")); // 1252, CR LF
     QVERIFY(bytes.endsWith("</classes>\r\n"));
     QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
 
