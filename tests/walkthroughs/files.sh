@@ -52,6 +52,9 @@ click_at "${FUNDO[@]}"
 answer_dialog "$CLIP"
 sleep 2
 shot 3-over-the-file.png
+# A completion list the file dialog left open takes the next click, as on a desktop: a click on
+# the empty options panel closes it.
+click_at 200 400
 
 # Played (its items come in on their times), then stopped: every item shows.
 click_at "${PLAY[@]}"
