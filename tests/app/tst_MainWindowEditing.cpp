@@ -8,6 +8,7 @@
 #include "app/PreviewEditing.h"
 #include "app/PropertyGrid.h"
 #include "chargen/CharGen.h"
+#include "common/StillBackground.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
 #include "video/ui/VideoPreview.h"
@@ -287,22 +288,9 @@ private:
 
 void TestMainWindowEditing::playBackground()
 {
-    QImage picture(1920, 1080, QImage::Format_RGB32);
-    picture.fill(kBackground);
-    const QString sFile = m_pData->path() + QStringLiteral("/background.png");
-    QVERIFY(picture.save(sFile));
-    // Frames of 1920 x 1080 (the format chosen as the user does); the picture loops, so that
-    // frames keep passing through the generator.
-    QComboBox* pFormats = m_pWindow->form()->comboBoxVidFormat;
-    pFormats->setCurrentIndex(pFormats->findText(QStringLiteral("HD1080 25p")));
-    QVERIFY(pFormats->currentIndex() >= 0);
-    m_pWindow->comboBoxVidFormatChange();
-    QCheckBox* pLoop = m_pWindow->form()->checkBoxLoop;
-    if (!pLoop->isChecked())
-        QTest::mouseClick(pLoop, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(pLoop->isChecked());
-    m_pWindow->OpenInReader(sFile);
-    QTRY_COMPARE_WITH_TIMEOUT(m_pWindow->VideoWidth(), 1920, 20000);
+    StillBackground::play(*m_pWindow, m_pData->path(), kBackground);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(QPoint(960, 540)), kBackground), 20000);
     // The layout that follows the first frame: the panel at the video's proportions (within a
     // few pixels).
