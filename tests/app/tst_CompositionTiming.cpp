@@ -6,6 +6,7 @@
 #include "app/CharGenMirror.h"
 #include "app/CompositionTiming.h"
 #include "chargen/CharGen.h"
+#include "common/StoreTestAccess.h"
 #include "composition/untClassesGC.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/AppFolders.h"
@@ -15,20 +16,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-
-// The store's clock and its effects switch, which the store keeps to itself.
-struct TGDICGRendererTestAccess
-{
-    static void setClock(TGDICGRenderer& store, std::function<double()> fnNow)
-    {
-        store.m_fnNow = std::move(fnNow);
-    }
-    static bool effectsOn(TGDICGRenderer& store)
-    {
-        QMutexLocker lock(&store.m_oLock);
-        return store.m_dCompositionEffectsOn;
-    }
-};
 
 namespace {
 

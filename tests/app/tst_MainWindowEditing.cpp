@@ -153,18 +153,7 @@ private:
     // The items become the composition, loaded as a file is.
     void open(const QList<std::shared_ptr<TItemGC>>& items)
     {
-        // The items carry the format the background plays in (a load selects the first item's).
-        const int iFormat =
-            m_pWindow->form()->comboBoxVidFormat->findText(QStringLiteral("HD1080 25p"));
-        TGDICGRenderer composition;
-        for (const std::shared_ptr<TItemGC>& pItem : items) {
-            pItem->SetVideoFormat(iFormat);
-            composition.AddToQueue(pItem);
-        }
-        const QString sFile = m_pData->path() + QStringLiteral("/composicao.xml");
-        QVERIFY(composition.SalvarComposicao(sFile));
-        m_pWindow->LoadComposition(sFile);
-        QCOMPARE(store()->GetCount(), int(items.size()));
+        StillBackground::openItems(*m_pWindow, m_pData->path(), items);
     }
 
     // Real mouse events on the preview, at points of the panel.

@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "chargen/CharGen.h"
 #include "common/StillBackground.h"
+#include "common/StoreTestAccess.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Clock.h"
 #include "ui_Main.h"
@@ -26,20 +27,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <atomic>
-
-// The store's clock and its effects switch, which the store keeps to itself.
-struct TGDICGRendererTestAccess
-{
-    static void setClock(TGDICGRenderer& store, std::function<double()> fnNow)
-    {
-        store.m_fnNow = std::move(fnNow);
-    }
-    static bool effectsOn(TGDICGRenderer& store)
-    {
-        QMutexLocker lock(&store.m_oLock);
-        return store.m_dCompositionEffectsOn;
-    }
-};
 
 namespace {
 
@@ -186,17 +173,7 @@ void TestMainWindowTiming::playBackground()
 // The items become the composition, loaded as a file is.
 void TestMainWindowTiming::open(const QList<std::shared_ptr<TItemGC>>& items)
 {
-    const int iFormat =
-        m_pWindow->form()->comboBoxVidFormat->findText(QStringLiteral("HD1080 25p"));
-    TGDICGRenderer composition;
-    for (const std::shared_ptr<TItemGC>& pItem : items) {
-        pItem->SetVideoFormat(iFormat);
-        composition.AddToQueue(pItem);
-    }
-    const QString sFile = m_pData->path() + QStringLiteral("/composicao.xml");
-    QVERIFY(composition.SalvarComposicao(sFile));
-    m_pWindow->LoadComposition(sFile);
-    QCOMPARE(store()->GetCount(), int(items.size()));
+    StillBackground::openItems(*m_pWindow, m_pData->path(), items);
 }
 
 QString TestMainWindowTiming::makeSequenceFolder()
