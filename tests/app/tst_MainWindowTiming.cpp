@@ -267,7 +267,9 @@ void TestMainWindowTiming::repeatAfterMoreThanTheRepeatTime()
     m_dNow = dStart + 119.9 * kSecond;
     QTRY_COMPARE(caption(), QStringLiteral("0:01:59.9"));
     QVERIFY(framesPass(3));
-    QVERIFY(near(shownAt(kGreenBox), kGreen));
+    // Still shown, and the run was not started over (a frame that lags behind the caption on a
+    // crowded machine is waited for, not taken for a repeat).
+    QVERIFY(drawn(kGreenBox, kGreen));
     QCOMPARE(g_dCompositionStartTime.load(), dStart);
 
     m_dNow = dStart + 120.1 * kSecond;
