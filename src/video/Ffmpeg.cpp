@@ -1,5 +1,7 @@
 #include "video/Ffmpeg.h"
 
+#include "video/FfmpegEnums.h"
+
 #include "video/VideoFormats.h"
 #include "video/VideoLog.h"
 
@@ -179,9 +181,9 @@ Converter::~Converter()
 
 SwsContext* Converter::context(const AVFrame* source, int width, int height)
 {
-    bool fullRange = source->color_range == AVCOL_RANGE_JPEG;
+    bool fullRange = colorRangeOf(*source) == AVCOL_RANGE_JPEG;
     const AVPixelFormat format = plainFormat(source->format, &fullRange);
-    int colorspace = source->colorspace;
+    int colorspace = colorSpaceOf(*source);
     if (colorspace == AVCOL_SPC_UNSPECIFIED || colorspace == AVCOL_SPC_RGB ||
         colorspace == AVCOL_SPC_RESERVED)
         colorspace = source->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;

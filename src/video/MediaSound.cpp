@@ -1,6 +1,7 @@
 #include "video/MediaSound.h"
 
 #include "video/Ffmpeg.h"
+#include "video/FfmpegEnums.h"
 #include "video/VideoLog.h"
 
 extern "C" {
@@ -53,7 +54,8 @@ bool MediaSound::open(AVFormatContext* format, int videoIndex, const QString& fi
         return false;
     }
     m_codec->pkt_timebase = format->streams[index]->time_base;
-    if (!setUpResampler(m_codec->ch_layout, m_codec->sample_fmt, m_codec->sample_rate)) {
+    if (!setUpResampler(m_codec->ch_layout, Ffmpeg::sampleFormatOf(m_codec->sample_fmt),
+                        m_codec->sample_rate)) {
         avcodec_free_context(&m_codec);
         return false;
     }
