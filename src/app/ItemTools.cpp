@@ -5,6 +5,7 @@
 #include "chargen/CgItemKeys.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
+#include "platform/Handover.h"
 #include "platform/PoolTask.h"
 #include "shared/untUtilitario.h"
 
@@ -383,12 +384,9 @@ void ItemTools::StartFollowUp(FollowUp followUp, std::shared_ptr<CharGen> pCG, Q
         pCG.reset(); // the generator may go with the window from here on
         // The context is alive: whoever owns it waits for the follow-ups before it goes. When
         // it has gone by the time the call is due, the call is dropped with its events.
-        QMetaObject::invokeMethod(
-            pContext,
-            [followUp = std::move(followUp), measured, onMeasured = std::move(onMeasured)] {
-                onMeasured(followUp, measured);
-            },
-            Qt::QueuedConnection);
+        Handover::post(pContext,
+                       [followUp = std::move(followUp), measured,
+                        onMeasured = std::move(onMeasured)] { onMeasured(followUp, measured); });
         const std::lock_guard lock(m_runningLock);
         if (--m_iRunning == 0)
             m_runningDone.notify_all();

@@ -11,6 +11,7 @@
 #include "app/UndoHistory.h"
 #include "app/VideoSources.h"
 #include "composition/untGDICGRenderer.h"
+#include "platform/Handover.h"
 #include "shared/SaveDesktop.h"
 #include "ui_Main.h"
 #include "video/VideoReader.h"
@@ -74,13 +75,10 @@ void TfrmMarovane::PlayForward()
 void TfrmMarovane::ShowSeekPosition(const FrameTime& oTime)
 {
     // Called on the playback thread: the bar is sized on the UI thread, without waiting.
-    QMetaObject::invokeMethod(
-        this,
-        [this, oTime] {
-            ui->labelPos->setFixedWidth(
-                m_pTransport->positionBarWidth(oTime, ui->trackBarSeek->width()));
-        },
-        Qt::QueuedConnection);
+    Handover::post(this, [this, oTime] {
+        ui->labelPos->setFixedWidth(
+            m_pTransport->positionBarWidth(oTime, ui->trackBarSeek->width()));
+    });
 }
 
 void TfrmMarovane::ThreadPlaybackExecute()

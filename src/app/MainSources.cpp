@@ -11,6 +11,7 @@
 #include "app/VideoSources.h"
 #include "app/untAuxiliarSafeArea.h"
 #include "platform/ColorNames.h"
+#include "platform/Handover.h"
 #include "shared/SaveDesktop.h"
 #include "ui_Main.h"
 #include "video/VideoReader.h"
@@ -134,13 +135,10 @@ void TfrmMarovane::UpdatePreviewProportions()
 void TfrmMarovane::ExecutaTaskProporcoes()
 {
     // Widgets are sized on the UI thread; the caller (the playback thread) does not wait.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            EditorCommand::swallow("Updating the preview's proportions",
-                                   [this] { UpdatePreviewProportions(); });
-        },
-        Qt::QueuedConnection);
+    Handover::post(this, [this] {
+        EditorCommand::swallow("Updating the preview's proportions",
+                               [this] { UpdatePreviewProportions(); });
+    });
 }
 
 void TfrmMarovane::FormResize()

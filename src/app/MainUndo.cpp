@@ -6,6 +6,7 @@
 #include "app/UndoHandOver.h"
 #include "app/UndoHistory.h"
 #include "composition/untGDICGRenderer.h"
+#include "platform/Handover.h"
 #include "shared/untAuxiliarXE.h"
 #include "ui_Main.h"
 #include "video/ui/VideoPreview.h"
@@ -31,9 +32,8 @@ void TfrmMarovane::ConnectUndoRedo()
     // The entries follow the stacks also while no menu is open, so that the shortcuts act as
     // soon as there is something to undo or redo; a push from a pool task is passed on to the
     // UI thread.
-    m_pUndoHistory->setOnChange([this] {
-        QMetaObject::invokeMethod(this, &TfrmMarovane::UpdateUndoRedoEntries, Qt::AutoConnection);
-    });
+    m_pUndoHistory->setOnChange(
+        [this] { Handover::call(this, [this] { UpdateUndoRedoEntries(); }); });
     UpdateUndoRedoEntries();
 }
 

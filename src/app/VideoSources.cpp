@@ -3,6 +3,7 @@
 #include "app/EditorCommand.h"
 #include "app/PlaybackLoop.h"
 #include "platform/AppFolders.h"
+#include "platform/Handover.h"
 #include "platform/PoolTask.h"
 #include "video/FrameFactory.h"
 #include "video/VideoReader.h"
@@ -157,12 +158,9 @@ void VideoSources::openInReader(const QString& sFileName, SourceKind kind)
         }
         QMutexLocker lock(&pChannel->lock);
         if (VideoSources* pOwner = pChannel->owner) {
-            QMetaObject::invokeMethod(
-                pOwner,
-                [pOwner, iRequest, outcome, sFileName, kind] {
-                    pOwner->finishOpen(iRequest, outcome, sFileName, kind);
-                },
-                Qt::QueuedConnection);
+            Handover::post(pOwner, [pOwner, iRequest, outcome, sFileName, kind] {
+                pOwner->finishOpen(iRequest, outcome, sFileName, kind);
+            });
         } else {
             qCDebug(lcApp).noquote() << "An open ended after the sources were closed:" << sFileName;
         }

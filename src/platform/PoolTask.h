@@ -13,7 +13,7 @@ namespace PoolTask {
 // QThreadPool alone orders the task after the caller through its own lock; a pool thread that is
 // still busy takes the next task from its queue without sleeping, and that order is invisible to
 // ThreadSanitizer (Qt is not built with it), which then reports the task reading its own captured
-// values as a race. Here the task is published through an atomic flag the tool does see.
+// values as a race. Here the task travels in a Handover::Parcel, which the tool does see.
 void start(std::function<void()> task, QThreadPool* pPool = QThreadPool::globalInstance());
 
 } // namespace PoolTask

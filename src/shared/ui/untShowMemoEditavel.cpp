@@ -1,6 +1,7 @@
 #include "shared/ui/untShowMemoEditavel.h"
 
 #include "platform/Errors.h"
+#include "platform/Handover.h"
 #include "shared/untAuxiliarXE.h"
 #include "ui_untShowMemoEditavel.h"
 
@@ -96,7 +97,7 @@ void ShowMemoEditavel(const QString& sCaption, const QString& sText)
     if (QThread::currentThread() == QCoreApplication::instance()->thread())
         show();
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
+        Handover::post(QCoreApplication::instance(), show);
 }
 
 void InstallShowMemoEditavel()

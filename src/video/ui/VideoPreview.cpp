@@ -1,5 +1,6 @@
 #include "video/ui/VideoPreview.h"
 
+#include "platform/Handover.h"
 #include "video/PixelLoops.h"
 #include "video/ui/FramePacer.h"
 #include "video/ui/PreviewAudio.h"
@@ -281,13 +282,10 @@ void VideoPreview::enableOutput(bool audio, bool video)
 {
     m_audio = audio;
     m_video = video;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            applyAudioOutput();
-            update();
-        },
-        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    Handover::call(this, [this] {
+        applyAudioOutput();
+        update();
+    });
 }
 
 void VideoPreview::applyAudioOutput()
@@ -300,17 +298,13 @@ void VideoPreview::setVolume(double decibels)
 {
     const double db = std::isnan(decibels) ? 0.0 : qBound(-30.0, decibels, 0.0);
     m_volumeDb = db;
-    QMetaObject::invokeMethod(
-        this, [this, db] { m_sound->setVolume(db); },
-        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    Handover::call(this, [this, db] { m_sound->setVolume(db); });
 }
 
 void VideoPreview::setCursorId(int cursorId)
 {
     const Qt::CursorShape shape = cursorShapeOf(cursorId);
-    QMetaObject::invokeMethod(
-        this, [this, shape] { setCursor(shape); },
-        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+    Handover::call(this, [this, shape] { setCursor(shape); });
 }
 
 bool VideoPreview::setPreviewProperty(const QString& name, const QString& value)
@@ -333,9 +327,7 @@ bool VideoPreview::setPreviewProperty(const QString& name, const QString& value)
         if (!ok || ms <= 0)
             return false;
         m_audioBufferMs = ms;
-        QMetaObject::invokeMethod(
-            this, [this, ms] { m_sound->setBufferMilliseconds(ms); },
-            QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+        Handover::call(this, [this, ms] { m_sound->setBufferMilliseconds(ms); });
     } else if (key == QLatin1String("deinterlace")) {
         const bool on = parseBool(value, &ok);
         if (!ok)
@@ -346,8 +338,7 @@ bool VideoPreview::setPreviewProperty(const QString& name, const QString& value)
         if (!ok)
             return false;
         m_maintainAspect = on;
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
+        Handover::post(this, [this] { update(); });
     } else {
         return false;
     }
@@ -479,8 +470,7 @@ bool VideoPreview::receiveFrame(std::shared_ptr<IVideoFrame> frame,
         m_pictureOverlay = std::move(overlay);
         m_picturePreparation = how;
     }
-    QMetaObject::invokeMethod(
-        this, [this] { update(); }, Qt::QueuedConnection);
+    Handover::post(this, [this] { update(); });
     return true;
 }
 
