@@ -5,6 +5,16 @@
 
 namespace Handover {
 
+// Every taking of the work begins with an acquire load: ThreadSanitizer checks an atomic
+// exchange against the parcel's earlier writes before it applies the exchange's ordering, so an
+// exchange first would be reported as racing with the parcel's own construction.
+std::function<void()>* Parcel::take()
+{
+    std::function<void()>* pWork = m_work.load(std::memory_order_acquire);
+    m_work.store(nullptr, std::memory_order_relaxed);
+    return pWork;
+}
+
 Parcel::Parcel(std::function<void()> work)
 {
     m_work.store(new std::function<void()>(std::move(work)), std::memory_order_release);
@@ -14,19 +24,17 @@ Parcel::Parcel(Parcel&& other) noexcept
 {
     // The move is the last write the posting thread makes into Qt's slot object: publishing
     // here orders that object's other fields before the receiver as well.
-    m_work.store(other.m_work.exchange(nullptr, std::memory_order_acq_rel),
-                 std::memory_order_release);
+    m_work.store(other.take(), std::memory_order_release);
 }
 
 Parcel::~Parcel()
 {
-    delete m_work.exchange(nullptr, std::memory_order_acq_rel);
+    delete take();
 }
 
 void Parcel::operator()()
 {
-    const std::unique_ptr<std::function<void()>> pWork(
-        m_work.exchange(nullptr, std::memory_order_acq_rel));
+    const std::unique_ptr<std::function<void()>> pWork(take());
     if (pWork && *pWork)
         (*pWork)();
 }

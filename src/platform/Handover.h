@@ -32,6 +32,8 @@ public:
     void operator()();
 
 private:
+    std::function<void()>* take(); // the work, now owned by the caller (null when taken)
+
     std::atomic<std::function<void()>*> m_work = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // other thread wrote before handing it over; work whose receiver has gone is released unrun.
 #include "platform/Handover.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -23,14 +24,19 @@ private slots:
 void TestHandover::postedWorkSeesWhatThePosterWrote()
 {
     // The values are made on the worker after it started and read here, ordered only by the
-    // hand-over: this thread neither joins nor waits on the worker before it reads them.
+    // hand-over: this thread neither joins nor waits on the worker before it reads them. Under
+    // ThreadSanitizer this fails when the hand-over is not published in a form the tool sees.
     QObject oReceiver;
     constexpr int kPosts = 20;
     int iRan = 0;
     long long iSum = 0;
     bool bOnOtherThread = false;
     QThread* pMain = QThread::currentThread();
-    std::thread oWorker([&oReceiver, &iRan, &iSum, &bOnOtherThread, pMain] {
+    // The worker posts only once this thread spins; the flag is relaxed, so it orders nothing.
+    std::atomic<bool> bSpinning = false;
+    std::thread oWorker([&oReceiver, &iRan, &iSum, &bOnOtherThread, pMain, &bSpinning] {
+        while (!bSpinning.load(std::memory_order_relaxed))
+            std::this_thread::yield();
         for (int i = 0; i < kPosts; ++i) {
             auto pValues = std::make_shared<std::vector<int>>(64, i);
             Handover::post(&oReceiver, [pValues, &iRan, &iSum, &bOnOtherThread, pMain] {
@@ -41,7 +47,15 @@ void TestHandover::postedWorkSeesWhatThePosterWrote()
             });
         }
     });
-    QTRY_COMPARE_WITH_TIMEOUT(iRan, kPosts, 30000);
+    // This thread stays awake meanwhile, as the UI thread is while it handles input: it takes the
+    // calls from its queue without sleeping in the event dispatcher.
+    QElapsedTimer oClock;
+    oClock.start();
+    while (iRan < kPosts && !oClock.hasExpired(30000)) {
+        bSpinning.store(true, std::memory_order_relaxed);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(iRan, kPosts);
     oWorker.join();
     QCOMPARE(iSum, 64LL * (kPosts - 1) * kPosts / 2);
     QVERIFY(!bOnOtherThread);
