@@ -40,6 +40,7 @@ answer_dialog() { sleep 1; xdotool key ctrl+a; xdotool type --delay 15 "$1"; sle
 click_video() { click_at $((269 + $1 * 682 / 1920)) $((122 + $2 * 385 / 1080)); sleep 1; }
 ABRIR=(1015 23); SALVAR=(1093 23); LIMPAR=(1178 23)
 PLAY=(1066 79); RESTART=(1105 79); FUNDO=(573 677); RECTANGLE_TOOL=(27 237)
+IMAGE_TOOL=(27 153); GUIDE_COLOUR=(890 677)
 
 # "Abrir": the dialog starts in the compositions folder; the sample is chosen.
 click_at "${ABRIR[@]}"
@@ -70,6 +71,21 @@ shot 5-playing-4s.png
 click_at "${RESTART[@]}"
 sleep 1
 shot 6-stopped.png
+
+# The picture tool's dialog, opened by a click on the preview, starts in a folder that exists
+# (the documents folder when this machine has one, else the home folder); cancelled.
+click_at "${IMAGE_TOOL[@]}"
+click_video 960 540
+sleep 1
+shot 7a-picture-dialog.png
+xdotool key Escape
+sleep 1
+# The safe-area colour list dropped down, then closed.
+click_at "${GUIDE_COLOUR[@]}"
+sleep 0.5
+shot 7b-colour-list.png
+xdotool key Escape
+sleep 0.5
 
 # A rectangle added with its tool at the top left of the video.
 click_at "${RECTANGLE_TOOL[@]}"
