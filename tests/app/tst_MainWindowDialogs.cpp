@@ -154,9 +154,15 @@ void TestMainWindowDialogs::checkReadsWell(QWidget* pWidget, const QString& sNam
 {
     QImage grab;
     const QList<Contrast::Patch> patches = Contrast::measureTexts(pWidget, &grab);
+    // The grab and every figure, to look at.
     const QString sDir = qEnvironmentVariable("MAROVANE_GRAB_DIR");
-    if (!sDir.isEmpty())
+    if (!sDir.isEmpty()) {
         grab.save(sDir + QLatin1Char('/') + sName + QStringLiteral(".png"));
+        QFile figures(sDir + QLatin1Char('/') + sName + QStringLiteral(".txt"));
+        if (figures.open(QIODevice::WriteOnly | QIODevice::Text))
+            for (const Contrast::Patch& patch : patches)
+                figures.write(patch.describe().toUtf8() + '\n');
+    }
     double dLowest = 21;
     QString sLowest;
     for (const Contrast::Patch& patch : patches)
@@ -236,7 +242,7 @@ void TestMainWindowDialogs::dialogsReadWell_data()
 {
     QTest::addColumn<QString>("sDialog");
     for (const char* pName : {"open", "save", "background", "picture", "folder", "question",
-                              "warning", "text input", "colour list", "font list"})
+                              "warning", "text input", "text edit", "colour list", "font list"})
         QTest::newRow(pName) << QString::fromLatin1(pName);
 }
 
@@ -272,6 +278,13 @@ void TestMainWindowDialogs::dialogsReadWell()
         }
         QTest::qWait(200);
         checkReadsWell(pModal, sGrabName);
+        // A text box opens with its text selected: it must read as well once it is not.
+        auto* pMemo = pModal->findChild<QPlainTextEdit*>();
+        if (pMemo && pMemo->isVisible()) {
+            pMemo->moveCursor(QTextCursor::End);
+            QTest::qWait(100);
+            checkReadsWell(pModal, sGrabName + QStringLiteral("-unselected"));
+        }
         return true;
     };
     std::function<void()> command;
@@ -291,6 +304,11 @@ void TestMainWindowDialogs::dialogsReadWell()
         command = [this] { QTest::mouseClick(ui()->btLimpar, Qt::LeftButton); };
     } else if (sDialog == QLatin1String("warning")) {
         command = [] { TfrmMarovane::ShowWarning(QStringLiteral("O arquivo não pôde ser lido.")); };
+    } else if (sDialog == QLatin1String("text edit")) {
+        // "Editar Texto" on a static text of the composition.
+        m_pWindow->LoadComposition(folder() + QStringLiteral("/Abertura.xml"));
+        m_pWindow->SelectItemByName(QStringLiteral("GCText1"));
+        command = [this] { ui()->EditarTexto1->trigger(); };
     } else if (sDialog == QLatin1String("text input")) {
         QTest::mouseClick(ui()->btTexto, Qt::LeftButton);
         ui()->EditTexto->clear();

@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
@@ -155,7 +158,7 @@ inline void measureView(const QImage& image, const QWidget* pRoot, const QAbstra
 }
 
 // Every text shown by pRoot and the widgets in it: labels, buttons with a text, line edits,
-// combo boxes and item views with their headers.
+// the first line of a text box, combo boxes and item views with their headers.
 inline QList<Patch> measureTexts(QWidget* pRoot, QImage* pGrab = nullptr)
 {
     const QImage image = pRoot->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -198,6 +201,18 @@ inline QList<Patch> measureTexts(QWidget* pRoot, QImage* pGrab = nullptr)
                                    QStringLiteral("combo \"") + pCombo->currentText() +
                                        QStringLiteral("\""));
             }
+        } else if (auto* pMemo = qobject_cast<QPlainTextEdit*>(pWidget)) {
+            // The first line, from its first character to its last (selected or not).
+            const QTextBlock first = pMemo->document()->firstBlock();
+            if (first.text().trimmed().isEmpty())
+                continue;
+            QTextCursor cursor(first);
+            const QRect start = pMemo->cursorRect(cursor);
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            // The text cursor at either end is left out.
+            const QRect line = start.united(pMemo->cursorRect(cursor)).adjusted(3, 0, -3, 0);
+            patches << measure(image, within(pRoot, pMemo->viewport(), line, 0),
+                               QStringLiteral("memo \"") + first.text() + QStringLiteral("\""));
         } else if (auto* pView = qobject_cast<QAbstractItemView*>(pWidget)) {
             if (!qobject_cast<QHeaderView*>(pView))
                 measureView(image, pRoot, pView, patches);
