@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 class TestFileDialogs : public QObject
 {
@@ -76,12 +77,16 @@ private slots:
         FileDialogs::prepare(dialog, dir.path());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // The names are completed once the folder has been read (on another thread).
+        auto* pTree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(pTree);
+        QTRY_COMPARE_WITH_TIMEOUT(pTree->model()->rowCount(pTree->rootIndex()), 2, 15000);
         auto* pName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(pName && pName->completer());
         pName->setFocus();
         QTest::keyClicks(pName, QStringLiteral("fun"));
         QAbstractItemView* pPopup = pName->completer()->popup();
-        QTRY_VERIFY(pPopup->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(pPopup->isVisible(), 15000);
         if (bAccept)
             QMetaObject::invokeMethod(&dialog, "accept");
         else

@@ -390,7 +390,7 @@ void TestMainWindowDialogs::backgroundCompletionClosesWithTheDialog()
                               QAbstractItemView* pPopup = pName->completer()->popup();
                               QElapsedTimer shown;
                               shown.start();
-                              while (!pPopup->isVisible() && shown.elapsed() < 5000)
+                              while (!pPopup->isVisible() && shown.elapsed() < kWait)
                                   QTest::qWait(20);
                               bListShown = pPopup->isVisible();
                               QTest::qWait(100);
