@@ -5,6 +5,7 @@
 #include "app/ColorBox.h"
 #include "app/CompositionTiming.h"
 #include "app/EditorCommand.h"
+#include "app/FileDialogs.h"
 #include "app/ItemCommands.h"
 #include "app/ItemTools.h"
 #include "app/MarovaneApplication.h"
@@ -129,10 +130,11 @@ void TfrmMarovane::CreateNonVisualComponents()
     m_pTimerIniciarAuto->setObjectName(QStringLiteral("TimerIniciarAuto"));
     m_pTimerIniciarAuto->setInterval(500);
     m_pTimerIniciarAuto->setSingleShot(true);
-    // The file dialog the commands share; Qt's own, the same on every desktop.
+    // The file dialog the commands share, kept for the window's lifetime; Qt's own, the same on
+    // every desktop.
     m_pOpenDialog = new QFileDialog(this);
     m_pOpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    m_pOpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    FileDialogs::prepare(*m_pOpenDialog, QString());
     m_pOpenDialog->setFileMode(QFileDialog::ExistingFile);
     m_pOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     m_pSaveDesktop1 = new TSaveDesktop(this);

@@ -4,6 +4,7 @@
 #include "app/CharGenMirror.h"
 #include "app/CompositionFiles.h"
 #include "app/EditorCommand.h"
+#include "app/FileDialogs.h"
 #include "app/Main.h"
 #include "app/PlaybackLoop.h"
 #include "app/UndoHistory.h"
@@ -43,16 +44,18 @@ void TfrmMarovane::OpenCompositionDialog()
 {
     QFileDialog dialog(this, QStringLiteral("Abrir Composição"));
     dialog.setObjectName(QStringLiteral("FileOpenDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(QStringLiteral("Arquivo XML (*.XML *.xml)"));
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     if (m_sLastFileName.isEmpty()) {
-        dialog.setDirectory(m_sSavePath);
+        FileDialogs::prepare(dialog, m_sSavePath);
     } else {
-        dialog.setDirectory(QFileInfo(m_sLastFileName).absolutePath());
-        dialog.selectFile(QFileInfo(m_sLastFileName).fileName());
+        const QFileInfo last(m_sLastFileName);
+        FileDialogs::prepare(dialog, last.absolutePath());
+        // The last file is chosen already, in the folder that still holds it.
+        if (last.absoluteDir().exists())
+            dialog.selectFile(last.fileName());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -107,9 +110,9 @@ void TfrmMarovane::btLimparClick()
 std::optional<QString> TfrmMarovane::ChooseSaveFile(const QString& sFolder,
                                                     const QString& sFileName)
 {
-    QFileDialog dialog(this, QStringLiteral("Salvar Composição"), sFolder);
+    QFileDialog dialog(this, QStringLiteral("Salvar Composição"));
     dialog.setObjectName(QStringLiteral("FileSaveDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialogs::prepare(dialog, sFolder);
     // The replace question is the editor's own.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

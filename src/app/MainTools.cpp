@@ -4,6 +4,7 @@
 #include "app/CharGenMirror.h"
 #include "app/ColorBox.h"
 #include "app/EditorCommand.h"
+#include "app/FileDialogs.h"
 #include "app/FontNameBox.h"
 #include "app/ItemTools.h"
 #include "app/Main.h"
@@ -249,9 +250,9 @@ void TfrmMarovane::VerificaAdicionarItem(int iPosX, int iPosY)
 
 QString TfrmMarovane::ChooseToolPicture()
 {
-    QFileDialog dialog(this, QStringLiteral("Abrir"), m_sInicialPath);
+    QFileDialog dialog(this, QStringLiteral("Abrir"));
     dialog.setObjectName(QStringLiteral("OpenPictureDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialogs::prepare(dialog, m_sInicialPath);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters({QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("PNG (*.png)"),
@@ -264,9 +265,9 @@ QString TfrmMarovane::ChooseToolPicture()
 
 QString TfrmMarovane::ChooseToolFolder()
 {
-    QFileDialog dialog(this, QStringLiteral("Selecione a pasta"), m_sInicialPath);
+    QFileDialog dialog(this, QStringLiteral("Selecione a pasta"));
     dialog.setObjectName(QStringLiteral("FolderDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileDialogs::prepare(dialog, m_sInicialPath);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setFileMode(QFileDialog::Directory);
     if (dialog.exec() != QDialog::Accepted)

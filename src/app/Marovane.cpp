@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
     // 2. No application title: the taskbar shows the main window's caption.
     // 3. The visual style; start-up goes on whether or not it could be applied.
     ApplyGlossyStyle(app);
+    // Qt's own texts (file dialogs, standard buttons) in the editor's language.
+    InstallQtTranslations(app);
     // 4. The main window; its creation runs the whole start-up.
     int iResult = 0;
     {

@@ -3,8 +3,11 @@
 #include "app/AppLog.h"
 
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QTranslator>
 
 MarovaneApplication::MarovaneApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -50,5 +53,27 @@ bool ApplyGlossyStyle(QApplication& app, bool bShowErrorBox)
         return false;
     }
     app.setStyleSheet(QString::fromUtf8(file.readAll()));
+    return true;
+}
+
+bool InstallQtTranslations(QApplication& app, const QString& sTranslations)
+{
+    // The editor speaks Brazilian Portuguese whatever the machine's language.
+    const QString sFolder = sTranslations.isEmpty()
+                                ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
+                                : sTranslations;
+    auto* pTranslator = new QTranslator(&app);
+    if (!pTranslator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), sFolder)) {
+        qCWarning(lcApp).noquote() << "Qt's Portuguese texts (qtbase_pt_BR.qm) are not in"
+                                   << sFolder << "- Qt's dialogs speak English";
+        delete pTranslator;
+        return false;
+    }
+    if (!QCoreApplication::installTranslator(pTranslator)) {
+        qCWarning(lcApp).noquote() << "Qt's Portuguese texts could not be installed";
+        delete pTranslator;
+        return false;
+    }
     return true;
 }

@@ -32,3 +32,8 @@ private:
 // Applies the "Glossy" style sheet over the Fusion style. False (after an error box) when the
 // style sheet cannot be read; the application goes on with Fusion.
 bool ApplyGlossyStyle(QApplication& app, bool bShowErrorBox = true);
+
+// Loads Qt's own texts (file dialogs, standard buttons, context menus) in Brazilian Portuguese,
+// as the rest of the editor speaks, from sFolder (empty: Qt's translations folder). False
+// (logged) when the translation is not there; Qt then speaks English.
+bool InstallQtTranslations(QApplication& app, const QString& sFolder = QString());

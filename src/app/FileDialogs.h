@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+
+// The editor's file dialogs: Qt's own (the same on every desktop), starting in a folder that
+// exists, their completion list closed with them. UI thread only; no state.
+namespace FileDialogs {
+
+// The folder a dialog starts in: sWanted when it is an existing folder, else the user's home
+// (a folder that has gone, or one this machine does not have, is logged).
+QString existingStartFolder(const QString& sWanted);
+
+// Makes the dialog Qt's own and, when sStartFolder is not empty, starts it in
+// existingStartFolder(sStartFolder). The completion list of its file name closes whenever the
+// dialog does, so that it does not stay over the window and take the next click. The dialog
+// keeps the connection; call once per dialog.
+void prepare(QFileDialog& dialog, const QString& sStartFolder);
+
+} // namespace FileDialogs
