@@ -1,7 +1,8 @@
 // Milliseconds per 1920 x 1080 frame of the lower third of the generator's benchmark (a box with
 // a vertical gradient, a tag box, a bold headline, a picture), drawn by the composition store's
-// own renderer (DrawOnFrame, normal and economy mode) and by our character generator
-// (processFrame) on the same composition, interleaved frame by frame on one core.
+// own renderer (DrawOnFrame, normal and economy mode, and normal mode with the headline
+// see-through at alpha 128) and by our character generator (processFrame) on the same
+// composition, interleaved frame by frame on one core.
 // The generator draws the headline's shadow, which the store's renderer does not draw.
 //
 // Usage: bench_DrawOnFrame [frames] [output folder for the two pictures]   (default 300)
@@ -28,8 +29,8 @@ using LowerThird::kWidth;
 using LowerThird::logoPicture;
 using LowerThird::pinToOneCore;
 
-// The lower third as store items. Colours are 0xBBGGRR.
-void fillStore(TGDICGRenderer& store, const QString& logoPath)
+// The lower third as store items, the headline at that alpha. Colours are 0xBBGGRR.
+void fillStore(TGDICGRenderer& store, const QString& logoPath, double dHeadlineAlfa = 1.0)
 {
     auto back = std::make_shared<TItemGCRectangle>(100, 820, 1720, 160, 0x6E3A1A, 0x3A1A0A,
                                                    230 / 255.0, TItemGC::Vertical, false, "Back");
@@ -38,8 +39,8 @@ void fillStore(TGDICGRenderer& store, const QString& logoPath)
     store.AddToQueue(std::make_shared<TItemGCRectangle>(100, 770, 500, 50, 0x00A0E0, 0x00A0E0, 1.0,
                                                         TItemGC::Ignore, false, "Tag"));
     store.AddToQueue(std::make_shared<TItemGCText>("Marovane News: lower third at 1080p", 64, 140,
-                                                   860, 1600, 80, 0xFFFFFF, 1.0, "Arial", true,
-                                                   false, true, "Headline"));
+                                                   860, 1600, 80, 0xFFFFFF, dHeadlineAlfa, "Arial",
+                                                   true, false, true, "Headline"));
     store.AddToQueue(std::make_shared<TItemGCFile>(1600, 840, 200, 120, logoPath, 1.0, "Logo"));
 }
 
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
     logoPicture().save(logoPath);
     TGDICGRenderer store;
     fillStore(store, logoPath);
+    TGDICGRenderer seeThroughStore;
+    fillStore(seeThroughStore, logoPath, 128 / 255.0);
 
     const QString docPath = home.filePath("zoltgc.xml");
     {
@@ -120,35 +123,43 @@ int main(int argc, char** argv)
     }
 
     // Warm-up: fonts, glyph and picture caches, the generator's layers.
-    VideoFramePtr ours, economy, theirs;
+    VideoFramePtr ours, economy, seeThrough, theirs;
     const double firstOurs = timeMs([&] { ours = store.DrawOnFrame(inputs[0], false, true); });
     const double firstTheirs = timeMs([&] { theirs = cg.processFrame(inputs[0]); });
     economy = store.DrawOnFrame(inputs[1], true, false);
-    if (!ours || ours == inputs[0] || !economy || economy == inputs[1] || !theirs) {
+    seeThrough = seeThroughStore.DrawOnFrame(inputs[2], false, true);
+    if (!ours || ours == inputs[0] || !economy || economy == inputs[1] || !seeThrough ||
+        seeThrough == inputs[2] || !theirs) {
         std::printf("a path did not draw\n");
         return 1;
     }
     if (!outFolder.isEmpty()) {
         ours->saveToFile(outFolder + QStringLiteral("/draw-on-frame.png"));
         economy->saveToFile(outFolder + QStringLiteral("/draw-on-frame-economy.png"));
+        seeThrough->saveToFile(outFolder + QStringLiteral("/draw-on-frame-see-through.png"));
         theirs->saveToFile(outFolder + QStringLiteral("/chargen.png"));
     }
 
-    std::vector<double> normalMs, economyMs, chargenMs;
+    std::vector<double> normalMs, economyMs, seeThroughMs, chargenMs;
     for (int i = 0; i < frames; ++i) {
         const auto& in = inputs[size_t(i) % inputs.size()];
         normalMs.push_back(timeMs([&] { ours = store.DrawOnFrame(in, false, false); }));
         economyMs.push_back(timeMs([&] { economy = store.DrawOnFrame(in, true, false); }));
+        seeThroughMs.push_back(
+            timeMs([&] { seeThrough = seeThroughStore.DrawOnFrame(in, false, false); }));
         chargenMs.push_back(timeMs([&] { theirs = cg.processFrame(in); }));
     }
     const Figures normal = summarise(normalMs), cheap = summarise(economyMs),
-                  generator = summarise(chargenMs);
+                  translucent = summarise(seeThroughMs), generator = summarise(chargenMs);
     std::printf("first frame: DrawOnFrame %.3f ms, processFrame %.3f ms\n", firstOurs, firstTheirs);
     std::printf("%d frames each, interleaved; median [p10 .. p90] ms\n", frames);
     std::printf("DrawOnFrame normal:   %.3f [%.3f .. %.3f]  %.2fx the generator\n", normal.median,
                 normal.p10, normal.p90, normal.median / generator.median);
     std::printf("DrawOnFrame economy:  %.3f [%.3f .. %.3f]  %.2fx the generator\n", cheap.median,
                 cheap.p10, cheap.p90, cheap.median / generator.median);
+    std::printf("DrawOnFrame see-through headline: %.3f [%.3f .. %.3f]  %.2fx normal\n",
+                translucent.median, translucent.p10, translucent.p90,
+                translucent.median / normal.median);
     std::printf("CharGen processFrame: %.3f [%.3f .. %.3f]\n", generator.median, generator.p10,
                 generator.p90);
     std::printf("load average at end: %.2f\n", loadAverage());

@@ -195,17 +195,18 @@ private:
     // Writes the drawn copy as a JPEG file; False (logged) when it could not be written.
     static bool ExportFrame(const IVideoFrame& oFrame, const QString& sFileName);
 
-    // Width and height in pixels (rounded) of the text laid out in that font (size in pixels),
-    // one line per line break, never wrapped; 0 x 0 for a font family that is not installed or
-    // a size below 1.
+    // Width and height in pixels, each rounded to the nearest, of the text laid out in that font
+    // (size in pixels), one line per line break, never wrapped; 0 x 0 for a font family that is
+    // not installed or a size below 1.
     static QSize MeasureText(QPainter& oGraphics, const QString& sText, int iFontSize,
                              const QString& sFontName, bool bBold, bool bItalic);
     // The size from 1 to 500 whose measured height (bByHeight) or width comes closest to the
     // target, the smaller one on ties; 0 for a font family that is not installed.
     static int FitFontSize(QPainter& oGraphics, int iWidth, int iHeight, const QString& sText,
                            const QString& sFontName, bool bBold, bool bItalic, bool bByHeight);
-    // Draws the text with its top-left corner at (x, y): no wrapping, no clipping. Throws for a
-    // font family that is not installed.
+    // Draws the text with its top-left corner at (x, y): no wrapping, no clipping. A see-through
+    // text (alpha below 1) is drawn opaque on a layer the size of its glyphs, laid with the
+    // alpha. Throws for a font family that is not installed.
     static void DrawItemText(QPainter& oGraphics, const QString& sText, int iFontSize, int iX,
                              int iY, TColor oColor, double dAlfa, const QString& sFontName,
                              bool bBold, bool bItalic);

@@ -8,14 +8,19 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QHash>
 #include <QLinearGradient>
 #include <QMutex>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -73,14 +78,17 @@ QFont ItemFont(const QString& sFontName, int iFontSize, bool bBold, bool bItalic
     return font;
 }
 
+using TextLayouts = std::vector<std::unique_ptr<QTextLayout>>;
+
 // The text laid out in the font, one layout per line, without wrapping, lines stacked from
-// y = 0. *pSize receives the laid-out width and height.
-std::vector<std::unique_ptr<QTextLayout>> LayOut(const QString& sText, const QFont& font,
-                                                 QSizeF* pSize)
+// y = 0 each at its own height (ascent plus descent, not rounded: Qt's line height is rounded
+// up, which would make a text measure up to a pixel too high). *pSize receives the laid-out
+// width and height.
+TextLayouts LayOut(const QString& sText, const QFont& font, QSizeF* pSize)
 {
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    TextLayouts layouts;
     double y = 0, width = 0;
     for (const QString& line : sText.split(QLatin1Char('\n'))) {
         QString paragraph = line;
@@ -93,7 +101,7 @@ std::vector<std::unique_ptr<QTextLayout>> LayOut(const QString& sText, const QFo
              textLine = layout->createLine()) {
             textLine.setLineWidth(kUnlimitedLineWidth);
             textLine.setPosition(QPointF(0, y));
-            y += textLine.height();
+            y += textLine.ascent() + textLine.descent();
             width = std::max(width, textLine.naturalTextWidth());
         }
         layout->endLayout();
@@ -101,6 +109,26 @@ std::vector<std::unique_ptr<QTextLayout>> LayOut(const QString& sText, const QFo
     }
     *pSize = QSizeF(width, y);
     return layouts;
+}
+
+// The pixels the laid-out glyphs may touch, relative to the layouts' origin: the glyphs' own
+// bounds, widened for antialiasing and for glyphs the font engine emboldens or slants itself.
+QRect InkRect(const TextLayouts& layouts, int iFontSize)
+{
+    QRectF ink;
+    for (const auto& layout : layouts) {
+        for (const QGlyphRun& run : layout->glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                ink |= font.boundingRect(glyphs[i]).translated(positions[i]);
+        }
+    }
+    if (ink.isEmpty())
+        return QRect();
+    const int iMargin = 2 + iFontSize / 16;
+    return ink.toAlignedRect().adjusted(-iMargin, -iMargin, iMargin, iMargin);
 }
 
 // Gradients blend in linear light, as the drawing this replaces did with gamma correction on:
@@ -173,10 +201,43 @@ void TGDICGRenderer::DrawItemText(QPainter& oGraphics, const QString& sText, int
     if (!oGraphics.testRenderHint(QPainter::TextAntialiasing))
         font.setStyleStrategy(QFont::NoAntialias);
     QSizeF size;
-    const auto layouts = LayOut(sText, font, &size);
-    oGraphics.setPen(ItemColor(oColor, dAlfa));
-    for (const auto& layout : layouts)
-        layout->draw(&oGraphics, QPointF(iX, iY));
+    const TextLayouts layouts = LayOut(sText, font, &size);
+    const int iAlpha = AlphaByte(dAlfa);
+    if (iAlpha == 0)
+        return;
+    if (iAlpha == 255) {
+        oGraphics.setPen(ItemColor(oColor, 1.0));
+        for (const auto& layout : layouts)
+            layout->draw(&oGraphics, QPointF(iX, iY));
+        return;
+    }
+    // A see-through text is drawn opaque on a layer of its own, as large as its glyphs, and the
+    // layer is laid with the alpha, as a picture is: so a pixel a glyph covers fully gets the
+    // alpha a box gets. The glyph blending is not asked to mix a translucent pen, whose result
+    // depends on the platform's font smoothing (a gamma on the coverage can brighten it).
+    // The layer is offset by whole pixels, so the glyphs fall on the pixels they would cover
+    // drawn straight on the frame.
+    const QPaintDevice* pDevice = oGraphics.device();
+    const QRect area = InkRect(layouts, iFontSize).translated(iX, iY) &
+                       QRect(0, 0, pDevice->width(), pDevice->height());
+    if (area.isEmpty())
+        return;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        throw EMarovaneError(
+            QStringLiteral("No layer of %1 x %2 for a text").arg(area.width()).arg(area.height()));
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHints(oGraphics.renderHints());
+        painter.setPen(ItemColor(oColor, 1.0));
+        for (const auto& layout : layouts)
+            layout->draw(&painter, QPointF(iX - area.x(), iY - area.y()));
+    }
+    oGraphics.save();
+    oGraphics.setOpacity(iAlpha / 255.0);
+    oGraphics.drawImage(area.topLeft(), layer);
+    oGraphics.restore();
 }
 
 void TGDICGRenderer::FillItemRectangle(QPainter& oGraphics, int iX, int iY, int iWidth, int iHeight,

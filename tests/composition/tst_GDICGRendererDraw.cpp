@@ -263,20 +263,34 @@ private slots:
 
     void fontSizeIsFittedToTheBox_data()
     {
+        QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("byHeight");
+        QTest::addColumn<int>("boxHeight");
         QTest::addColumn<int>("size");
-        // DejaVu Sans lays "Teste 1" out 49 pixels high at 42 and 51 at 43: the tie goes to the
-        // smaller size. It is 297 pixels wide at 84 and 301 at 85.
-        QTest::newRow("by height") << true << 42;
-        QTest::newRow("by width") << false << 85;
+        QTest::addColumn<int>("height"); // measured at that size
+        // A line of DejaVu Sans is 1.164 times its size high: 50.05 pixels at 43 against 48.89
+        // at 42, 30.27 at 26 against 29.10 at 25, 80.32 at 69 against 79.16 at 68, 100.11 at
+        // 86 against 98.94 at 85; two lines stack at those heights. "Teste 1" is 297 pixels wide
+        // at 84 and 301 at 85.
+        const QString line = QStringLiteral("Teste 1");
+        QTest::newRow("by height, 50") << line << true << 50 << 43 << 50;
+        QTest::newRow("by height, 30") << line << true << 30 << 26 << 30;
+        QTest::newRow("by height, 80") << line << true << 80 << 69 << 80;
+        QTest::newRow("by height, 100") << line << true << 100 << 86 << 100;
+        QTest::newRow("two lines by height, 100")
+            << QStringLiteral("Teste\n1") << true << 100 << 43 << 100;
+        QTest::newRow("by width") << line << false << 50 << 85 << 99;
     }
     void fontSizeIsFittedToTheBox()
     {
+        QFETCH(QString, text);
         QFETCH(bool, byHeight);
+        QFETCH(int, boxHeight);
         QFETCH(int, size);
+        QFETCH(int, height);
 
         TGDICGRenderer store;
-        auto item = text(QStringLiteral("Teste 1"), 12, QPoint(10, 20), QSize(300, 50));
+        auto item = ::text(text, 12, QPoint(10, 20), QSize(300, boxHeight));
         int fontEvents = 0;
         item->OnChangeFont = [&](QObject* sender) {
             QCOMPARE(sender, item.get());
@@ -289,8 +303,8 @@ private slots:
         QCOMPARE(item->FontSize(), size);
         QCOMPARE(fontEvents, 1);
         // Measured again at the new size, and not moved.
-        QCOMPARE(QSize(item->Width(), item->Height()),
-                 Access::measure(QStringLiteral("Teste 1"), size, kFont));
+        QCOMPARE(item->Height(), height);
+        QCOMPARE(QSize(item->Width(), item->Height()), Access::measure(text, size, kFont));
         QCOMPARE(QPoint(item->PosX(), item->PosY()), QPoint(10, 20));
 
         // The fit is done once.
