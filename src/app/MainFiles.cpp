@@ -57,16 +57,21 @@ void TfrmMarovane::OpenCompositionDialog()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     LoadComposition(dialog.selectedFiles().constFirst());
-    // The loaded composition is the only undo state.
-    m_pUndoHistory->clear();
-    PushUndoState(true);
 }
 
-void TfrmMarovane::LoadComposition(const QString& sFileName)
+bool TfrmMarovane::LoadComposition(const QString& sFileName)
 {
-    EditorCommand::swallow("Loading a composition", [&] {
+    const CompositionFiles::OpenResult result = CompositionFiles::open(
+        *m_oGDIPlusRenderer, *m_pUndoHistory, sFileName, [&] { ShowOpenedComposition(sFileName); });
+    if (!result.bOpened)
+        ShowWarning(result.sWarning);
+    return result.bOpened;
+}
+
+void TfrmMarovane::ShowOpenedComposition(const QString& sFileName)
+{
+    EditorCommand::swallow("Showing an opened composition", [&] {
         SelectItemByName(QString());
-        m_oGDIPlusRenderer->LoadComposicaoByFile(sFileName);
         RefreshItemList();
         m_sLastFileName = sFileName;
         m_pCharGenMirror->loadStoreInChargen(VideoWidth(), VideoHeight());
