@@ -106,7 +106,7 @@ QString openFailedText(const QString& sFile, const QString& sReason)
         .arg(QDir::toNativeSeparators(sFile), sReason);
 }
 
-OpenResult open(TGDICGRenderer& store, UndoHistory& history, const QString& sFile,
+OpenResult open(TGDICGRenderer& store, UndoHistory* pHistory, const QString& sFile,
                 const std::function<void()>& showLoaded)
 {
     OpenResult result;
@@ -119,8 +119,10 @@ OpenResult open(TGDICGRenderer& store, UndoHistory& history, const QString& sFil
     if (showLoaded)
         showLoaded();
     // The opened composition is the only undo state: undo right after it changes nothing.
-    history.clear();
-    history.PushUndoState(store.GetXMLCode(), true);
+    if (pHistory) {
+        pHistory->clear();
+        pHistory->PushUndoState(store.GetXMLCode(), true);
+    }
     return result;
 }
 

@@ -27,10 +27,11 @@ struct OpenResult
 };
 
 // Opens sFile as the composition: the store loads it, showLoaded brings the views in line with
-// it, and it becomes the history's only state (both stacks emptied, the store's state pushed).
-// A file that does not load as a composition changes neither the store nor the history and
-// showLoaded is not called: the result carries the warning, which names the file and the reason.
-OpenResult open(TGDICGRenderer& store, UndoHistory& history, const QString& sFile,
+// it and, when pHistory is given, it becomes the history's only state (both stacks emptied, the
+// store's state pushed). A file that does not load as a composition changes neither the store
+// nor the history and showLoaded is not called: the result carries the warning, which names the
+// file and the reason.
+OpenResult open(TGDICGRenderer& store, UndoHistory* pHistory, const QString& sFile,
                 const std::function<void()>& showLoaded);
 
 // The warning of a file that did not open: "A composição <file> não pôde ser aberta: <reason>".

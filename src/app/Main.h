@@ -236,10 +236,11 @@ public:
     QString SavePath() const { return m_sSavePath; }
 
     // ---- Composition, item list and undo (UndoHistory) ----
-    // Opens the file as the composition and its only undo state, with the list, the generator,
-    // the format and the repeat time in line; a file that does not load changes nothing and is
-    // shown in a warning naming the file and the reason. True when it opened.
-    bool LoadComposition(const QString& sFileName);
+    // Opens the file as the composition, with the list, the generator, the format and the
+    // repeat time in line, and with bOnlyUndoState as the only undo state (the dialog and the
+    // command line); a file that does not load changes nothing and is shown in a warning naming
+    // the file and the reason. True when it opened.
+    bool LoadComposition(const QString& sFileName, bool bOnlyUndoState = false);
     void RefreshItemList();
     void SyncListSelection();
     void ShowSelectedInInspector(bool bNoUndo);

@@ -56,13 +56,14 @@ void TfrmMarovane::OpenCompositionDialog()
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    LoadComposition(dialog.selectedFiles().constFirst());
+    LoadComposition(dialog.selectedFiles().constFirst(), true);
 }
 
-bool TfrmMarovane::LoadComposition(const QString& sFileName)
+bool TfrmMarovane::LoadComposition(const QString& sFileName, bool bOnlyUndoState)
 {
-    const CompositionFiles::OpenResult result = CompositionFiles::open(
-        *m_oGDIPlusRenderer, *m_pUndoHistory, sFileName, [&] { ShowOpenedComposition(sFileName); });
+    const CompositionFiles::OpenResult result =
+        CompositionFiles::open(*m_oGDIPlusRenderer, bOnlyUndoState ? m_pUndoHistory.get() : nullptr,
+                               sFileName, [&] { ShowOpenedComposition(sFileName); });
     if (!result.bOpened)
         ShowWarning(result.sWarning);
     return result.bOpened;
