@@ -15,12 +15,11 @@ namespace LeftoverFiles {
 namespace {
 
 // The files the editor itself keeps in the per-user folder: the hand-over files, the settings
-// and logs (named after the program) and the generator document.
-bool isEditorFile(const QString& sName)
+// and logs (named after the program) and the generator document sDocument.
+bool isEditorFile(const QString& sName, const QString& sDocument)
 {
     return UndoHandOver::isHandOverName(sName) ||
-           sName.startsWith(AppFolders::programName() + QLatin1Char('.')) ||
-           sName == QFileInfo(CharGenMirror::ChargenDocumentPath()).fileName();
+           sName.startsWith(AppFolders::programName() + QLatin1Char('.')) || sName == sDocument;
 }
 
 // The names of a folder's files, hidden ones included, without reading anything else.
@@ -29,14 +28,20 @@ QStringList fileNames(const QString& sFolder)
     return QDir(sFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
 }
 
-} // namespace
+// The generator document's name (the folders are the caller's).
+QString documentName()
+{
+    return QFileInfo(CharGenMirror::ChargenDocumentPath()).fileName();
+}
 
-int removeStale(const QString& sFolder, const QString& sContentFolder)
+int removeStaleNamed(const QString& sFolder, const QString& sContentFolder,
+                     const QString& sDocument)
 {
     int removed = 0;
     for (const QString& sName : fileNames(sFolder)) {
         const QString sTarget = SafeFile::targetOfTemporary(sName);
-        if (UndoHandOver::isHandOverName(sName) || (!sTarget.isEmpty() && isEditorFile(sTarget)))
+        if (UndoHandOver::isHandOverName(sName) ||
+            (!sTarget.isEmpty() && isEditorFile(sTarget, sDocument)))
             removed += SafeFile::removeIfStale(QDir(sFolder).filePath(sName)) ? 1 : 0;
     }
     // The content folder holds the tickers' files alone: any temporary there is the editor's.
@@ -51,9 +56,20 @@ int removeStale(const QString& sFolder, const QString& sContentFolder)
     return removed;
 }
 
+} // namespace
+
+int removeStale(const QString& sFolder, const QString& sContentFolder)
+{
+    return removeStaleNamed(sFolder, sContentFolder, documentName());
+}
+
 void removeStaleInBackground(const QString& sFolder, const QString& sContentFolder)
 {
-    PoolTask::start([sFolder, sContentFolder] { removeStale(sFolder, sContentFolder); });
+    // The names are taken here: the task reads no settings nor environment.
+    const QString sDocument = documentName();
+    PoolTask::start([sFolder, sContentFolder, sDocument] {
+        removeStaleNamed(sFolder, sContentFolder, sDocument);
+    });
 }
 
 } // namespace LeftoverFiles

@@ -23,6 +23,7 @@
 // Either all at once (writeFile) or streamed: open(), write() as often as needed, commit() or
 // cancel(); the destructor cancels a write that was not committed.
 // Threading: one object is used by one thread at a time; objects are independent of each other.
+// The static functions are thread-safe.
 class SafeFile
 {
 public:
