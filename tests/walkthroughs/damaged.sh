@@ -9,7 +9,7 @@
 # Usage: tests/walkthroughs/damaged.sh [output folder] [build folder] [display number]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-walkthrough_begin damaged 93 "$@"
+walkthrough_begin damaged 97 "$@"
 SAMPLE="$(pwd)/tests/data/app/Abertura.xml"
 mkdir -p "$WORK/projetos"
 cp "$SAMPLE" "$WORK/projetos/Abertura.xml"
