@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +22,11 @@
 #include <QThreadPool>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,19 +114,43 @@ void TestLeftovers::cleanup()
 
 void TestLeftovers::runAndKill()
 {
-    QProcess saver;
-    saver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    saver.start(QStringLiteral(LEFTOVERS_SAVER), {composition()});
-    QVERIFY(saver.waitForStarted(kWait));
+    // Spawned without running anything in a forked copy of this process (which QProcess does,
+    // and which ThreadSanitizer refuses in a process with threads).
+    int fds[2] = {-1, -1};
+    QCOMPARE(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    const QByteArray program = QByteArrayLiteral(LEFTOVERS_SAVER);
+    QByteArray file = QFile::encodeName(composition());
+    char* argv[] = {const_cast<char*>(program.constData()), file.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    QCOMPARE(spawned, 0);
+    // "saving" comes once every save is under way.
+    QByteArray said;
     QElapsedTimer waited;
     waited.start();
-    while (!saver.readAllStandardOutput().contains("saving") && waited.elapsed() < kWait)
-        saver.waitForReadyRead(100);
-    QVERIFY(saver.state() == QProcess::Running);
+    while (!said.contains("saving") && waited.elapsed() < kWait) {
+        pollfd poll = {fds[0], POLLIN, 0};
+        if (::poll(&poll, 1, 100) > 0) {
+            char buffer[64];
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            said.append(buffer, n);
+        }
+    }
+    ::close(fds[0]);
+    const bool bSaving = said.contains("saving");
     QTest::qWait(20 + QRandomGenerator::global()->bounded(80));
-    QCOMPARE(::kill(pid_t(saver.processId()), SIGKILL), 0);
-    QVERIFY(saver.waitForFinished(kWait));
-    QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(bSaving);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 void TestLeftovers::aKilledEditorsLeftoversGo_data()
