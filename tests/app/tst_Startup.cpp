@@ -338,6 +338,12 @@ void TestStartup::aDamagedCompositionOnTheCommandLineIsShown_data()
         << QByteArray("<?xml version=\"1.0\"?><rss/>") << "no composition";
     QTest::newRow("binary bytes") << QByteArray("\0\x01\x02\x03\xFE\xFF", 6) << "line 1";
     QTest::newRow("empty file") << QByteArray() << "Premature end of document";
+    QTest::newRow("number out of range")
+        << QByteArray("<classes><Item0000 classname=\"TItemGCRectangle\"><data name=\"PosX\" "
+                      "type=\"Int64\">10</data></Item0000><Item0001 classname=\"TItemGCText\">"
+                      "<data name=\"FontSize\" type=\"Integer\">99999999999</data></Item0001>"
+                      "</classes>")
+        << "Item0001: Range check error";
 }
 
 void TestStartup::aDamagedCompositionOnTheCommandLineIsShown()
