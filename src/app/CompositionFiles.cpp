@@ -1,6 +1,7 @@
 #include "app/CompositionFiles.h"
 
 #include "app/AppLog.h"
+#include "app/UndoHistory.h"
 #include "composition/untClassesGC.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/SafeFile.h"
@@ -9,6 +10,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -97,6 +99,32 @@ qsizetype elementEnd(const QStringList& oLines, qsizetype iFirst)
 }
 
 } // namespace
+
+QString openFailedText(const QString& sFile, const QString& sReason)
+{
+    return QStringLiteral("A composição %1 não pôde ser aberta: %2")
+        .arg(QDir::toNativeSeparators(sFile), sReason);
+}
+
+OpenResult open(TGDICGRenderer& store, UndoHistory* pHistory, const QString& sFile,
+                const std::function<void()>& showLoaded)
+{
+    OpenResult result;
+    QString sError;
+    if (!store.LoadComposicaoByFile(sFile, &sError)) {
+        result.sWarning = openFailedText(sFile, sError);
+        return result;
+    }
+    result.bOpened = true;
+    if (showLoaded)
+        showLoaded();
+    // The opened composition is the only undo state: undo right after it changes nothing.
+    if (pHistory) {
+        pHistory->clear();
+        pHistory->PushUndoState(store.GetXMLCode(), true);
+    }
+    return result;
+}
 
 bool needsReplaceQuestion(const QString& sChosen, const QString& sCurrent)
 {

@@ -9,13 +9,33 @@
 #include <optional>
 
 class TGDICGRenderer;
+class UndoHistory;
 
-// Saving compositions without widgets: the save dialog's loop and its replace question, the
+// Opening and saving compositions without widgets: the open that keeps the composition when a
+// file does not load, and the save dialog's loop and its replace question, the
 // JPEG thumbnail beside the file, the rewrite of the text items' "Text" lines and the save as a
 // whole. Files a user keeps (the composition and its thumbnail) are only ever replaced whole,
 // through a temporary file renamed into place: a failed save leaves them as they were.
 // Stateless; UI thread (the store is thread-safe, the files are the caller's).
 namespace CompositionFiles {
+
+// What an open did.
+struct OpenResult
+{
+    bool bOpened = false; // the file is the composition now
+    QString sWarning;     // when not: what the user is told, in Portuguese
+};
+
+// Opens sFile as the composition: the store loads it, showLoaded brings the views in line with
+// it and, when pHistory is given, it becomes the history's only state (both stacks emptied, the
+// store's state pushed). A file that does not load as a composition changes neither the store
+// nor the history and showLoaded is not called: the result carries the warning, which names the
+// file and the reason.
+OpenResult open(TGDICGRenderer& store, UndoHistory* pHistory, const QString& sFile,
+                const std::function<void()>& showLoaded);
+
+// The warning of a file that did not open: "A composição <file> não pôde ser aberta: <reason>".
+QString openFailedText(const QString& sFile, const QString& sReason);
 
 // JPEG quality of the thumbnail (0..100).
 constexpr int kThumbnailQuality = 95;

@@ -8,6 +8,7 @@
 #include "app/FileDialogs.h"
 #include "app/ItemCommands.h"
 #include "app/ItemTools.h"
+#include "app/LeftoverFiles.h"
 #include "app/MarovaneApplication.h"
 #include "app/PlaybackLoop.h"
 #include "app/PreviewEditing.h"
@@ -177,8 +178,10 @@ void TfrmMarovane::FormCreate()
     g_bCompositionStartPending.store(false);
     m_sLastFileName.clear();
     m_pPlaybackLoop->requestSnapshot(QString());
-    // 4. The per-user folder.
+    // 4. The per-user folder, and what an editor killed earlier left in it.
     QDir().mkpath(GetUserDataFolder(QString()));
+    LeftoverFiles::removeStaleInBackground(GetUserDataFolder(QString()),
+                                           TGDICGRenderer::ContentFolder());
     // 5. The undo and redo stacks.
     m_pUndoHistory->clear();
     // 6. The adjustment panels around the preview start empty.

@@ -236,7 +236,11 @@ public:
     QString SavePath() const { return m_sSavePath; }
 
     // ---- Composition, item list and undo (UndoHistory) ----
-    void LoadComposition(const QString& sFileName);
+    // Opens the file as the composition, with the list, the generator, the format and the
+    // repeat time in line, and with bOnlyUndoState as the only undo state (the dialog and the
+    // command line); a file that does not load changes nothing and is shown in a warning naming
+    // the file and the reason. True when it opened.
+    bool LoadComposition(const QString& sFileName, bool bOnlyUndoState = false);
     void RefreshItemList();
     void SyncListSelection();
     void ShowSelectedInInspector(bool bNoUndo);
@@ -403,6 +407,8 @@ private:
     void ConnectCompositionFiles();
     // The save dialog (Qt's own, modal); nothing when cancelled.
     std::optional<QString> ChooseSaveFile(const QString& sFolder, const QString& sFileName);
+    // The list, the generator, the format and the repeat time follow an opened composition.
+    void ShowOpenedComposition(const QString& sFileName);
     // The save itself once the file is chosen; false (after a warning) when it failed.
     bool SaveCompositionAs(const QString& sFile);
 

@@ -59,17 +59,23 @@ void TfrmMarovane::OpenCompositionDialog()
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    LoadComposition(dialog.selectedFiles().constFirst());
-    // The loaded composition is the only undo state.
-    m_pUndoHistory->clear();
-    PushUndoState(true);
+    LoadComposition(dialog.selectedFiles().constFirst(), true);
 }
 
-void TfrmMarovane::LoadComposition(const QString& sFileName)
+bool TfrmMarovane::LoadComposition(const QString& sFileName, bool bOnlyUndoState)
 {
-    EditorCommand::swallow("Loading a composition", [&] {
+    const CompositionFiles::OpenResult result =
+        CompositionFiles::open(*m_oGDIPlusRenderer, bOnlyUndoState ? m_pUndoHistory.get() : nullptr,
+                               sFileName, [&] { ShowOpenedComposition(sFileName); });
+    if (!result.bOpened)
+        ShowWarning(result.sWarning);
+    return result.bOpened;
+}
+
+void TfrmMarovane::ShowOpenedComposition(const QString& sFileName)
+{
+    EditorCommand::swallow("Showing an opened composition", [&] {
         SelectItemByName(QString());
-        m_oGDIPlusRenderer->LoadComposicaoByFile(sFileName);
         RefreshItemList();
         m_sLastFileName = sFileName;
         m_pCharGenMirror->loadStoreInChargen(VideoWidth(), VideoHeight());

@@ -198,8 +198,9 @@ void TfrmMarovane::TimerIniciarAutoTimer()
                                 ? QStringLiteral("Tavrix")
                                 : QStringLiteral("Entrada ") + QString::number(m_iApplicationTag));
     }
+    // As after "Abrir", the composition is the only undo state.
     if (!m_sXMLToLoad.isEmpty() && QFileInfo(m_sXMLToLoad).isFile())
-        LoadComposition(m_sXMLToLoad);
+        LoadComposition(m_sXMLToLoad, true);
 }
 
 quint32 TfrmMarovane::StringToColorDef(const QString& sColor, quint32 oDefault)

@@ -6,6 +6,7 @@
 #include "app/UndoHandOver.h"
 #include "app/UndoHistory.h"
 #include "composition/untGDICGRenderer.h"
+#include "platform/Errors.h"
 #include "platform/Handover.h"
 #include "shared/untAuxiliarXE.h"
 #include "ui_Main.h"
@@ -74,20 +75,14 @@ void TfrmMarovane::Refazer1Click()
 
 QString TfrmMarovane::LoadUndoState(const QString& sState)
 {
-    bool bStoreTouched = false;
-    try {
+    {
         // The file goes when the load ends, also when it fails.
         const UndoHandOver oHandOver(GetUserDataFolder(QString()), sState,
                                      QDateTime::currentDateTime());
-        bStoreTouched = true;
-        m_oGDIPlusRenderer->LoadComposicaoByFile(oHandOver.fileName());
-    } catch (...) {
-        // A load that failed half way may have replaced some items: the views follow the store
-        // before the error goes on.
-        if (bStoreTouched)
-            EditorCommand::swallow("Showing the composition after a failed load",
-                                   [this] { ShowLoadedComposition(); });
-        throw;
+        QString sError;
+        // A state that does not load leaves the store as it was: nothing to show anew.
+        if (!m_oGDIPlusRenderer->LoadComposicaoByFile(oHandOver.fileName(), &sError))
+            throw EMarovaneError(sError);
     }
     ShowLoadedComposition();
     return m_oGDIPlusRenderer->GetXMLCode();

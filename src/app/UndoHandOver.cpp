@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,6 +29,13 @@ QString UndoHandOver::baseName(const QDateTime& oNow)
 {
     return QStringLiteral("GCTemp") + oNow.toString(QStringLiteral("yyyyMMddHHmmss")) +
            QStringLiteral(".tmp");
+}
+
+bool UndoHandOver::isHandOverName(const QString& sName)
+{
+    static const QRegularExpression oPattern(
+        QStringLiteral("\\AGCTemp[0-9]{14}(-[1-9][0-9]*)?\\.tmp\\z"));
+    return oPattern.match(sName).hasMatch();
 }
 
 QString UndoHandOver::reserveName(const QString& sFolder, const QDateTime& oNow)

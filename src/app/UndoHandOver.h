@@ -26,6 +26,8 @@ public:
 
     // The file name for oNow without a counter, without the folder.
     static QString baseName(const QDateTime& oNow);
+    // Whether sName (without a folder) is a hand-over file's name, with or without a counter.
+    static bool isHandOverName(const QString& sName);
 
 private:
     // Reserves a free name in sFolder; raises EMarovaneError when none can be made.

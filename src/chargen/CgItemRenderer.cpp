@@ -65,10 +65,14 @@ QImage emptyImage(QSize size)
     return image;
 }
 
-QImage drawRect(const CgItemData& item, QSize size)
+QImage drawRect(const CgItemData& item, QSize size, QString* why)
 {
     if (size.isEmpty())
         return {};
+    if (!CgItemRenderer::withinLimits(size)) {
+        *why = CgItemRenderer::tooLargeText();
+        return {};
+    }
     const CgFill fill = CgColor::parseFill(item.attribute(kGraphicsElement, kColorAttribute));
     const double radius = std::max(
         0.0, doubleValue(item.attribute(kGraphicsElement, QStringLiteral("round-corners"))));
@@ -110,7 +114,8 @@ QImage drawRect(const CgItemData& item, QSize size)
 
 // Lays out and draws a text. The box is the laid-out text: as wide as its widest line (lines
 // wrap at the given width when word-break is on) and as high as its lines.
-QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* drawn)
+QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* drawn,
+                QString* why)
 {
     const int pixelSize =
         std::min(intValue(item.attribute(kTextElement, kFontSizeAttribute)), 4096);
@@ -152,6 +157,10 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
     *drawn = size;
     if (size.isEmpty() || !color.isValid())
         return {};
+    if (!CgItemRenderer::withinLimits(size)) {
+        *why = CgItemRenderer::tooLargeText();
+        return {};
+    }
     QImage image = emptyImage(size);
     if (image.isNull())
         return {};
@@ -164,9 +173,10 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
     return image;
 }
 
-QImage drawPicture(const CgItemData& item, QSize given, QSize* drawn)
+QImage drawPicture(const CgItemData& item, QSize given, QSize* drawn, QString* why)
 {
-    QImage picture = CgItemRenderer::loadPicture(item.attribute(kImageElement, kPathAttribute));
+    QImage picture =
+        CgItemRenderer::loadPicture(item.attribute(kImageElement, kPathAttribute), why);
     if (picture.isNull()) {
         *drawn = given;
         return {};
@@ -177,8 +187,11 @@ QImage drawPicture(const CgItemData& item, QSize given, QSize* drawn)
     *drawn = box;
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool stretch = item.attribute(kPropsElement, QStringLiteral("scale")) == u"exact-fit";
-    if (!drawable(box))
+    if (!drawable(box)) {
+        if (!box.isEmpty())
+            *why = CgItemRenderer::tooLargeText();
         return {};
+    }
     if (stretch && box != natural)
         picture = picture.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
@@ -242,22 +255,52 @@ QFont CgItemRenderer::fontFor(const QString& fontText, int pixelSize)
     return font;
 }
 
-QImage CgItemRenderer::loadPicture(const QString& path)
+QString CgItemRenderer::tooLargeText()
 {
-    if (path.isEmpty())
+    return QStringLiteral("it is larger than the drawing limit (%1 pixels a side, %2 in all)")
+        .arg(kMaxSide)
+        .arg(kMaxPixels);
+}
+
+QImage CgItemRenderer::loadPicture(const QString& path, QString* why)
+{
+    QString reason = QStringLiteral("it names no picture");
+    if (path.isEmpty()) {
+        if (why)
+            *why = reason;
         return {};
+    }
     QStringList candidates{path};
     if (path.contains(u'\\'))
         candidates.append(QString(path).replace(u'\\', u'/'));
+    // The reason of the first name tried that exists, else of the first.
+    bool found = false;
     for (const QString& candidate : candidates) {
-        if (!QFileInfo(candidate).isFile())
+        const QFileInfo info(candidate);
+        if (!info.exists()) {
+            if (!found && candidate == path)
+                reason = QStringLiteral("the picture \"%1\" does not exist").arg(path);
             continue;
+        }
+        if (!info.isFile()) {
+            // A folder, a device (/dev/zero) or a pipe is never read: it may never end.
+            if (!found)
+                reason = QStringLiteral("\"%1\" is no file").arg(candidate);
+            found = true;
+            continue;
+        }
         QImageReader reader(candidate);
         reader.setAutoTransform(true);
         const QImage image = reader.read();
         if (!image.isNull())
             return image;
+        if (!found)
+            reason = QStringLiteral("the picture \"%1\" cannot be read: %2")
+                         .arg(candidate, reader.errorString());
+        found = true;
     }
+    if (why)
+        *why = reason;
     return {};
 }
 
@@ -269,21 +312,24 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
     switch (item.kind) {
     case CgItemKind::Rect:
         layer.size = given;
-        body = drawRect(item, given);
+        body = drawRect(item, given, &layer.notDrawn);
         break;
     case CgItemKind::Text:
-        body = drawText(item, item.text, given, &layer.size);
+        body = drawText(item, item.text, given, &layer.size, &layer.notDrawn);
         break;
     case CgItemKind::SpecialText:
         body = drawText(item, CgClock::text(item, 0, QDateTime::currentDateTime()), given,
-                        &layer.size);
+                        &layer.size, &layer.notDrawn);
         break;
     case CgItemKind::Image:
-        body = drawPicture(item, given, &layer.size);
+        body = drawPicture(item, given, &layer.size, &layer.notDrawn);
         break;
     default:
-        // Tickers and picture sequences keep their box; what moves in them is drawn elsewhere.
+        // Tickers and picture sequences keep their box; what moves in them is drawn elsewhere,
+        // and nothing at all beyond the limits.
         layer.size = given;
+        if (!withinLimits(given))
+            layer.notDrawn = tooLargeText();
         break;
     }
 

@@ -10,8 +10,9 @@
 // Draws one item into its layer: boxes (colour, gradients, rounded corners, outline), texts
 // (font, size, colour, line breaks, wrapping), pictures (own size or stretched), the background
 // colour and the drop shadow. A missing font falls back to the default sans-serif font, a
-// missing picture draws nothing. Pure functions of the item's properties; safe on any thread
-// (QPainter on QImage), the caller serialises calls for one item.
+// missing picture or a layer beyond the size limits draws nothing and the layer says why. Pure
+// functions of the item's properties; safe on any thread (QPainter on QImage), the caller
+// serialises calls for one item.
 namespace CgItemRenderer {
 
 CgLayer render(const CgItemData& item);
@@ -19,8 +20,9 @@ CgLayer render(const CgItemData& item);
 // "Arial Bold Italic" → family "Arial", bold, italic; size in pixels.
 QFont fontFor(const QString& fontText, int pixelSize);
 
-// A picture file; tries the path with "\" as the folder separator too. Null when unreadable.
-QImage loadPicture(const QString& path);
+// A picture file; tries the path with "\" as the folder separator too. Null when unreadable,
+// and *why (when given) then says why.
+QImage loadPicture(const QString& path, QString* why = nullptr);
 
 // An integer attribute written as a whole or decimal number ("10", "1.0", "-3"); 0 when none.
 int intValue(const QString& text);
@@ -36,5 +38,7 @@ constexpr int kMaxSide = 16384;
 constexpr qint64 kMaxPixels = qint64(8192) * 4096;
 // Whether a picture of the size stays within kMaxSide and kMaxPixels (an empty one does).
 bool withinLimits(QSize size);
+// Why an item beyond those limits is not drawn.
+QString tooLargeText();
 
 } // namespace CgItemRenderer

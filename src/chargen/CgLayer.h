@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 // One item drawn once: the picture of everything the item shows (shadow included) in
 // premultiplied ARGB, where its top-left corner lies relative to the item's position, and the
@@ -13,4 +14,5 @@ struct CgLayer
     QImage image; // null when the item draws nothing
     QPoint origin;
     QSize size;
+    QString notDrawn; // why an item that should show draws nothing; empty when it draws
 };

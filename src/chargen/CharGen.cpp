@@ -114,6 +114,20 @@ bool drawnFromPropertiesAlone(CgItemKind kind)
 
 } // namespace
 
+void CharGen::warnIfNotDrawn(const QString& id, const CgLayer& layer)
+{
+    if (layer.notDrawn.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_warnedMutex);
+        if (m_warned.contains(id + u'\n' + layer.notDrawn))
+            return;
+        m_warned.insert(id + u'\n' + layer.notDrawn);
+    }
+    qCWarning(lcCharGen).noquote()
+        << QStringLiteral("The item \"%1\" is not drawn: %2").arg(id, layer.notDrawn);
+}
+
 void CharGen::loadFile(const QString& fileName)
 {
     CgDocumentData doc = CgDocument::readFile(fileName);
@@ -138,6 +152,7 @@ void CharGen::loadFile(const QString& fileName)
             item.layer = same->second;
         else // drawn here, on the loading thread, so the frame thread finds every layer ready
             item.layer = std::make_shared<const CgLayer>(CgItemRenderer::render(item.data));
+        warnIfNotDrawn(item.data.id, *item.layer);
     }
     {
         std::lock_guard lock(m_mutex);
@@ -187,6 +202,7 @@ void CharGen::setItemProperty(const QString& id, const QString& key, const QStri
     // Draw the new look outside the lock, so the frame thread does not wait for it, and keep it
     // unless the item changed again (or went) meanwhile.
     auto layer = std::make_shared<const CgLayer>(CgItemRenderer::render(changed));
+    warnIfNotDrawn(changed.id, *layer);
     std::shared_ptr<CgMotion> motion = CgMotion::create(changed, now(), m_pictureWaitMs.load());
     std::lock_guard lock(m_mutex);
     for (const auto& item : m_items) {

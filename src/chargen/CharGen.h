@@ -6,6 +6,7 @@
 #include "video/IVideoFrame.h"
 
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -111,6 +112,9 @@ private:
     // Sends the scene's events and the frame callback.
     void dispatch(const Scene& scene, int mediaTimeMs);
 
+    // Writes the warning of an item whose layer draws nothing, once per item and reason.
+    void warnIfNotDrawn(const QString& id, const CgLayer& layer);
+
     // With m_mutex held: the first item of the id; end() or null when there is none.
     Items::iterator locate(const QString& id);
     CgItem* find(const QString& id);
@@ -125,6 +129,8 @@ private:
     std::vector<Registration> m_callbacks;
     qint64 m_nextCookie = 1;
     std::recursive_mutex m_dispatchMutex; // held while callbacks run
+    std::mutex m_warnedMutex;             // guards m_warned
+    QSet<QString> m_warned;               // "id LF reason" of the items warned about
 
     // The last frame processFrame gave, what it was made from and what was drawn on it.
     std::mutex m_outputMutex; // guards the three below

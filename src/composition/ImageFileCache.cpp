@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 
 QString ImageFileCache::key(const QString& sFileName)
@@ -25,6 +26,13 @@ QImage ImageFileCache::picture(const QString& sFileName)
             return m_oBitmapImage[i];
     }
     m_iBitmapCounter = m_iBitmapCounter >= kSlots ? 1 : m_iBitmapCounter + 1;
+    // A folder, a device (/dev/zero) or a pipe is never read: it may never end.
+    const QFileInfo info(sFileName);
+    if (!info.isFile())
+        throw EMarovaneError(QStringLiteral("Cannot load the image \"%1\": %2")
+                                 .arg(sFileName, info.exists()
+                                                     ? QStringLiteral("it is no file")
+                                                     : QStringLiteral("it does not exist")));
     QImageReader reader(sFileName);
     QImage loaded = reader.read();
     if (loaded.isNull()) {

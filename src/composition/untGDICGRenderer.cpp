@@ -1,5 +1,6 @@
 #include "composition/untGDICGRenderer.h"
 
+#include "composition/CompositionLog.h"
 #include "composition/ImageFileCache.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
@@ -7,6 +8,7 @@
 #include "shared/untAuxiliarXE.h"
 
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -147,70 +149,127 @@ void TGDICGRenderer::SetSelectedObjectName(const QString& sName)
     m_sSelectedObjectName = sName;
 }
 
-void TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName)
+TGDICGRenderer::LoadedItems TGDICGRenderer::ReadComposition(const QString& sFileName)
 {
-    qint64 iMaxEnd = 0;
-    qint64 iMinOut = 999999999999999LL;
-    bool bCSV = false;
-    {
-        QMutexLocker lock(&m_oTablesLock);
-        ClearCSVInfo();
-        ClearTXTInfo();
-    }
-
-    if (QFileInfo::exists(sFileName)) {
-        {
-            QMutexLocker lock(&m_oLock);
-            m_sCompositionFileName = sFileName;
-            m_oItemsQueue.clear();
-        }
-        m_bLoadingComposition = true;
-        struct ClearFlag
-        {
-            std::atomic<bool>& flag;
-            ~ClearFlag() { flag = false; }
-        } clearFlag{m_bLoadingComposition};
-
-        TZoltXMLSerializer serializer;
-        serializer.SetFilename(sFileName);
-        serializer.LoadFile();
-        const int count = serializer.GetClassesCount();
-        for (int i = 0; i < count; ++i) {
-            const QString key = ItemKey(i);
-            ItemPtr item = CreateBlank(serializer.GetClassesByName(key));
-            if (!item)
-                continue;
-            int iListIndex = 0;
-            {
-                QMutexLocker lock(&m_oLock);
-                m_oItemsQueue.append(item);
-                iListIndex = int(m_oItemsQueue.size()) - 1;
-            }
+    TZoltXMLSerializer serializer;
+    serializer.SetFilename(sFileName);
+    serializer.LoadFile();
+    if (serializer.RootName() != QLatin1String("classes"))
+        throw EMarovaneError(
+            QStringLiteral("The document holds no composition: its root element is <%1>, not "
+                           "<classes>")
+                .arg(serializer.RootName()));
+    LoadedItems loaded;
+    const int count = serializer.GetClassesCount();
+    for (int i = 0; i < count; ++i) {
+        const QString key = ItemKey(i);
+        ItemPtr item = CreateBlank(serializer.GetClassesByName(key));
+        if (!item)
+            continue;
+        loaded.items.append(item);
+        try {
             serializer.LoadObject(item.get(), key);
+        } catch (const EMarovaneError& e) {
+            throw EMarovaneError(QStringLiteral("%1: %2").arg(key, e.message()));
+        }
 
-            if (item->CGEnd() > iMaxEnd)
-                iMaxEnd = item->CGEnd();
-            // The difference is taken in 32 bits, as the fields hold it, then widened.
-            const qint32 out = qint32(quint32(item->CGEnd()) - quint32(item->CGInOut()));
-            if (item->CGEnd() > 0 && out < iMinOut)
-                iMinOut = out;
-            if (auto* special = qobject_cast<TItemGCSpecialText*>(item.get())) {
-                if (special->Macro() == TItemGC::extCSV)
-                    bCSV = true;
-                else if (special->Macro() == TItemGC::extTXT)
-                    UpdateTXTMetadata(iListIndex, special->Text());
-            }
+        if (item->CGEnd() > loaded.iMaxEnd)
+            loaded.iMaxEnd = item->CGEnd();
+        // The difference is taken in 32 bits, as the fields hold it, then widened.
+        const qint32 out = qint32(quint32(item->CGEnd()) - quint32(item->CGInOut()));
+        if (item->CGEnd() > 0 && out < loaded.iMinOut)
+            loaded.iMinOut = out;
+        if (auto* special = qobject_cast<TItemGCSpecialText*>(item.get())) {
+            if (special->Macro() == TItemGC::extCSV)
+                loaded.bCSV = true;
+            else if (special->Macro() == TItemGC::extTXT)
+                UpdateTXTMetadata(int(loaded.items.size()) - 1, special->Text());
         }
     }
+    return loaded;
+}
 
-    if (bCSV)
-        UpdateCSVMetadata();
-
+void TGDICGRenderer::SetCompositionFigures(qint64 iMaxEnd, qint64 iMinOut)
+{
     const double dEnd = SecondsToDays(double(iMaxEnd) / 1000.0);
     const double dOut = SecondsToDays(double(iMinOut) / 1000.0);
     QMutexLocker lock(&m_oLock);
     m_dEndOfComposition = dEnd;
     m_dStartOutComposition = dOut;
+}
+
+bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pError)
+{
+    // The tables as they were, given back when the file does not load.
+    std::unique_ptr<TTable> oldCSV;
+    std::unique_ptr<TTable> oldTXT;
+    double dOldCSV = -1.0;
+    double dOldTXT = -1.0;
+    {
+        QMutexLocker lock(&m_oTablesLock);
+        oldCSV = std::exchange(m_vsCSVInfo, std::make_unique<TTable>());
+        oldTXT = std::exchange(m_vsTXTInfo, std::make_unique<TTable>());
+        dOldCSV = m_dCSVFileModification;
+        dOldTXT = m_dTXTFileModification;
+        ClearCSVInfo();
+        ClearTXTInfo();
+    }
+
+    if (!QFileInfo::exists(sFileName)) {
+        const LoadedItems none;
+        SetCompositionFigures(none.iMaxEnd, none.iMinOut);
+        if (pError)
+            *pError = QStringLiteral("The file \"%1\" does not exist").arg(sFileName);
+        return false;
+    }
+
+    QString sOldFileName;
+    {
+        QMutexLocker lock(&m_oLock);
+        sOldFileName = std::exchange(m_sCompositionFileName, sFileName);
+    }
+    m_bLoadingComposition = true;
+    struct ClearFlag
+    {
+        std::atomic<bool>& flag;
+        ~ClearFlag() { flag = false; }
+    } clearFlag{m_bLoadingComposition};
+
+    try {
+        LoadedItems loaded = ReadComposition(sFileName);
+        if (loaded.bCSV)
+            UpdateCSVMetadata();
+        // The items of the list before go with `loaded`, outside the lock.
+        {
+            QMutexLocker lock(&m_oLock);
+            m_oItemsQueue.swap(loaded.items);
+        }
+        SetCompositionFigures(loaded.iMaxEnd, loaded.iMinOut);
+        {
+            QMutexLocker lock(&m_oWarnedLock);
+            m_oWarnedItems.clear();
+        }
+        return true;
+    } catch (...) {
+        const QString sError = currentExceptionMessage(QStringLiteral("unknown exception"));
+        {
+            QMutexLocker lock(&m_oLock);
+            m_sCompositionFileName = sOldFileName;
+        }
+        {
+            QMutexLocker lock(&m_oTablesLock);
+            m_vsCSVInfo = std::move(oldCSV);
+            m_vsTXTInfo = std::move(oldTXT);
+            m_dCSVFileModification = dOldCSV;
+            m_dTXTFileModification = dOldTXT;
+        }
+        qCWarning(lcComposition).noquote()
+            << QStringLiteral("The composition \"%1\" did not load (the list stays as it was): %2")
+                   .arg(sFileName, sError);
+        if (pError)
+            *pError = sError;
+        return false;
+    }
 }
 
 bool TGDICGRenderer::SalvarComposicao(const QString& sFilename)

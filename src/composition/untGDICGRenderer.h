@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <array>
@@ -69,11 +70,15 @@ public:
     void SetSelectedObjectName(const QString& sName);
 
     // ---- Files ----
-    // Loads a composition file into the list (a missing file leaves the list as it was). Both
-    // data tables are emptied first; the TXT table is filled as extTXT items load, the CSV table
-    // after the items when one uses extCSV. Errors of an unreadable or malformed file (also of a
-    // data file that exists but cannot be read) propagate after the items read so far were added.
-    void LoadComposicaoByFile(const QString& sFileName);
+    // Loads a composition file: its items are read into a new list, which replaces the list only
+    // when the whole file loaded. Both data tables are emptied first; the TXT table is filled as
+    // extTXT items load, the CSV table after the items when one uses extCSV. A file that does not
+    // load as a composition (unreadable, no XML document, XML of another kind, a value that does
+    // not fit its property, a data file that exists but cannot be read) changes nothing: the
+    // list, the file name, the tables and the composition's end stay as they were; False, the
+    // reason in *pError and on the log. A missing file: False, the list and the file name stay,
+    // the tables are emptied and the end and fade-out start become those of no items.
+    bool LoadComposicaoByFile(const QString& sFileName, QString* pError = nullptr);
     // Saves the list; image and sequence paths inside the family's media folder are stored as
     // "%APPDATA%" + the rest, in the items too. The file is replaced atomically: False when it
     // could not be written, and the previous file is then untouched.
@@ -173,6 +178,17 @@ private:
     using TTable = std::array<std::array<QByteArray, kTableSize>, kTableSize>;
 
     QList<ItemPtr> Snapshot() const;
+    // What one composition file holds, read into a new list. Throws when it does not load.
+    struct LoadedItems
+    {
+        QList<ItemPtr> items;
+        qint64 iMaxEnd = 0;                 // the largest CGEnd, milliseconds
+        qint64 iMinOut = 999999999999999LL; // the smallest CGEnd - CGInOut of a timed item
+        bool bCSV = false;                  // an item shows the CSV table
+    };
+    LoadedItems ReadComposition(const QString& sFileName);
+    // The composition's end and fade-out start from the loaded items' figures.
+    void SetCompositionFigures(qint64 iMaxEnd, qint64 iMinOut);
     static ItemPtr CreateBlank(const QString& sClass);
     // The store's clock: the current local date-time in days.
     double Now() const { return m_fnNow(); }
@@ -188,6 +204,9 @@ private:
     // The text of a special text; throws when a data file cannot be read.
     QString GetMacroText(int iIndex, TItemGC::TSpecialTextMacro oMacro, int iX, int iY,
                          const QString& sText);
+    // Writes the warning of an item that was not drawn, once per item name and reason (until a
+    // composition is loaded).
+    void WarnNotDrawn(const QString& sName, const QString& sReason);
     // Copies the list and the drawing settings under the lock; starts the clock when it was 0.
     QList<DrawnItem> takeDrawSnapshot(FrameState& state);
     // Writes what drawing changed back into the items still in the list, under the lock.
@@ -292,6 +311,9 @@ private:
     std::atomic<int> m_iControlCSVCounter{0};
     std::atomic<int> m_iControlTXTCounter{0};
     std::unique_ptr<ImageFileCache> m_oImageCache;
+    // "name LF reason" of the items not drawn that were warned about.
+    QMutex m_oWarnedLock;
+    QSet<QString> m_oWarnedItems;
 
     // The data tables have their own lock: the frame renderer re-checks them while it draws.
     mutable QMutex m_oTablesLock;

@@ -288,6 +288,19 @@ void TGDICGRenderer::writeBack(const FrameState& state, const QList<DrawnItem>& 
         onChange(item.get());
 }
 
+void TGDICGRenderer::WarnNotDrawn(const QString& sName, const QString& sReason)
+{
+    {
+        QMutexLocker lock(&m_oWarnedLock);
+        const QString sKey = sName + QLatin1Char('\n') + sReason;
+        if (m_oWarnedItems.contains(sKey))
+            return;
+        m_oWarnedItems.insert(sKey);
+    }
+    qCWarning(lcComposition).noquote()
+        << QStringLiteral("The item \"%1\" is not drawn: %2").arg(sName, sReason);
+}
+
 bool TGDICGRenderer::ExportFrame(const IVideoFrame& oFrame, const QString& sFileName)
 {
     QByteArray bytes;
@@ -324,8 +337,7 @@ void TGDICGRenderer::DrawItems(QPainter& oGraphics, FrameState& state, QList<Dra
         try {
             DrawItem(oGraphics, state, item);
         } catch (...) {
-            qCWarning(lcComposition).noquote()
-                << swallowedText(QStringLiteral("Drawing the item \"%1\"").arg(item.name));
+            WarnNotDrawn(item.name, currentExceptionMessage(QStringLiteral("unknown exception")));
         }
     }
 }

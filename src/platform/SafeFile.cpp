@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +31,21 @@ QString resolveLinks(const QString& sPath)
     return info.isSymLink() ? sPath : info.absoluteFilePath();
 }
 
+// The letters and digits of a temporary name's end.
+constexpr int kSuffixLength = 6;
+
+bool isSuffixCharacter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
 // "<folder>/.<name>.<six letters or digits>": hidden, in the target's own folder so that the
 // rename never crosses file systems, and hardly longer than the target's name.
 QByteArray temporaryName(const QString& sTarget)
 {
     static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray suffix(6, '0');
+    QByteArray suffix(kSuffixLength, '0');
     for (char& c : suffix)
         c = kDigits[QRandomGenerator::global()->bounded(int(sizeof kDigits - 1))];
     const QFileInfo info(sTarget);
@@ -196,10 +206,76 @@ bool SafeFile::commit()
     }
     if (dir >= 0)
         ::close(dir);
+    // What earlier writes of this file left when they were killed goes now.
+    removeStaleTemporaries(QFile::decodeName(m_target));
     return true;
 }
 
 void SafeFile::cancel()
 {
     discard();
+}
+
+QString SafeFile::targetOfTemporary(QStringView sName)
+{
+    // ".", at least one character of the target, ".", the suffix.
+    if (sName.size() < kSuffixLength + 3 || sName.front() != QLatin1Char('.') ||
+        sName[sName.size() - kSuffixLength - 1] != QLatin1Char('.'))
+        return QString();
+    for (const QChar c : sName.right(kSuffixLength))
+        if (!isSuffixCharacter(c))
+            return QString();
+    return sName.mid(1, sName.size() - kSuffixLength - 2).toString();
+}
+
+bool SafeFile::isTemporaryName(QStringView sName, QStringView sTarget)
+{
+    return !sTarget.isEmpty() && sName.size() == sTarget.size() + kSuffixLength + 2 &&
+           targetOfTemporary(sName) == sTarget;
+}
+
+bool SafeFile::removeIfStale(const QString& sPath)
+{
+    const QByteArray path = QFile::encodeName(sPath);
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const auto age = std::chrono::system_clock::now() -
+                     std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+    if (age < kStaleAge)
+        return false;
+    if (::unlink(path.constData()) != 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            qCWarning(lcPlatform) << "Cannot remove the stale file" << sPath
+                                  << qt_error_string(error);
+        return false;
+    }
+    qCInfo(lcPlatform) << "Removed the stale file" << sPath;
+    return true;
+}
+
+int SafeFile::removeStaleTemporaries(const QString& sPath)
+{
+    const QFileInfo target(resolveLinks(sPath));
+    const QString sTarget = target.fileName();
+    const QString sFolder = target.path();
+    DIR* dir = ::opendir(QFile::encodeName(sFolder).constData());
+    if (!dir)
+        return 0;
+    QStringList stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        // Cheap checks on the bytes first: most names of a folder are no temporary at all.
+        const qsizetype length = qsizetype(qstrlen(entry->d_name));
+        if (entry->d_name[0] != '.' || length < kSuffixLength + 3)
+            continue;
+        const QString sName = QFile::decodeName(entry->d_name);
+        if (isTemporaryName(sName, sTarget))
+            stale.append(sFolder + QLatin1Char('/') + sName);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const QString& sFile : stale)
+        removed += removeIfStale(sFile) ? 1 : 0;
+    return removed;
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
+#include <chrono>
 
 // Replaces a file the user keeps so that it is never lost nor left half written, not even on a
 // full disk or at a power cut: the bytes go to a new temporary file beside the target (same
@@ -13,9 +15,15 @@
 // The existing file's permission bits are kept; a new file gets 0666 less the umask. A symbolic
 // link is followed: the file it points to is replaced.
 //
+// A write killed before its end (a crash, a power cut) leaves its temporary file behind: every
+// commit removes the target's temporaries that have not changed for kStaleAge, so that the
+// next save of a file clears what earlier ones left. A temporary younger than that may belong
+// to a save under way in another process and is never touched.
+//
 // Either all at once (writeFile) or streamed: open(), write() as often as needed, commit() or
 // cancel(); the destructor cancels a write that was not committed.
 // Threading: one object is used by one thread at a time; objects are independent of each other.
+// The static functions are thread-safe.
 class SafeFile
 {
 public:
@@ -28,6 +36,21 @@ public:
     // Writes the whole file as described above. False on any failure; *pError, when given,
     // receives the reason.
     static bool writeFile(const QString& sPath, QByteArrayView bytes, QString* pError = nullptr);
+
+    // A temporary file unchanged for this long belongs to a write that ended without its commit
+    // or cancel: no live write leaves its temporary untouched for minutes.
+    static constexpr std::chrono::minutes kStaleAge{5};
+    // Whether sName (without a folder) is one of the temporary names made for files named
+    // sTarget: "." + sTarget + "." + six of a-z and 0-9.
+    static bool isTemporaryName(QStringView sName, QStringView sTarget);
+    // The name of the file whose temporary sName is; empty for any other name.
+    static QString targetOfTemporary(QStringView sName);
+    // Removes sPath when it is a regular file (not a link) last modified more than kStaleAge
+    // ago. True when it was removed; a removal that fails is logged.
+    static bool removeIfStale(const QString& sPath);
+    // Removes the stale temporaries of the file sPath from its folder (symbolic links followed,
+    // as the writes follow them). How many were removed. Reads the folder once.
+    static int removeStaleTemporaries(const QString& sPath);
 
     // Creates the temporary file. False when it cannot be made (or is open already).
     bool open();

@@ -35,6 +35,8 @@ public:
     void LoadObject(QObject* Instance, const QString& Name);
     // The number of elements in the root; 0 when there is no root "classes".
     int GetClassesCount() const;
+    // The root element's name ("classes" in a composition); empty when no document was read.
+    QString RootName() const { return m_bHasRoot ? m_sRootName : QString(); }
     // The classname of the element named sClassName; empty when there is none.
     QString GetClassesByName(const QString& sClassName) const;
     // A property's value text as stored, converted by its type and back to text; empty if none.

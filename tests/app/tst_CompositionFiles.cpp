@@ -2,6 +2,7 @@
 // rewrite of the text lines (escaping, texts of several lines, items without a text), the
 // thumbnail and the save's files when something fails.
 #include "app/CompositionFiles.h"
+#include "app/UndoHistory.h"
 #include "common/FullDisk.h"
 #include "common/TestFiles.h"
 #include "composition/untClassesGC.h"
@@ -62,6 +63,8 @@ private slots:
     void saveWritesCompositionAndThumbnail();
     void failedSaveLeavesTheOldFiles();
     void saveWithoutSnapshotKeepsTheOldThumbnail();
+    void openMakesTheOnlyUndoStateOrChangesNothing_data();
+    void openMakesTheOnlyUndoStateOrChangesNothing();
 
 private:
     QString path(const QString& sName) const { return m_pDir->filePath(sName); }
@@ -325,6 +328,83 @@ void TestCompositionFiles::saveWithoutSnapshotKeepsTheOldThumbnail()
     QVERIFY(result.sError.isEmpty());
     QVERIFY(TestFiles::readBytes(sFile).contains("classname=\"TItemGCRectangle\""));
     QCOMPARE(TestFiles::readBytes(path(QStringLiteral("c.jpg"))), QByteArray("old thumbnail"));
+}
+
+void TestCompositionFiles::openMakesTheOnlyUndoStateOrChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // "" for a file that opens
+    {
+        TGDICGRenderer other;
+        other.AddToQueue(rectangle(QStringLiteral("Outro")));
+        QVERIFY(other.SalvarComposicao(path(QStringLiteral("other.xml"))));
+    }
+    QTest::newRow("a composition")
+        << TestFiles::readBytes(path(QStringLiteral("other.xml"))) << QString();
+    QTest::newRow("malformed XML")
+        << QByteArray("<classes><Item0000></classes>") << "Opening and ending tag mismatch";
+    QTest::newRow("XML of another kind")
+        << QByteArray("<rss version=\"2.0\"/>") << "no composition";
+    QTest::newRow("binary bytes") << QByteArray("GIF89a\x01\0\x01\0\x80\0\0", 13) << "line 1";
+    QTest::newRow("empty file") << QByteArray() << "Premature end of document";
+    QTest::newRow("number out of range")
+        << QByteArray("<classes><Item0000 classname=\"TItemGCText\"><data name=\"Bold\" "
+                      "type=\"Boolean\">talvez</data></Item0000></classes>")
+        << "Item0000: 'talvez' is not a valid boolean value";
+}
+
+void TestCompositionFiles::openMakesTheOnlyUndoStateOrChangesNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    TGDICGRenderer store;
+    UndoHistory history;
+    store.AddToQueue(textItem(QStringLiteral("A"), QStringLiteral("a")));
+    history.PushUndoState(store.GetXMLCode(), true);
+    store.AddToQueue(rectangle(QStringLiteral("B")));
+    history.PushUndoState(store.GetXMLCode(), true);
+    store.AddToQueue(rectangle(QStringLiteral("C")));
+    history.PushUndoState(store.GetXMLCode(), true);
+    QVERIFY(history.undo([&](const QString& sState) {
+        TestFiles::writeBytes(path(QStringLiteral("state.xml")), Codec1252::encode(sState));
+        store.LoadComposicaoByFile(path(QStringLiteral("state.xml")));
+        return store.GetXMLCode();
+    }));
+    const QString sBefore = store.GetXMLCode();
+    const QStringList undo = history.undoStack();
+    const QStringList redo = history.redoStack();
+    QCOMPARE(undo.size(), 2);
+    QCOMPARE(redo.size(), 1);
+
+    const QString sFile = path(QStringLiteral("aberta.xml"));
+    TestFiles::writeBytes(sFile, bytes);
+    int iShown = 0;
+    QString sShown;
+    const CompositionFiles::OpenResult result = CompositionFiles::open(store, &history, sFile, [&] {
+        ++iShown;
+        sShown = store.GetXMLCode();
+    });
+    if (reason.isEmpty()) {
+        QVERIFY(result.bOpened);
+        QCOMPARE(result.sWarning, QString());
+        QCOMPARE(store.GetCount(), 1);
+        // The views follow the loaded store, and its state is the only one.
+        QCOMPARE(iShown, 1);
+        QCOMPARE(sShown, store.GetXMLCode());
+        QCOMPARE(history.undoStack(), QStringList{store.GetXMLCode()});
+        QCOMPARE(history.redoStack(), QStringList());
+        return;
+    }
+    QVERIFY(!result.bOpened);
+    QVERIFY2(result.sWarning.startsWith(QStringLiteral("A composição ") +
+                                        QDir::toNativeSeparators(sFile) +
+                                        QStringLiteral(" não pôde ser aberta: ")),
+             qPrintable(result.sWarning));
+    QVERIFY2(result.sWarning.contains(reason), qPrintable(result.sWarning));
+    QCOMPARE(iShown, 0);
+    QCOMPARE(store.GetXMLCode(), sBefore);
+    QCOMPARE(history.undoStack(), undo);
+    QCOMPARE(history.redoStack(), redo);
 }
 
 QTEST_GUILESS_MAIN(TestCompositionFiles)

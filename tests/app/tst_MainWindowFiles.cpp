@@ -180,6 +180,8 @@ private slots:
     void thumbnailIsTheOutputFrameWithoutTheGuide();
     void aFileNamedLikeTheSnapshotSurvives();
     void aFailedSaveLeavesTheOldFiles();
+    void aDamagedFileKeepsTheComposition_data();
+    void aDamagedFileKeepsTheComposition();
 
 private:
     QString savePath() const { return m_pData->path() + QStringLiteral("/projetos"); }
@@ -564,6 +566,100 @@ void TestMainWindowFiles::aFailedSaveLeavesTheOldFiles()
     QCOMPARE(TestFiles::readBytes(sThumb), QByteArray("old thumbnail"));
     QCOMPARE(FullDisk::entries(savePath()), (QStringList{"c.jpg", "c.xml"}));
     QCOMPARE(noticesReceived(), 0);
+}
+
+void TestMainWindowFiles::aDamagedFileKeepsTheComposition_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("malformed XML")
+        << QByteArray("<?xml version=\"1.0\"?>\r\n<classes>\r\n  <Item0000")
+        << "Premature end of document";
+    QTest::newRow("XML of another kind")
+        << QByteArray("<?xml version=\"1.0\"?>\r\n<svg width=\"10\" height=\"10\"/>\r\n")
+        << "no composition";
+    QTest::newRow("binary bytes") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x02\0", 14)
+                                  << "line 1";
+    QTest::newRow("empty file") << QByteArray() << "Premature end of document";
+    QTest::newRow("number out of range")
+        << QByteArray("<?xml version=\"1.0\"?>\r\n<classes>\r\n"
+                      "  <Item0000 classname=\"TItemGCRectangle\">\r\n"
+                      "    <data name=\"Gradient\" type=\"Int64\">9</data>\r\n"
+                      "  </Item0000>\r\n</classes>\r\n")
+        << "Range check error";
+}
+
+void TestMainWindowFiles::aDamagedFileKeepsTheComposition()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString sFile = inSavePath(QStringLiteral("bom.xml"));
+    writeComposition(sFile, {textItem(QStringLiteral("Titulo"), QStringLiteral("Olá")),
+                             std::make_shared<TItemGCRectangle>(300, 200, 600, 300, 0x0000FF,
+                                                                0x0000FF, 1.0, TItemGC::Ignore,
+                                                                false, QStringLiteral("Faixa"))});
+    openThroughDialog(sFile);
+    // An edit undone: one state on each stack.
+    store()->AddToQueue(textItem(QStringLiteral("Novo"), QStringLiteral("novo")));
+    m_pWindow->PushUndoState(true);
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    m_pWindow->form()->panelPreview->setFocus();
+    QTest::keyClick(m_pWindow->form()->panelPreview, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(store()->GetCount(), 2);
+    const QStringList undo = m_pWindow->UndoStack();
+    const QStringList redo = m_pWindow->RedoStack();
+    QCOMPARE(undo.size(), 1);
+    QCOMPARE(redo.size(), 1);
+    const QString sComposition = store()->GetXMLCode();
+    const QByteArray document = TestFiles::readBytes(TfrmMarovane::ChargenDocumentPath());
+    std::shared_ptr<IVideoFrame> pBack = VideoSources::LoadImageFrame(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/checkerboard.png"));
+    QVERIFY(pBack);
+    const auto output = [&] {
+        const std::shared_ptr<IVideoFrame> pOut = m_pWindow->CharGenerator()->processFrame(pBack);
+        return QImage(pOut->constBuffer(), pOut->width(), pOut->height(), pOut->rowBytes(),
+                      QImage::Format_ARGB32)
+            .copy();
+    };
+    const QImage frame = output();
+
+    const QString sDamaged = inSavePath(QStringLiteral("danificado.xml"));
+    TestFiles::writeBytes(sDamaged, bytes);
+    QStringList seen;
+    ModalScript script({fileDialog(&seen, sDamaged), [&seen](QWidget* pModal) {
+                            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+                            if (!pBox)
+                                return false;
+                            seen << pBox->windowTitle() + QLatin1Char('|') + pBox->text();
+                            pBox->accept();
+                            return true;
+                        }});
+    QTest::mouseClick(m_pWindow->form()->btAbrir, Qt::LeftButton);
+    script.stop();
+    QCOMPARE(script.unexpected(), QStringList());
+    QVERIFY2(script.finished(), qPrintable(seen.join(QLatin1String(" / "))));
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[1].startsWith(QStringLiteral("Marovane|A composição ") +
+                                QDir::toNativeSeparators(sDamaged) +
+                                QStringLiteral(" não pôde ser aberta: ")),
+             qPrintable(seen[1]));
+    QVERIFY2(seen[1].contains(reason), qPrintable(seen[1]));
+
+    QCOMPARE(store()->GetXMLCode(), sComposition);
+    QCOMPARE(m_pWindow->form()->ListBoxListaObjetos->count(), 2);
+    QCOMPARE(m_pWindow->LastFileName(), sFile);
+    QCOMPARE(m_pWindow->UndoStack(), undo);
+    QCOMPARE(m_pWindow->RedoStack(), redo);
+    QCOMPARE(TestFiles::readBytes(TfrmMarovane::ChargenDocumentPath()), document);
+    QCOMPARE(output(), frame);
+    // Redo still brings the edit back.
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    m_pWindow->form()->panelPreview->setFocus();
+    QTest::keyClick(m_pWindow->form()->panelPreview, Qt::Key_Z,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(store()->GetCount(), 3);
 }
 
 QTEST_MAIN(TestMainWindowFiles)

@@ -67,7 +67,7 @@ private slots:
     void redoOfTheStateOnTopChangesNothing();
     void anEditAfterUndoEmptiesRedo();
     void aFailedLoadKeepsTheStateAndLeavesNoFile();
-    void aLoadFailingHalfWayIsShownAsTheStoreHoldsIt();
+    void aStateThatDoesNotLoadLeavesTheComposition();
     void menuEntriesFollowTheStacks_data();
     void menuEntriesFollowTheStacks();
 
@@ -316,9 +316,9 @@ void TestMainWindowUndo::aFailedLoadKeepsTheStateAndLeavesNoFile()
 }
 
 // A state whose load fails half way: its special text reads a data file that exists but
-// cannot be read. The items read before the failure are what the store holds, and what the
-// list and the generator show; the state stays in the history and no file is left.
-void TestMainWindowUndo::aLoadFailingHalfWayIsShownAsTheStoreHoldsIt()
+// cannot be read. The store keeps the composition it held, and the list and the generator show
+// it still; the state stays in the history and no file is left.
+void TestMainWindowUndo::aStateThatDoesNotLoadLeavesTheComposition()
 {
     addRectangle(QStringLiteral("GCRectangle1"), 100);
     auto pData = std::make_shared<TItemGCSpecialText>(TItemGC::extTXT, 28, 10, 40, 0, 0, 0xFFFFFF,
@@ -334,15 +334,15 @@ void TestMainWindowUndo::aLoadFailingHalfWayIsShownAsTheStoreHoldsIt()
     QCOMPARE(before.size(), 4);
     QCOMPARE(listRows(*m_pWindow).size(), 3);
 
+    const QByteArray document = TestFiles::readBytes(TfrmMarovane::ChargenDocumentPath());
     LogCatcher log("marovane.app");
     pressUndo();
     QVERIFY2(!log.warnings().isEmpty(), "the error did not reach the application's handler");
-    QCOMPARE(storeItems(*m_pWindow), (QStringList{"GCRectangle1@100", "GCSpecialText1@10"}));
-    const QStringList rows = listRows(*m_pWindow);
-    QCOMPARE(rows.size(), 2);
-    QVERIFY(rows[0].startsWith(QStringLiteral("GCSpecialText1")));
-    QCOMPARE(generatorPosX(*m_pWindow, QStringLiteral("GCRectangle2")), QString());
-    QCOMPARE(generatorPosX(*m_pWindow, QStringLiteral("GCRectangle1")), QStringLiteral("100"));
+    // The store keeps what it held, and the views with it.
+    QCOMPARE(storeItems(*m_pWindow),
+             (QStringList{"GCRectangle1@100", "GCSpecialText1@10", "GCRectangle2@200"}));
+    QCOMPARE(listRows(*m_pWindow).size(), 3);
+    QCOMPARE(TestFiles::readBytes(TfrmMarovane::ChargenDocumentPath()), document);
     QCOMPARE(m_pWindow->UndoStack(), before.mid(0, 3));
     QCOMPARE(m_pWindow->RedoStack(), before.mid(3));
     QVERIFY(handOverFiles().isEmpty());

@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -73,6 +74,28 @@ void writeComposition(const QString& sPath)
     QVERIFY(store.SalvarComposicao(sPath));
 }
 
+// While alive: accepts every message box that comes and notes "title|text" of each.
+class MessageBoxWatcher : public QObject
+{
+public:
+    MessageBoxWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox || !pBox->isVisible())
+                return;
+            m_seen << pBox->windowTitle() + QLatin1Char('|') + pBox->text();
+            pBox->accept();
+        });
+        m_timer.start(10);
+    }
+    QStringList seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    QStringList m_seen;
+};
+
 } // namespace
 
 class TestStartup : public QObject
@@ -89,6 +112,9 @@ private slots:
     void controlsBringStoredValuesIntoRange();
     void commandLine_data();
     void commandLine();
+    void aDamagedCompositionOnTheCommandLineIsShown_data();
+    void aDamagedCompositionOnTheCommandLineIsShown();
+    void undoRightAfterACommandLineOpenChangesNothing();
     void otherParameterCountsAreIgnored_data();
     void otherParameterCountsAreIgnored();
     void windowPositionMenuStoresAtOnce();
@@ -298,8 +324,78 @@ void TestStartup::commandLine()
     QCOMPARE(pWindow->form()->SpinEditTempoReiniciar->value(), 30);
     QCOMPARE(readSettings(settingsPath()).value(QStringLiteral("FormatIndex")),
              QStringLiteral("12"));
-    // The auto-start's load leaves the empty composition of start-up as the undo state.
-    QCOMPARE(pWindow->UndoStack().size(), 1);
+    // The composition opened is the one undo state, as after "Abrir".
+    QCOMPARE(pWindow->UndoStack(), QStringList{pWindow->CompositionStore()->GetXMLCode()});
+}
+
+void TestStartup::aDamagedCompositionOnTheCommandLineIsShown_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("malformed XML") << QByteArray("<classes><Item0000 classname=\"x\"></classes>")
+                                   << "Opening and ending tag mismatch";
+    QTest::newRow("XML of another kind")
+        << QByteArray("<?xml version=\"1.0\"?><rss/>") << "no composition";
+    QTest::newRow("binary bytes") << QByteArray("\0\x01\x02\x03\xFE\xFF", 6) << "line 1";
+    QTest::newRow("empty file") << QByteArray() << "Premature end of document";
+    QTest::newRow("number out of range")
+        << QByteArray("<classes><Item0000 classname=\"TItemGCRectangle\"><data name=\"PosX\" "
+                      "type=\"Int64\">10</data></Item0000><Item0001 classname=\"TItemGCText\">"
+                      "<data name=\"FontSize\" type=\"Integer\">99999999999</data></Item0001>"
+                      "</classes>")
+        << "Item0001: Range check error";
+}
+
+void TestStartup::aDamagedCompositionOnTheCommandLineIsShown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    writeSettings(settingsPath(), {{"bUseCheckBackground", "1"}});
+    const QString sComposition = m_pData->path() + QStringLiteral("/Danificada.xml");
+    QFile file(sComposition);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    MessageBoxWatcher boxes;
+    auto pWindow = start({sComposition, QStringLiteral("3"), QStringLiteral("Estúdio")});
+    const QStringList undo = pWindow->UndoStack();
+    QCOMPARE(undo.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(pWindow->form()->lbNome->text(), QStringLiteral("Tavrix"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen().size(), 1, 3000);
+    const QString sSeen = boxes.seen().constFirst();
+    QVERIFY2(sSeen.startsWith(QStringLiteral("Marovane|A composição ") +
+                              QDir::toNativeSeparators(sComposition) +
+                              QStringLiteral(" não pôde ser aberta: ")),
+             qPrintable(sSeen));
+    QVERIFY2(sSeen.contains(reason), qPrintable(sSeen));
+    QCOMPARE(pWindow->CompositionStore()->GetCount(), 0);
+    QCOMPARE(pWindow->form()->ListBoxListaObjetos->count(), 0);
+    QCOMPARE(pWindow->LastFileName(), QString());
+    QCOMPARE(pWindow->UndoStack(), undo);
+    QCOMPARE(pWindow->RedoStack(), QStringList());
+}
+
+void TestStartup::undoRightAfterACommandLineOpenChangesNothing()
+{
+    writeSettings(settingsPath(), {{"bUseCheckBackground", "1"}});
+    const QString sComposition = m_pData->path() + QStringLiteral("/Abertura.xml");
+    writeComposition(sComposition);
+    auto pWindow = start({sComposition, QStringLiteral("3"), QStringLiteral("Estúdio")});
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow.get()));
+    TGDICGRenderer* pStore = pWindow->CompositionStore();
+    QTRY_COMPARE_WITH_TIMEOUT(pStore->GetCount(), 2, 3000);
+    const QString sOpened = pStore->GetXMLCode();
+    QVERIFY(QTest::qWaitForWindowActive(pWindow.get()));
+    pWindow->form()->panelPreview->setFocus();
+    QTest::keyClick(pWindow->form()->panelPreview, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(pStore->GetXMLCode(), sOpened);
+    QCOMPARE(pWindow->form()->ListBoxListaObjetos->count(), 2);
+    QTest::keyClick(pWindow->form()->panelPreview, Qt::Key_Z,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(pStore->GetXMLCode(), sOpened);
+    QCOMPARE(pWindow->UndoStack(), QStringList{sOpened});
+    QCOMPARE(pWindow->RedoStack(), QStringList());
 }
 
 void TestStartup::otherParameterCountsAreIgnored_data()

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +67,14 @@ private slots:
                      m_pFolder->filePath(QStringLiteral("GCTemp20241201080509-2.tmp")));
             QCOMPARE(second.fileName(),
                      m_pFolder->filePath(QStringLiteral("GCTemp20241201080509-3.tmp")));
+            // The names the start-up sweep knows as hand-over files are the names made here.
+            QVERIFY(UndoHandOver::isHandOverName(QFileInfo(first.fileName()).fileName()));
+            QVERIFY(UndoHandOver::isHandOverName(QFileInfo(second.fileName()).fileName()));
+            QVERIFY(UndoHandOver::isHandOverName(UndoHandOver::baseName(oNow)));
+            for (const char* pOther : {"GCTemp2024120108050.tmp", "GCTemp20241201080509-0.tmp",
+                                       "GCTemp20241201080509.tmp.bak", "xGCTemp20241201080509.tmp",
+                                       "GCTemp20241201080509-.tmp", "gctemp20241201080509.tmp"})
+                QVERIFY2(!UndoHandOver::isHandOverName(QLatin1String(pOther)), pOther);
             QCOMPARE(TestFiles::readBytes(first.fileName()), QByteArray("one\r\n"));
             QCOMPARE(TestFiles::readBytes(second.fileName()), QByteArray("two\r\n"));
         }

@@ -3,6 +3,7 @@
 // that a broken item does not stop the others.
 
 #include "CgTestFixture.h"
+#include "common/LogCatcher.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -326,6 +327,50 @@ private slots:
         const QImage out = drawFrame(cg);
         QCOMPARE_PIXEL(out.pixel(15, 15), QColor(255, 0, 0));
         QVERIFY(!cg.itemProperty("X", "cg-props::width").isEmpty());
+    }
+
+    // An item that will not be drawn leaves one warning naming it and why, however often it is
+    // drawn or loaded again.
+    void anItemNotDrawnIsLoggedOnce()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("pasta"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString unreadable = m_dir.filePath(QStringLiteral("fechada.png"));
+        {
+            QFile file(unreadable);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a picture at all");
+        }
+        const QStringList items =
+            rect("Grande", "FFFFFF(255)", 0, 0, 20000, 20000) +
+            image("Falta", m_dir.filePath(QStringLiteral("nada.png")), 0, 0, 50, 50) +
+            image("Pasta", folder, 0, 0, 50, 50) + image("Zero", "/dev/zero", 0, 0, 50, 50) +
+            image("Ilegivel", unreadable, 0, 0, 50, 50) + rect("Boa", "FF0000(255)", 0, 0, 9, 9);
+        LogCatcher log("marovane.chargen");
+        CharGen cg(clock());
+        load(cg, items);
+        for (int i = 0; i < 3; ++i) {
+            m_now += 40;
+            drawFrame(cg);
+        }
+        load(cg, items); // the editor loads the whole document again after every edit
+        drawFrame(cg);
+        const QStringList warnings = log.warnings();
+        const QList<std::pair<QString, QString>> expected{
+            {"Grande", "larger than the drawing limit"},
+            {"Falta", "does not exist"},
+            {"Pasta", "is no file"},
+            {"Zero", "is no file"},
+            {"Ilegivel", "cannot be read"}};
+        QVERIFY2(warnings.size() == expected.size(), qPrintable(warnings.join('\n')));
+        for (const auto& [name, reason] : expected) {
+            const QString tag = QStringLiteral("\"%1\"").arg(name);
+            const auto found =
+                std::count_if(warnings.cbegin(), warnings.cend(), [&](const QString& w) {
+                    return w.contains(tag) && w.contains(reason);
+                });
+            QVERIFY2(found == 1, qPrintable(name + ": " + warnings.join('\n')));
+        }
     }
 };
 

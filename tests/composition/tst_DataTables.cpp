@@ -335,12 +335,15 @@ private slots:
         QVERIFY(store.GetCSVFileModification() > 0);
         store.UpdateCSVMetadata();
 
-        // Inside a load, the error ends the load after the loading flag was cleared.
+        // Inside a load, the error ends the load after the loading flag was cleared: the
+        // composition does not load and the list stays as it was.
         const QString path = m_dir.filePath("badtxt.xml");
         writeComposition(path, {rect(), special(TItemGC::extTXT, unreadable), rect()});
-        QVERIFY_THROWS_EXCEPTION(EMarovaneError, store.LoadComposicaoByFile(path));
+        QString error;
+        QVERIFY(!store.LoadComposicaoByFile(path, &error));
+        QVERIFY2(error.contains(unreadable), qPrintable(error));
         QVERIFY(!store.IsLoadingComposition());
-        QCOMPARE(store.GetCount(), 2);
+        QCOMPARE(store.GetCount(), 1);
     }
 };
 

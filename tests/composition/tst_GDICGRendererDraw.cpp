@@ -1,5 +1,6 @@
 // The store's own frame renderer: items drawn onto copies of real frames and checked by pixel.
 // Texts use DejaVu Sans (installed by scripts/setup.sh), the clock and the locale are fixed here.
+#include "common/LogCatcher.h"
 #include "composition/ImageFileCache.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Clock.h"
@@ -471,6 +472,30 @@ private slots:
         QCOMPARE(inkBox(image, QRect(30, 30, 60, 60)), QRect()); // no picture, no outline
         QVERIFY(nearColor(image.pixel(1, 1), 0, 255, 0));
         QVERIFY(nearColor(image.pixel(102, 102), 255, 0, 0));
+    }
+
+    // An item that is not drawn leaves one warning naming it and the reason, not one a frame;
+    // a composition loaded anew warns again.
+    void anItemNotDrawnIsLoggedOnce()
+    {
+        TGDICGRenderer store;
+        store.AddToQueue(std::make_shared<TItemGCFile>(
+            50, 50, 20, 20, m_files.filePath("missing.png"), 1.0, "Ruim"));
+        store.AddToQueue(std::make_shared<TItemGCFile>(0, 0, 20, 20, m_files.path(), 1.0, "Pasta"));
+        auto item = text(QStringLiteral("Teste"), 30, QPoint(100, 100), QSize(200, 40));
+        item->SetFontName(QStringLiteral("No Such Family At All"));
+        store.AddToQueue(item);
+        LogCatcher log("marovane.composition");
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!drawn(store).isNull());
+        const QStringList warnings = log.warnings();
+        QVERIFY2(warnings.size() == 3, qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings[0].contains("\"Ruim\"") && warnings[0].contains("missing.png"),
+                 qPrintable(warnings[0]));
+        QVERIFY2(warnings[1].contains("\"Pasta\"") && warnings[1].contains(m_files.path()),
+                 qPrintable(warnings[1]));
+        QVERIFY2(warnings[2].contains("\"Texto\"") && warnings[2].contains("No Such Family At All"),
+                 qPrintable(warnings[2]));
     }
 
     void dateMacrosFollowTheLocale_data()

@@ -368,15 +368,19 @@ private slots:
                    compositionFile(itemElement(
                        0, cls, dataLine("Name", "String", "x") + dataLine(name, type, value))));
         TGDICGRenderer store;
-        QString thrown;
-        try {
-            store.LoadComposicaoByFile(path);
-        } catch (const EConvertError&) {
-            thrown = QStringLiteral("EConvertError");
-        } catch (const ERangeError&) {
-            thrown = QStringLiteral("ERangeError");
+        QString sError;
+        const bool bLoaded = store.LoadComposicaoByFile(path, &sError);
+        if (!error.isEmpty()) {
+            // A value that does not fit refuses the whole composition, with the reason.
+            QVERIFY(!bLoaded);
+            const QString sReason = error == QLatin1String("ERangeError")
+                                        ? QStringLiteral("Item0000: Range check error")
+                                        : QStringLiteral("Item0000: '");
+            QVERIFY2(sError.startsWith(sReason), qPrintable(sError));
+            QCOMPARE(store.GetCount(), 0);
+            return;
         }
-        QCOMPARE(thrown, error);
+        QVERIFY2(bLoaded, qPrintable(sError));
         QCOMPARE(store.GetCount(), 1);
         ItemPtr item = store.GetItemFormQueue(0);
         QCOMPARE(item->Name(), QStringLiteral("x"));
@@ -396,13 +400,16 @@ private slots:
     {
         TGDICGRenderer store;
         store.AddToQueue(fileItem("a", "x.png"));
-        store.LoadComposicaoByFile(m_dir.filePath("nothing-here.xml"));
+        QString error;
+        QVERIFY(!store.LoadComposicaoByFile(m_dir.filePath("nothing-here.xml"), &error));
+        QVERIFY2(error.contains("does not exist"), qPrintable(error));
         QCOMPARE(store.GetCount(), 1);
         QCOMPARE(store.GetCompositionFileName(), QString());
         QCOMPARE(store.GetEndOfComposition(), 0.0);
     }
 
-    void brokenFileKeepsWhatLoaded()
+    // A value that does not fit ends the load: the list keeps nothing of the file.
+    void brokenFileLoadsNothing()
     {
         const QString path = m_dir.filePath("broken.xml");
         writeBytes(path,
@@ -412,15 +419,84 @@ private slots:
                                                    dataLine("Gradient", "Int64", "7") +
                                                    dataLine("PosX", "Int64", "99"))));
         TGDICGRenderer store;
-        QVERIFY_THROWS_EXCEPTION(ERangeError, store.LoadComposicaoByFile(path));
+        QString error;
+        QVERIFY(!store.LoadComposicaoByFile(path, &error));
+        QCOMPARE(error, QStringLiteral("Item0001: Range check error"));
         QVERIFY(!store.IsLoadingComposition());
-        QCOMPARE(store.GetCount(), 2);
-        QCOMPARE(store.GetItemFormQueue(1)->Name(), QStringLiteral("bad"));
-        QCOMPARE(store.GetItemFormQueue(1)->PosX(), 0);
+        QCOMPARE(store.GetCount(), 0);
+        QCOMPARE(store.GetCompositionFileName(), QString());
 
         writeBytes(path, "\xEF\xBB\xBF" + compositionFile(QByteArray()));
-        QVERIFY_THROWS_EXCEPTION(EXmlParseError, store.LoadComposicaoByFile(path));
+        QVERIFY(!store.LoadComposicaoByFile(path, &error));
+        QVERIFY2(error.contains("(line 1, column"), qPrintable(error));
         QCOMPARE(store.GetCount(), 0);
+    }
+
+    // A file that does not load as a composition leaves the store exactly as it was: its
+    // items, its file name, the composition's end and its data tables.
+    void damagedFileKeepsEverything_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("malformed XML")
+            << compositionFile(itemElement(0, "TItemGCFile", dataLine("Name", "String", "x")))
+                   .replace("</Item0000>", "</Item0001>")
+            << "Opening and ending tag mismatch";
+        QTest::newRow("XML of another kind")
+            << QByteArray("<?xml version=\"1.0\"?>\r\n<html><body>Ol\xE1</body></html>\r\n")
+            << "no composition";
+        QTest::newRow("binary bytes")
+            << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\x00", 18) << "line 1";
+        QTest::newRow("empty file") << QByteArray() << "Premature end of document";
+        QTest::newRow("number out of range")
+            << compositionFile(itemElement(0, "TItemGCFile", dataLine("Name", "String", "ok")) +
+                               itemElement(1, "TItemGCRectangle",
+                                           dataLine("Name", "String", "bad") +
+                                               dataLine("Gradient", "Int64", "7")))
+            << "Item0001: Range check error";
+        QTest::newRow("no number")
+            << compositionFile(itemElement(0, "TItemGCFile", dataLine("PosX", "Int64", "quarenta")))
+            << "'quarenta' is not a valid integer value";
+    }
+
+    void damagedFileKeepsEverything()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString good = m_dir.filePath("good.xml");
+        const QString txt = m_dir.filePath("good-lines.txt");
+        writeBytes(txt, "linha");
+        {
+            TGDICGRenderer source;
+            auto timed = fileItem("a", "a.png");
+            timed->SetCGEnd(4000);
+            source.AddToQueue(timed);
+            auto special = std::make_shared<TItemGCSpecialText>(
+                TItemGC::extTXT, 20, 0, 0, 0, 0, 0, 1.0, "DejaVu Sans", false, false, "t");
+            special->SetText(txt);
+            source.AddToQueue(special);
+            QVERIFY(source.SalvarComposicao(good));
+        }
+        TGDICGRenderer store;
+        QVERIFY(store.LoadComposicaoByFile(good));
+        QCOMPARE(store.GetCount(), 2);
+        const QString before = store.GetXMLCode();
+        const double end = store.GetEndOfComposition();
+        const double stamp = store.GetTXTFileModification();
+        QCOMPARE(store.GetTXTInfo(1, 0), QStringLiteral("linha"));
+
+        const QString damaged = m_dir.filePath("damaged.xml");
+        writeBytes(damaged, bytes);
+        QString error;
+        QVERIFY(!store.LoadComposicaoByFile(damaged, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!store.IsLoadingComposition());
+        QCOMPARE(store.GetCount(), 2);
+        QCOMPARE(store.GetXMLCode(), before);
+        QCOMPARE(store.GetCompositionFileName(), good);
+        QCOMPARE(store.GetEndOfComposition(), end);
+        QCOMPARE(store.GetTXTFileModification(), stamp);
+        QCOMPARE(store.GetTXTInfo(1, 0), QStringLiteral("linha"));
     }
 
     void mediaFolderIsFoldedOnce()

@@ -31,6 +31,15 @@ QByteArray largeBytes(const QByteArray& unit)
     return unit.repeated(4096 / unit.size() + 1);
 }
 
+// Sets the file's modification time that many seconds back.
+bool ageBy(const QString& path, int iSeconds)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-iSeconds),
+                            QFileDevice::FileModificationTime);
+}
+
 // How a full-disk case writes.
 enum class Writer
 {
@@ -281,6 +290,42 @@ private slots:
         QVERIFY(a.commit());
         QCOMPARE(readBytes(path), QByteArray(5000, 'a'));
         QCOMPARE(FullDisk::entries(dir.path()), QStringList{"kept.dat"});
+    }
+
+    // A save removes what earlier saves of that file left behind when they were killed: its
+    // temporary files that have not changed for minutes. A temporary still being written, the
+    // temporaries of other files and files of names the saves never make stay.
+    void aSaveRemovesItsStaleTemporaries()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("show.xml"));
+        writeBytes(target, "old");
+        const QStringList stale{".show.xml.abc123", ".show.xml.9z8y7x"};
+        const QStringList kept{".show.xml.fresh1",   // written right now by another save
+                               ".other.xml.abc123",  // another file's
+                               ".show.xml.ABC123",   // not a name the saves make
+                               ".show.xml.abc12",    // one letter short
+                               ".show.xml.abc1234",  // one letter long
+                               "show.xml.abc123",    // not hidden
+                               ".show.xml.abc123~"}; // another program's backup
+        for (const QString& name : stale + kept) {
+            writeBytes(dir.filePath(name), "half a save");
+            if (name != QLatin1String(".show.xml.fresh1"))
+                QVERIFY(ageBy(dir.filePath(name), 3600));
+        }
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".show.xml.dir123")));
+        QVERIFY(ageBy(dir.filePath(QStringLiteral("show.xml")), 3600));
+
+        QVERIFY(SafeFile::writeFile(target, "new"));
+        QCOMPARE(readBytes(target), QByteArray("new"));
+        QStringList left =
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList expected = kept;
+        expected << "show.xml"
+                 << ".show.xml.dir123";
+        expected.sort();
+        QCOMPARE(left, expected);
     }
 };
 
