@@ -33,6 +33,8 @@ QString resolveLinks(const QString& sPath)
 
 // The letters and digits of a temporary name's end.
 constexpr int kSuffixLength = 6;
+constexpr char kMarker[] = ".marovane-";
+constexpr qsizetype kMarkerLength = qsizetype(sizeof kMarker - 1);
 
 bool isSuffixCharacter(QChar c)
 {
@@ -40,8 +42,9 @@ bool isSuffixCharacter(QChar c)
            (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
-// "<folder>/.<name>.<six letters or digits>": hidden, in the target's own folder so that the
-// rename never crosses file systems, and hardly longer than the target's name.
+// "<folder>/.<name>.marovane-<six letters or digits>": hidden, in the target's own folder so
+// that the rename never crosses file systems. The marker tells this editor's temporaries from
+// other programs' (rsync, for one, makes ".<name>.<six characters>"): only ours are ever removed.
 QByteArray temporaryName(const QString& sTarget)
 {
     static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -50,7 +53,7 @@ QByteArray temporaryName(const QString& sTarget)
         c = kDigits[QRandomGenerator::global()->bounded(int(sizeof kDigits - 1))];
     const QFileInfo info(sTarget);
     return QFile::encodeName(info.path() + QLatin1String("/.") + info.fileName() +
-                             QLatin1Char('.') + QLatin1String(suffix));
+                             QLatin1String(kMarker) + QLatin1String(suffix));
 }
 
 int closeChecked(int fd)
@@ -218,19 +221,21 @@ void SafeFile::cancel()
 
 QString SafeFile::targetOfTemporary(QStringView sName)
 {
-    // ".", at least one character of the target, ".", the suffix.
-    if (sName.size() < kSuffixLength + 3 || sName.front() != QLatin1Char('.') ||
-        sName[sName.size() - kSuffixLength - 1] != QLatin1Char('.'))
+    // ".", at least one character of the target, the marker, the suffix.
+    const qsizetype iTail = kMarkerLength + kSuffixLength;
+    if (sName.size() < iTail + 2 || sName.front() != QLatin1Char('.') ||
+        sName.mid(sName.size() - iTail, kMarkerLength) != QLatin1String(kMarker))
         return QString();
     for (const QChar c : sName.right(kSuffixLength))
         if (!isSuffixCharacter(c))
             return QString();
-    return sName.mid(1, sName.size() - kSuffixLength - 2).toString();
+    return sName.mid(1, sName.size() - iTail - 1).toString();
 }
 
 bool SafeFile::isTemporaryName(QStringView sName, QStringView sTarget)
 {
-    return !sTarget.isEmpty() && sName.size() == sTarget.size() + kSuffixLength + 2 &&
+    return !sTarget.isEmpty() &&
+           sName.size() == sTarget.size() + kMarkerLength + kSuffixLength + 1 &&
            targetOfTemporary(sName) == sTarget;
 }
 
@@ -267,7 +272,7 @@ int SafeFile::removeStaleTemporaries(const QString& sPath)
     while (const dirent* entry = ::readdir(dir)) {
         // Cheap checks on the bytes first: most names of a folder are no temporary at all.
         const qsizetype length = qsizetype(qstrlen(entry->d_name));
-        if (entry->d_name[0] != '.' || length < kSuffixLength + 3)
+        if (entry->d_name[0] != '.' || length < kMarkerLength + kSuffixLength + 2)
             continue;
         const QString sName = QFile::decodeName(entry->d_name);
         if (isTemporaryName(sName, sTarget))

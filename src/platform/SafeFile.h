@@ -41,7 +41,7 @@ public:
     // or cancel: no live write leaves its temporary untouched for minutes.
     static constexpr std::chrono::minutes kStaleAge{5};
     // Whether sName (without a folder) is one of the temporary names made for files named
-    // sTarget: "." + sTarget + "." + six of a-z and 0-9.
+    // sTarget: "." + sTarget + ".marovane-" + six of a-z and 0-9.
     static bool isTemporaryName(QStringView sName, QStringView sTarget);
     // The name of the file whose temporary sName is; empty for any other name.
     static QString targetOfTemporary(QStringView sName);

@@ -176,12 +176,17 @@ void TestLeftovers::aKilledEditorsLeftoversGo()
     // The half-written saves are there: hand-over files and temporaries of each kind.
     QVERIFY2(oldPerUser.filter(QRegularExpression("^GCTemp\\d{14}(-\\d+)?\\.tmp$")).size() >= 1,
              qPrintable(oldPerUser.join(' ')));
-    QVERIFY2(oldPerUser.filter(QRegularExpression("^\\.marovane\\.sav\\.[a-z0-9]{6}$")).size() >= 1,
+    QVERIFY2(oldPerUser.filter(QRegularExpression("^\\.marovane\\.sav\\.marovane-[a-z0-9]{6}$"))
+                     .size() >= 1,
              qPrintable(oldPerUser.join(' ')));
-    QVERIFY2(oldPerUser.filter(QRegularExpression("^\\.zoltgc\\.xml\\.[a-z0-9]{6}$")).size() >= 1,
-             qPrintable(oldPerUser.join(' ')));
-    QVERIFY2(oldProjects.filter(QRegularExpression("^\\.show\\.xml\\.[a-z0-9]{6}$")).size() >= 1,
-             qPrintable(oldProjects.join(' ')));
+    QVERIFY2(
+        oldPerUser.filter(QRegularExpression("^\\.zoltgc\\.xml\\.marovane-[a-z0-9]{6}$")).size() >=
+            1,
+        qPrintable(oldPerUser.join(' ')));
+    QVERIFY2(
+        oldProjects.filter(QRegularExpression("^\\.show\\.xml\\.marovane-[a-z0-9]{6}$")).size() >=
+            1,
+        qPrintable(oldProjects.join(' ')));
     // Another run killed: its files are fresh, as another editor's saves under way would be.
     // The first run's are made old only now, so that the second one's saves see them fresh.
     runAndKill();
@@ -198,7 +203,8 @@ void TestLeftovers::aKilledEditorsLeftoversGo()
     // Files the editor never makes, old as well.
     const QStringList foreignPerUser{"notas.txt", ".notas.txt.abc123", "GCTemp2026.tmp",
                                      ".zoltgc.xml.ABCDEF", "GCTemp20260101120000.tmp.bak"};
-    const QStringList foreignProjects{"outra.xml", ".outra.xml.abc123", ".show.xml.abc12"};
+    const QStringList foreignProjects{"outra.xml", ".outra.xml.abc123", ".show.xml.abc12",
+                                      ".show.xml.abc123"}; // another program's temporary
     for (const QString& sName : foreignPerUser)
         TestFiles::writeBytes(perUser() + QLatin1Char('/') + sName, "alheio");
     for (const QString& sName : foreignProjects)

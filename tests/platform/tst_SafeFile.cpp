@@ -300,20 +300,23 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("show.xml"));
         writeBytes(target, "old");
-        const QStringList stale{".show.xml.abc123", ".show.xml.9z8y7x"};
-        const QStringList kept{".show.xml.fresh1",   // written right now by another save
-                               ".other.xml.abc123",  // another file's
-                               ".show.xml.ABC123",   // not a name the saves make
-                               ".show.xml.abc12",    // one letter short
-                               ".show.xml.abc1234",  // one letter long
-                               "show.xml.abc123",    // not hidden
-                               ".show.xml.abc123~"}; // another program's backup
+        const QStringList stale{".show.xml.marovane-abc123", ".show.xml.marovane-9z8y7x"};
+        const QStringList kept{
+            ".show.xml.marovane-fresh1",   // written right now by another save
+            ".other.xml.marovane-abc123",  // another file's
+            ".show.xml.marovane-ABC123",   // not a name the saves make
+            ".show.xml.marovane-abc12",    // one letter short
+            ".show.xml.marovane-abc1234",  // one letter long
+            "show.xml.marovane-abc123",    // not hidden
+            ".show.xml.marovane-abc123~",  // another program's backup
+            ".show.xml.abc123",            // another program's temporary (rsync names them so)
+            ".show.xml.xmarovane-abc123"}; // not the marker
         for (const QString& name : stale + kept) {
             writeBytes(dir.filePath(name), "half a save");
-            if (name != QLatin1String(".show.xml.fresh1"))
+            if (name != QLatin1String(".show.xml.marovane-fresh1"))
                 QVERIFY(ageBy(dir.filePath(name), 3600));
         }
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".show.xml.dir123")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".show.xml.marovane-dir123")));
         QVERIFY(ageBy(dir.filePath(QStringLiteral("show.xml")), 3600));
 
         QVERIFY(SafeFile::writeFile(target, "new"));
@@ -323,7 +326,7 @@ private slots:
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         QStringList expected = kept;
         expected << "show.xml"
-                 << ".show.xml.dir123";
+                 << ".show.xml.marovane-dir123";
         expected.sort();
         QCOMPARE(left, expected);
     }
