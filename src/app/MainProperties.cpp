@@ -102,6 +102,38 @@ void TfrmMarovane::ShowSelectedInInspector(bool bNoUndo)
         PushUndoState(true);
 }
 
+void TfrmMarovane::RequestInspectorRefresh()
+{
+    if (m_bInspectorRefreshPending)
+        return;
+    m_bInspectorRefreshPending = true;
+    QMetaObject::invokeMethod(this, &TfrmMarovane::RefreshInspector, Qt::QueuedConnection);
+}
+
+void TfrmMarovane::RefreshInspector()
+{
+    m_bInspectorRefreshPending = false;
+    if (m_bDestroyed || !m_oGDIPlusRenderer || !m_pInspector)
+        return;
+    if (m_pPreviewEditing && m_pPreviewEditing->m_bResizingOverlay) {
+        RequestInspectorRefresh(); // once the wheel's steps are done
+        return;
+    }
+    const int iIndex = GetSelectedItemIndex();
+    if (iIndex < 0) {
+        if (m_pInspector->inspectedObject() || m_pInspector->isVisible())
+            ShowSelectedInInspector(true); // drops the item and hides
+        return;
+    }
+    if (m_pInspector->inspectedObject() != m_oGDIPlusRenderer->GetItemFormQueue(iIndex).get()) {
+        ShowSelectedInInspector(true);
+        return;
+    }
+    // The same item: its values are read again, unless the user is typing one.
+    if (!m_pInspector->isEditing())
+        m_pInspector->rowsChanged();
+}
+
 void TfrmMarovane::SetupInspectorRows()
 {
     PropertyRows::setupRows(m_pInspector->rows());
@@ -138,12 +170,22 @@ void TfrmMarovane::cxRTTIInspector1Editing(int iRow)
 
 void TfrmMarovane::cxRTTIInspector1EditValueChanged(int)
 {
+    // An item that is no longer the selected one of the store (deleted, cleared) takes no edit:
+    // the inspector lets it go.
+    const int iSelected = GetSelectedItemIndex();
+    if (iSelected < 0 ||
+        m_pInspector->inspectedObject() != m_oGDIPlusRenderer->GetItemFormQueue(iSelected).get()) {
+        RefreshInspector();
+        return;
+    }
     EditorCommand::swallow(
         "Applying an inspector edit",
         [this] {
+            // The generator first: a text's box is measured there, and the undo state holds
+            // the measured box.
+            ApplyInspectorToCG();
             PushUndoState(true);
             SetupInspectorRows();
-            ApplyInspectorToCG();
             if (m_bEditingDetails) {
                 RefreshItemList();
                 SyncListSelection();
