@@ -122,6 +122,8 @@ void CharGenMirror::loadStoreInChargen(int iWidth, int iHeight)
             qCInfo(lcApp).noquote() << "The text" << pItem->Name() << "had no box; measured"
                                     << pItem->Width() << "x" << pItem->Height();
     }
+    // The document brings the selection frame hidden: it goes back on the selected item.
+    showSelectorFor(m_pStore->GetSelectedObjectName());
 }
 
 bool CharGenMirror::MeasureText(int iIndex)

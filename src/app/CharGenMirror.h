@@ -42,7 +42,8 @@ public:
     // the document cannot be written.
     static void LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int iWidth, int iHeight);
     // The store's whole composition into the generator. A plain text of 0 x 0 with a text (one
-    // that was never measured) is measured there and takes that box.
+    // that was never measured) is measured there and takes that box. The selection frame is then
+    // placed on the store's selected item (hidden when none).
     void loadStoreInChargen(int iWidth, int iHeight);
 
     // Sends the item's position, size and opacity to the generator.

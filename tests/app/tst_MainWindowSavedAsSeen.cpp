@@ -495,6 +495,9 @@ void TestMainWindowSavedAsSeen::theInspectorFollowsEveryRoute()
     QCOMPARE(rowText(QStringLiteral("Nome")), inspected);
     QCOMPARE(rowText(QStringLiteral("PosX")), QString::number(pItem->PosX()));
     QCOMPARE(rowText(QStringLiteral("Largura")), QString::number(pItem->Width()));
+    // The selection frame shows the same item.
+    QCOMPARE(cg(TGDICGRenderer::kSelectorId, CgItemKeys::kShow), CgItemKeys::kYes);
+    QCOMPARE(cgGeometry(TGDICGRenderer::kSelectorId), geometry(inspected));
     // The grid was told: what it draws is read again.
     if (changed)
         QTRY_VERIFY(shown.count() + reset.count() > 0);

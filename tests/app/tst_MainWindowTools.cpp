@@ -726,12 +726,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!near(shownAt(620, 570), QColor(0, 200, 0)), kWait);
         ui()->TamanhoOriginal1->trigger();
         QCOMPARE(QSize(pImage->Width(), pImage->Height()), QSize(150, 90));
-        QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(620, 570), QColor(0, 200, 0)), kWait);
         QCOMPARE(cg(QStringLiteral("GCFile1"), "cg-props::width"), QStringLiteral("150"));
         QCOMPARE(cg(QStringLiteral("GCFile1"), "cg-props::height"), QStringLiteral("90"));
         QCOMPARE(m_pWindow->UndoStack(), undo);
-        // Nothing selected: nothing happens.
+        // The selection frame stays on the image, at its new size.
+        QCOMPARE(cg(TGDICGRenderer::kSelectorId, "cg-props::show"), QStringLiteral("yes"));
+        QCOMPARE(cg(TGDICGRenderer::kSelectorId, "cg-props::width"), QStringLiteral("150"));
+        // Nothing selected: the picture shows at its own size; the entry does nothing.
         m_pWindow->SelectItemByName(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(620, 570), QColor(0, 200, 0)), kWait);
         pImage->SetWidth(40);
         ui()->TamanhoOriginal1->trigger();
         QCOMPARE(pImage->Width(), 40);

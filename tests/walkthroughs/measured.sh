@@ -36,66 +36,75 @@ answer_dialog() { sleep 1; xdotool key ctrl+a; xdotool type --delay 15 "$1"; sle
 # The preview shows the 1920 x 1080 video in 682 x 385 pixels from (269, 122).
 video_at() { at $((269 + $1 * 682 / 1920)) $((122 + $2 * 385 / 1080)); }
 click_video() { video_at "$1" "$2"; xdotool click "${3:-1}"; sleep 1; }
-# The inspector's value column and the rows' height, below the item list.
-INSPECTOR_X=1200
-row_y() { echo $((INSPECTOR_ROW0 + $1 * INSPECTOR_ROW)); }
-INSPECTOR_ROW0=${INSPECTOR_ROW0:-375}
-INSPECTOR_ROW=${INSPECTOR_ROW:-20}
+# The inspector below the item list: its value column, the first row's middle and the rows'
+# height (window coordinates).
+INSPECTOR_X=1137
+INSPECTOR_ROW0=311
+INSPECTOR_ROW=30
+row_at() { at "$INSPECTOR_X" $((INSPECTOR_ROW0 + $1 * INSPECTOR_ROW)); }
 SALVAR=(1093 23); ABRIR=(1015 23); LIMPAR=(1178 23)
-# Rows of a text in the inspector: "Tam.Fonte" is the seventeenth.
-FONT_SIZE_ROW=${FONT_SIZE_ROW:-16}
+# The rows of a text scrolled by two notches of the wheel over the inspector (three rows a
+# notch): "Tam.Fonte" is then the row below "Fonte".
+FONT_SIZE_ROW=${FONT_SIZE_ROW:-7}
 shot 01-opened.png
 
 # The headline "Jornal da Noite ..." (video 170, 850; measured on opening) is clicked.
 click_video 400 880
 shot 02-headline-selected.png
 
-# Its font size typed as 80 in the inspector.
-xdotool mousemove "$INSPECTOR_X" "$(($(row_y "$FONT_SIZE_ROW") + Y))" click 1
+# Its font size typed as 80 in the inspector, scrolled down to it.
+row_at 5
+xdotool click 5
+sleep 0.3
+xdotool click 5
+sleep 0.5
+shot 03-inspector-scrolled.png
+row_at "$FONT_SIZE_ROW"
+xdotool click 1
 sleep 0.8
 xdotool key ctrl+a
 xdotool type --delay 30 "80"
 xdotool key Return
-shot 03-font-size-80.png
+shot 04-font-size-80.png
 
 # Undo and redo with the keys (the inspector has the focus; its menu holds both entries).
 xdotool key ctrl+z
-shot 04-undone.png
+shot 05-undone.png
 xdotool key ctrl+shift+z
-shot 05-redone.png
+shot 06-redone.png
 
 # "Salvar" under a new name; the thumbnail beside it.
 click_at "${SALVAR[@]}"
 answer_dialog "$WORK/projetos/Manchete 80.xml"
 sleep 1
 ls -l "$WORK/projetos" >"$OUT/saved-files.txt"
-cp "$WORK/projetos/Manchete 80.jpg" "$OUT/06-thumbnail.jpg" || true
-shot 06-saved.png
+cp "$WORK/projetos/Manchete 80.jpg" "$OUT/07-thumbnail.jpg" || true
+shot 07-saved.png
 
 # "Limpar" (the question answered with Enter), then "Abrir" with the saved file.
 click_at "${LIMPAR[@]}"
 sleep 0.5
 xdotool key Return
 sleep 1
-shot 07-cleared.png
+shot 08-cleared.png
 click_at "${ABRIR[@]}"
 answer_dialog "$WORK/projetos/Manchete 80.xml"
 sleep 1
-shot 08-reopened.png
+shot 09-reopened.png
 click_video 400 880
-shot 09-headline-selected-again.png
+shot 10-headline-selected-again.png
 
 # A right click on the box where no text covers it selects it; the menu closes with Escape.
 click_video 1750 950 3
-shot 10-box-menu.png
+shot 11-box-menu.png
 xdotool key Escape
-shot 11-box-selected-by-right-click.png
+shot 12-box-selected-by-right-click.png
 
 # Two notches of the wheel up over it: 3 pixels more on every side per notch.
 xdotool click 4
 sleep 0.3
 xdotool click 4
-shot 12-box-grown-by-wheel.png
+shot 13-box-grown-by-wheel.png
 
 kill "$pid"
 wait "$pid" || true
