@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -262,6 +263,7 @@ private slots:
     void aTextKeepsItsMeasuredBoxThroughUndoRedoAndSave();
     void aTypedWidthOfATextDoesNotComeBack();
     void aTextSavedWithoutABoxIsMeasuredWhenOpened();
+    void aTextEditedByADoubleClickIsMeasuredAndRecorded();
     void theInspectorFollowsEveryRoute_data();
     void theInspectorFollowsEveryRoute();
     void theRectanglePageAddsAVisibleRectangle();
@@ -392,6 +394,49 @@ void TestMainWindowSavedAsSeen::aTextSavedWithoutABoxIsMeasuredWhenOpened()
     QCOMPARE(geometry(QStringLiteral("Vazio")).size(), QSize(0, 0));
     click(QPoint(210, 210));
     QCOMPARE(store()->GetSelectedObjectName(), QStringLiteral("Titulo"));
+}
+
+void TestMainWindowSavedAsSeen::aTextEditedByADoubleClickIsMeasuredAndRecorded()
+{
+    playBackground();
+    const auto pText =
+        text(QStringLiteral("Titulo"), QStringLiteral("Plantão"), 40, QRect(200, 200, 0, 0));
+    const QSize before = measure(*pText);
+    pText->SetWidth(before.width());
+    pText->SetHeight(before.height());
+    open({pText});
+    // Two releases within half a second on the text: the text dialog, answered.
+    whenModal([](QWidget* pDialog) {
+        auto* pMemo = pDialog->findChild<QPlainTextEdit*>();
+        if (!pMemo)
+            return;
+        pMemo->setPlainText(QStringLiteral("Plantão da madrugada"));
+        QTest::keyClick(pMemo, Qt::Key_Return);
+    });
+    const QPoint at = onPreview(QPoint(210, 210));
+    m_dNow += 2 * kSecond;
+    QTest::mouseClick(m_pWindow->Preview(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(m_pWindow->Preview(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(qobject_cast<TItemGCText*>(item(QStringLiteral("Titulo")).get())->Text(),
+                 QStringLiteral("Plantão da madrugada"));
+    const QSize after = measuredAlone(QStringLiteral("Titulo"));
+    QVERIFY(after.width() > before.width());
+    QCOMPARE(geometry(QStringLiteral("Titulo")).size(), after);
+    QCOMPARE(cgGeometry(QStringLiteral("Titulo")).size(), after);
+    QCOMPARE(cgGeometry(TGDICGRenderer::kSelectorId).size(), after);
+    QTRY_COMPARE(rowText(QStringLiteral("Largura")), QString::number(after.width()));
+    // The edit is an undo step of its own, with its measured box.
+    QVERIFY(m_pWindow->UndoStack().last().contains(QStringLiteral("Plantão da madrugada")));
+    // The dialog has gone: the window takes the keys again.
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    panel()->setFocus();
+    QTRY_VERIFY(panel()->hasFocus());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(geometry(QStringLiteral("Titulo")).size(), before);
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(geometry(QStringLiteral("Titulo")).size(), after);
 }
 
 void TestMainWindowSavedAsSeen::theInspectorFollowsEveryRoute_data()
