@@ -1,5 +1,6 @@
 // The main window's item list and property inspector: the list's rows and its clicks, the
 // inspector's rows for the selected item, and what an edit in it sends to the generator.
+#include "app/AppLog.h"
 #include "app/CharGenMirror.h"
 #include "app/EditorCommand.h"
 #include "app/ItemList.h"
@@ -170,11 +171,13 @@ void TfrmMarovane::cxRTTIInspector1Editing(int iRow)
 
 void TfrmMarovane::cxRTTIInspector1EditValueChanged(int)
 {
-    // An item that is no longer the selected one of the store (deleted, cleared) takes no edit:
-    // the inspector lets it go.
-    const int iSelected = GetSelectedItemIndex();
-    if (iSelected < 0 ||
-        m_pInspector->inspectedObject() != m_oGDIPlusRenderer->GetItemFormQueue(iSelected).get()) {
+    // An item no longer in the store (deleted, cleared) takes no edit: the inspector lets it go.
+    bool bInStore = false;
+    const int iCount = m_oGDIPlusRenderer->GetCount();
+    for (int i = 0; i < iCount && !bInStore; ++i)
+        bInStore = m_oGDIPlusRenderer->GetItemFormQueue(i).get() == m_pInspector->inspectedObject();
+    if (!bInStore) {
+        qCInfo(lcApp) << "An edit of an item no longer in the composition was dropped";
         RefreshInspector();
         return;
     }
