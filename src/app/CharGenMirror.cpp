@@ -117,7 +117,10 @@ void CharGenMirror::loadStoreInChargen(int iWidth, int iHeight)
     for (int i = 0; i < iCount; ++i) {
         const TGDICGRenderer::ItemPtr pItem = m_pStore->GetItemFormQueue(i);
         const auto* pText = qobject_cast<const TItemGCText*>(pItem.get());
-        if (pText && pText->Width() == 0 && pText->Height() == 0 && !pText->Text().isEmpty() &&
+        // A special text shows what its macro gives, whatever its own text.
+        const bool bContent =
+            pText && (!pText->Text().isEmpty() || qobject_cast<const TItemGCSpecialText*>(pText));
+        if (bContent && pText->Width() == 0 && pText->Height() == 0 &&
             PropertyRows::measureText(*m_pCharGen, *pItem))
             qCInfo(lcApp).noquote() << "The text" << pItem->Name() << "had no box; measured"
                                     << pItem->Width() << "x" << pItem->Height();

@@ -41,9 +41,9 @@ public:
     // oCG is given and the file exists, loads it into oCG. Any thread. Raises EMarovaneError when
     // the document cannot be written.
     static void LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int iWidth, int iHeight);
-    // The store's whole composition into the generator. A plain text of 0 x 0 with a text (one
-    // that was never measured) is measured there and takes that box. The selection frame is then
-    // placed on the store's selected item (hidden when none).
+    // The store's whole composition into the generator. A plain or special text of 0 x 0 (one
+    // that was never measured; a plain one with a text) is measured there and takes that box. The
+    // selection frame is then placed on the store's selected item (hidden when none).
     void loadStoreInChargen(int iWidth, int iHeight);
 
     // Sends the item's position, size and opacity to the generator.
@@ -51,7 +51,7 @@ public:
     // Takes the item's width and height from the generator's measured size (a value that is no
     // integer counts as 0); nothing for a negative index.
     void ReadItemSizeFromCG(int iIndex);
-    // Measures the plain text at iIndex anew for its present text and font (see
+    // Measures the plain or special text at iIndex anew for its present text and font (see
     // PropertyRows::measureText); false for any other item or index, or without a generator.
     bool MeasureText(int iIndex);
     // The index of the store's selected item; -1 when none (or on an error, logged).

@@ -205,8 +205,10 @@ void TfrmMarovane::ApplyInspectorToCG()
     const int iIndex = GetSelectedItemIndex();
     const TGDICGRenderer::ItemPtr pItem = m_oGDIPlusRenderer->GetItemFormQueue(iIndex);
     if (PropertyRows::needsWholeDocument(*pItem)) {
-        // These kinds are not updated key by key.
+        // These kinds are not updated key by key; a special text is then measured anew.
         m_pCharGenMirror->loadStoreInChargen(VideoWidth(), VideoHeight());
+        if (m_pCharGenMirror->MeasureText(iIndex))
+            ShowSelectorOnItem(iIndex);
         return;
     }
     if (const std::shared_ptr<CharGen> pCG = CharGenerator())

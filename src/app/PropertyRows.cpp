@@ -359,7 +359,7 @@ bool isPlainText(const TItemGC& item)
 
 bool measureText(CharGen& cg, TItemGC& item)
 {
-    if (!isPlainText(item))
+    if (!isPlainText(item) && item.metaObject() != &TItemGCSpecialText::staticMetaObject)
         return false;
     const QString sId = item.Name();
     cg.setItemProperty(sId, CgItemKeys::kWidth, QStringLiteral("0"));

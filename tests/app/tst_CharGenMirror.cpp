@@ -161,8 +161,8 @@ private slots:
         QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("no"));
     }
 
-    // A text saved without a box (0 x 0) is measured when the store is loaded into the generator;
-    // an empty text has nothing to measure and a box of its own stays as it is.
+    // A text saved without a box (0 x 0) is measured when the store is loaded into the generator,
+    // a clock too; an empty text has nothing to measure and a box of its own stays as it is.
     void textsWithoutABoxAreMeasuredOnLoad()
     {
         m_pStore->AddToQueue(std::make_shared<TItemGCText>(QString(), 20, 10, 200, 0, 0, 0, 1.0,
@@ -171,8 +171,11 @@ private slots:
         m_pStore->AddToQueue(std::make_shared<TItemGCText>(
             QStringLiteral("Canção"), 20, 10, 300, 0, 0, 0, 1.0, QStringLiteral("DejaVu Sans"),
             false, false, false, QStringLiteral("Medido")));
+        m_pStore->AddToQueue(std::make_shared<TItemGCSpecialText>(
+            TItemGC::hhmm, 20, 10, 400, 0, 0, 0, 1.0, QStringLiteral("DejaVu Sans"), false, false,
+            QStringLiteral("Relogio")));
         m_pMirror->loadStoreInChargen(1920, 1080);
-        for (const int iIndex : {1, 3}) {
+        for (const int iIndex : {1, 3, 4}) {
             const TGDICGRenderer::ItemPtr pText = m_pStore->GetItemFormQueue(iIndex);
             QVERIFY(pText->Width() > 0 && pText->Height() > 0);
             QCOMPARE(QString::number(pText->Width()),

@@ -264,6 +264,7 @@ private slots:
     void aTypedWidthOfATextDoesNotComeBack();
     void aTextSavedWithoutABoxIsMeasuredWhenOpened();
     void aTextEditedByADoubleClickIsMeasuredAndRecorded();
+    void aSpecialTextIsMeasuredForItsNewFont();
     void theInspectorFollowsEveryRoute_data();
     void theInspectorFollowsEveryRoute();
     void theRectanglePageAddsAVisibleRectangle();
@@ -385,7 +386,15 @@ void TestMainWindowSavedAsSeen::aTextSavedWithoutABoxIsMeasuredWhenOpened()
 {
     playBackground();
     open({text(QStringLiteral("Titulo"), QStringLiteral("Plantão"), 40, QRect(200, 200, 0, 0)),
-          text(QStringLiteral("Vazio"), QString(), 40, QRect(200, 400, 0, 0))});
+          text(QStringLiteral("Vazio"), QString(), 40, QRect(200, 400, 0, 0)),
+          std::make_shared<TItemGCSpecialText>(TItemGC::hhmmss, 40, 200, 600, 0, 0, 0xFFFFFF, 1.0,
+                                               QStringLiteral("DejaVu Sans"), false, false,
+                                               QStringLiteral("Relogio"))});
+    // The clock as the generator draws it.
+    const QSize clock(cg(QStringLiteral("Relogio"), CgItemKeys::kWidth).toInt(),
+                      cg(QStringLiteral("Relogio"), CgItemKeys::kHeight).toInt());
+    QVERIFY(!clock.isEmpty());
+    QCOMPARE(geometry(QStringLiteral("Relogio")).size(), clock);
     const QSize measured = measuredAlone(QStringLiteral("Titulo"));
     QVERIFY(!measured.isEmpty());
     QCOMPARE(geometry(QStringLiteral("Titulo")).size(), measured);
@@ -437,6 +446,25 @@ void TestMainWindowSavedAsSeen::aTextEditedByADoubleClickIsMeasuredAndRecorded()
     QCOMPARE(geometry(QStringLiteral("Titulo")).size(), before);
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(geometry(QStringLiteral("Titulo")).size(), after);
+}
+
+void TestMainWindowSavedAsSeen::aSpecialTextIsMeasuredForItsNewFont()
+{
+    playBackground();
+    auto pClock = std::make_shared<TItemGCSpecialText>(TItemGC::hhmmss, 40, 200, 600, 100, 20,
+                                                       0xFFFFFF, 1.0, QStringLiteral("DejaVu Sans"),
+                                                       false, false, QStringLiteral("Relogio"));
+    open({pClock});
+    m_pWindow->SelectItemByName(QStringLiteral("Relogio"));
+    m_pWindow->ListBoxListaObjetosClick();
+    // A box of its own (not the measured one): kept until the font changes.
+    QCOMPARE(geometry(QStringLiteral("Relogio")).size(), QSize(100, 20));
+    editRow(QStringLiteral("Tam.Fonte"), QStringLiteral("80"));
+    const QSize at80(cg(QStringLiteral("Relogio"), CgItemKeys::kWidth).toInt(),
+                     cg(QStringLiteral("Relogio"), CgItemKeys::kHeight).toInt());
+    QVERIFY(at80.width() > 100 && at80.height() > 20);
+    QCOMPARE(geometry(QStringLiteral("Relogio")).size(), at80);
+    QVERIFY(m_pWindow->UndoStack().last().contains(QStringLiteral(">%1<").arg(at80.height())));
 }
 
 void TestMainWindowSavedAsSeen::theInspectorFollowsEveryRoute_data()
