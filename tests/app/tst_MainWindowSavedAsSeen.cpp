@@ -267,6 +267,7 @@ private slots:
     void aSpecialTextIsMeasuredForItsNewFont();
     void theInspectorFollowsEveryRoute_data();
     void theInspectorFollowsEveryRoute();
+    void theInspectorFollowsTheSizingAfterAnAdd();
     void theRectanglePageAddsAVisibleRectangle();
 };
 
@@ -578,6 +579,28 @@ void TestMainWindowSavedAsSeen::theInspectorFollowsEveryRoute()
     editRow(QStringLiteral("PosY"), QStringLiteral("77"));
     QCOMPARE(pItem->PosY(), 77);
     QCOMPARE(cg(inspected, CgItemKeys::kPosY), QStringLiteral("77"));
+}
+
+// A text selected before its add's follow-up has measured it: the inspector and the selection
+// frame take the measured box when it comes.
+void TestMainWindowSavedAsSeen::theInspectorFollowsTheSizingAfterAnAdd()
+{
+    playBackground();
+    QTest::mouseClick(ui()->btTexto, Qt::LeftButton);
+    ui()->EditTexto->setText(QStringLiteral("Manchete"));
+    click(QPoint(300, 300));
+    QCOMPARE(store()->GetCount(), 1);
+    const QString sName = store()->GetItemFormQueue(0)->Name();
+    m_pWindow->SelectItemByName(sName);
+    m_pWindow->ListBoxListaObjetosClick();
+    if (!geometry(sName).isEmpty())
+        QSKIP("the follow-up ended before the selection");
+    QSignalSpy shown(inspector()->grid()->model(), &QAbstractItemModel::dataChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->Tools()->RunningFollowUps() == 0, kWait);
+    QTRY_VERIFY(!geometry(sName).isEmpty());
+    QTRY_VERIFY(shown.count() > 0);
+    QCOMPARE(rowText(QStringLiteral("Largura")), QString::number(geometry(sName).width()));
+    QCOMPARE(cgGeometry(TGDICGRenderer::kSelectorId), geometry(sName));
 }
 
 void TestMainWindowSavedAsSeen::theRectanglePageAddsAVisibleRectangle()
