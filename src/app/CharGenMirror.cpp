@@ -1,7 +1,9 @@
 #include "app/CharGenMirror.h"
 
+#include "app/AppLog.h"
 #include "app/CGEvents.h"
 #include "app/EditorCommand.h"
+#include "app/PropertyRows.h"
 #include "chargen/CgItemKeys.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
@@ -104,9 +106,34 @@ void CharGenMirror::LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int
 
 void CharGenMirror::loadStoreInChargen(int iWidth, int iHeight)
 {
-    if (m_pStore)
-        LoadXMLInChargen(m_pCharGen.get(), m_pStore->GenerateXMLChargen(true, false), iWidth,
-                         iHeight);
+    if (!m_pStore)
+        return;
+    LoadXMLInChargen(m_pCharGen.get(), m_pStore->GenerateXMLChargen(true, false), iWidth, iHeight);
+    if (!m_pCharGen)
+        return;
+    // Compositions saved while a text's box had been cleared hold texts of 0 x 0, which nobody
+    // can click on the preview: they get their measured box now.
+    const int iCount = m_pStore->GetCount();
+    for (int i = 0; i < iCount; ++i) {
+        const TGDICGRenderer::ItemPtr pItem = m_pStore->GetItemFormQueue(i);
+        const auto* pText = qobject_cast<const TItemGCText*>(pItem.get());
+        // A special text shows what its macro gives, whatever its own text.
+        const bool bContent =
+            pText && (!pText->Text().isEmpty() || qobject_cast<const TItemGCSpecialText*>(pText));
+        if (bContent && pText->Width() == 0 && pText->Height() == 0 &&
+            PropertyRows::measureText(*m_pCharGen, *pItem))
+            qCInfo(lcApp).noquote() << "The text" << pItem->Name() << "had no box; measured"
+                                    << pItem->Width() << "x" << pItem->Height();
+    }
+    // The document brings the selection frame hidden: it goes back on the selected item.
+    showSelectorFor(m_pStore->GetSelectedObjectName());
+}
+
+bool CharGenMirror::MeasureText(int iIndex)
+{
+    if (!m_pStore || !m_pCharGen || iIndex < 0 || iIndex >= m_pStore->GetCount())
+        return false;
+    return PropertyRows::measureText(*m_pCharGen, *m_pStore->GetItemFormQueue(iIndex));
 }
 
 void CharGenMirror::PushItemGeometryToCG(int iIndex)
@@ -160,9 +187,36 @@ void CharGenMirror::showSelectorFor(const QString& sName)
             return;
         }
     }
+    hideSelector();
+}
+
+void CharGenMirror::hideSelector()
+{
     if (m_pCharGen)
         m_pCharGen->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kShow,
                                     QStringLiteral("no"));
+    selectorPlaced();
+}
+
+void CharGenMirror::selectorPlaced() const
+{
+    if (m_onSelectorPlaced)
+        m_onSelectorPlaced();
+}
+
+CharGenMirror::OutputOnly::OutputOnly(CharGenMirror& mirror) : m_mirror(mirror)
+{
+    if (m_mirror.m_pCharGen)
+        m_mirror.m_pCharGen->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kShow,
+                                             CgItemKeys::kNo);
+}
+
+CharGenMirror::OutputOnly::~OutputOnly()
+{
+    EditorCommand::swallow("Showing the selection frame again", [this] {
+        if (m_mirror.m_pStore)
+            m_mirror.showSelectorFor(m_mirror.m_pStore->GetSelectedObjectName());
+    });
 }
 
 void CharGenMirror::ShowSelectorOnItem(int iIndex)
@@ -177,4 +231,5 @@ void CharGenMirror::ShowSelectorOnItem(int iIndex)
         m_pCharGen->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kShow,
                                     QStringLiteral("yes"));
     });
+    selectorPlaced();
 }

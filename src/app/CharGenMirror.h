@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CharGen;
@@ -40,7 +41,9 @@ public:
     // oCG is given and the file exists, loads it into oCG. Any thread. Raises EMarovaneError when
     // the document cannot be written.
     static void LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int iWidth, int iHeight);
-    // The store's whole composition into the generator.
+    // The store's whole composition into the generator. A plain or special text of 0 x 0 (one
+    // that was never measured; a plain one with a text) is measured there and takes that box. The
+    // selection frame is then placed on the store's selected item (hidden when none).
     void loadStoreInChargen(int iWidth, int iHeight);
 
     // Sends the item's position, size and opacity to the generator.
@@ -48,15 +51,43 @@ public:
     // Takes the item's width and height from the generator's measured size (a value that is no
     // integer counts as 0); nothing for a negative index.
     void ReadItemSizeFromCG(int iIndex);
+    // Measures the plain or special text at iIndex anew for its present text and font (see
+    // PropertyRows::measureText); false for any other item or index, or without a generator.
+    bool MeasureText(int iIndex);
     // The index of the store's selected item; -1 when none (or on an error, logged).
     int GetSelectedItemIndex() const;
     // The selection frame on the first item named sName (ignoring case), else hidden.
     void showSelectorFor(const QString& sName);
     // The selection frame over the item at iIndex (an error is logged and swallowed).
     void ShowSelectorOnItem(int iIndex);
+    // The selection frame hidden.
+    void hideSelector();
+    // Called after each placing or hiding of the selection frame, which follows every change of
+    // the selection and of the selected item's box (null: none). UI thread.
+    void setOnSelectorPlaced(std::function<void()> onPlaced)
+    {
+        m_onSelectorPlaced = std::move(onPlaced);
+    }
+
+    // While it lives, the generator draws the output only: the selection frame, which only the
+    // editor shows, is hidden. Afterwards the frame is placed again on the store's selected item.
+    class OutputOnly
+    {
+    public:
+        explicit OutputOnly(CharGenMirror& mirror);
+        ~OutputOnly();
+        OutputOnly(const OutputOnly&) = delete;
+        OutputOnly& operator=(const OutputOnly&) = delete;
+
+    private:
+        CharGenMirror& m_mirror;
+    };
 
 private:
+    void selectorPlaced() const;
+
     TGDICGRenderer* m_pStore = nullptr;
     std::shared_ptr<TCGEvents> m_oNotifyCallback;
     std::shared_ptr<CharGen> m_pCharGen;
+    std::function<void()> m_onSelectorPlaced;
 };

@@ -160,8 +160,7 @@ void MirrorGenerator::removeItem(const QString& sId)
 
 void MirrorGenerator::hideSelector()
 {
-    if (const std::shared_ptr<CharGen> pCG = m_pMirror->charGen())
-        pCG->setItemProperty(TGDICGRenderer::kSelectorId, CgItemKeys::kShow, CgItemKeys::kNo);
+    m_pMirror->hideSelector();
 }
 
 void MirrorGenerator::restackItem(const QString& sId, int iDelta)

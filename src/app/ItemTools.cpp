@@ -284,15 +284,6 @@ void ItemTools::ItemChangeName(QObject* pSender, const QString& sName,
     }
 }
 
-void ItemTools::ResetMeasuredSize(QObject* pSender) const
-{
-    m_pStore->SetIgnoreCenterTextUpdate(true);
-    if (auto* pItem = qobject_cast<TItemGC*>(pSender)) {
-        pItem->SetWidth(0);
-        pItem->SetHeight(0);
-    }
-}
-
 int ItemTools::RemoveVerticalFonts(QAbstractItemModel& fontList)
 {
     int iRemoved = 0;

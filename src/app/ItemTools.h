@@ -151,10 +151,6 @@ public:
     // Run after an item's name was set: when another item bears the same name (letter case
     // ignored, the user's locale), the item takes its old name back. Not checked again then.
     void ItemChangeName(QObject* pSender, const QString& sName, const QString& sOldName) const;
-    // The first steps after a text item's text or font changed: the store stops centring texts
-    // and the item's extent becomes 0 x 0, so that its drawn size is measured again.
-    void ResetMeasuredSize(QObject* pSender) const;
-
     // Deletes, from the last row to the first, every row of the font list whose name begins
     // with "@" (the vertical variants of a font). Returns how many went.
     static int RemoveVerticalFonts(QAbstractItemModel& fontList);

@@ -198,6 +198,7 @@ void TfrmMarovane::FormCreate()
     m_oGDIPlusRenderer = std::make_unique<TGDICGRenderer>();
     m_oGDIPlusRenderer->SetIgnorarDescricaoRSS(!m_bRSSUseDescription);
     m_pCharGenMirror->setStore(m_oGDIPlusRenderer.get());
+    m_pCharGenMirror->setOnSelectorPlaced([this] { RequestInspectorRefresh(); });
     m_pItemTools = std::make_unique<ItemTools>(m_oGDIPlusRenderer.get());
     // ---- Composition timing ----
     CreateCompositionTiming();

@@ -147,8 +147,6 @@ public:
     int CountItemsOfClass(const QString& sClass) const;
     // The items' rename handler: a name another item bears is put back.
     void ItemChangeName(QObject* Sender, const QString& sName, const QString& sOldName);
-    // The new texts' font handler: the text is measured again and the inspector shown anew.
-    void ItemChangeFont(QObject* Sender);
     // The tool buttons: the tool's options page, the selection dropped, the text page's mode.
     void btSelecaoClick();
     void btTextoClick(); // both text tools
@@ -244,6 +242,11 @@ public:
     void RefreshItemList();
     void SyncListSelection();
     void ShowSelectedInInspector(bool bNoUndo);
+    // The inspector follows the selection and the selected item, whatever changed them: each
+    // placing or hiding of the selection frame asks for it, and it is done once, after the
+    // change's events. Nothing selected: the inspector lets its item go and hides.
+    void RequestInspectorRefresh();
+    void RefreshInspector();
     void PushUndoState(bool bClearRedo);
     void CheckBoxImagemAltLargAutoClick();
 
@@ -401,6 +404,7 @@ private:
     // ---- Item list and property inspector ----
     TInspector* m_pInspector = nullptr; // a child of pnInspector
     bool m_bSyncingList = false;        // the window itself is setting the list's rows
+    bool m_bInspectorRefreshPending = false;
 
     // ---- Composition files ----
     bool m_bSaving = false; // a save is waiting for its snapshot

@@ -171,6 +171,8 @@ bool TfrmMarovane::SaveCompositionAs(const QString& sFile)
     QTemporaryDir snapshotFolder;
     QString sSnapshot;
     if (snapshotFolder.isValid()) {
+        // The thumbnail is the output: the selection frame comes back after the snapshot.
+        const CharGenMirror::OutputOnly outputOnly(*m_pCharGenMirror);
         const QString sBitmap = snapshotFolder.filePath(QStringLiteral("snapshot.bmp"));
         RequestSnapshot(sBitmap);
         if (CompositionFiles::waitForFile(sBitmap, CompositionFiles::kSnapshotWait))

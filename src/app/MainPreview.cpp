@@ -283,7 +283,10 @@ void TfrmMarovane::panelPreviewDblClick()
             pText->SetText(sText);
             if (const std::shared_ptr<CharGen> pCG = CharGenerator())
                 pCG->setItemProperty(pItem->Name(), CgItemKeys::kTextKey, sText);
-            ReadItemSizeFromCG(iIndex);
+            // The new text's box, then the state that holds it.
+            m_pCharGenMirror->MeasureText(iIndex);
+            ShowSelectorOnItem(iIndex);
+            PushUndoState(true);
         },
         [this](const QString& sMessage) { AppException(ui->panelPreview, sMessage); });
 }

@@ -1,5 +1,6 @@
 // The main window's item list and property inspector: the list's rows and its clicks, the
 // inspector's rows for the selected item, and what an edit in it sends to the generator.
+#include "app/AppLog.h"
 #include "app/CharGenMirror.h"
 #include "app/EditorCommand.h"
 #include "app/ItemList.h"
@@ -102,6 +103,38 @@ void TfrmMarovane::ShowSelectedInInspector(bool bNoUndo)
         PushUndoState(true);
 }
 
+void TfrmMarovane::RequestInspectorRefresh()
+{
+    if (m_bInspectorRefreshPending)
+        return;
+    m_bInspectorRefreshPending = true;
+    QMetaObject::invokeMethod(this, &TfrmMarovane::RefreshInspector, Qt::QueuedConnection);
+}
+
+void TfrmMarovane::RefreshInspector()
+{
+    m_bInspectorRefreshPending = false;
+    if (m_bDestroyed || !m_oGDIPlusRenderer || !m_pInspector)
+        return;
+    if (m_pPreviewEditing && m_pPreviewEditing->m_bResizingOverlay) {
+        RequestInspectorRefresh(); // once the wheel's steps are done
+        return;
+    }
+    const int iIndex = GetSelectedItemIndex();
+    if (iIndex < 0) {
+        if (m_pInspector->inspectedObject() || m_pInspector->isVisible())
+            ShowSelectedInInspector(true); // drops the item and hides
+        return;
+    }
+    if (m_pInspector->inspectedObject() != m_oGDIPlusRenderer->GetItemFormQueue(iIndex).get()) {
+        ShowSelectedInInspector(true);
+        return;
+    }
+    // The same item: its values are read again, unless the user is typing one.
+    if (!m_pInspector->isEditing())
+        m_pInspector->rowsChanged();
+}
+
 void TfrmMarovane::SetupInspectorRows()
 {
     PropertyRows::setupRows(m_pInspector->rows());
@@ -138,12 +171,24 @@ void TfrmMarovane::cxRTTIInspector1Editing(int iRow)
 
 void TfrmMarovane::cxRTTIInspector1EditValueChanged(int)
 {
+    // An item no longer in the store (deleted, cleared) takes no edit: the inspector lets it go.
+    bool bInStore = false;
+    const int iCount = m_oGDIPlusRenderer->GetCount();
+    for (int i = 0; i < iCount && !bInStore; ++i)
+        bInStore = m_oGDIPlusRenderer->GetItemFormQueue(i).get() == m_pInspector->inspectedObject();
+    if (!bInStore) {
+        qCInfo(lcApp) << "An edit of an item no longer in the composition was dropped";
+        RefreshInspector();
+        return;
+    }
     EditorCommand::swallow(
         "Applying an inspector edit",
         [this] {
+            // The generator first: a text's box is measured there, and the undo state holds
+            // the measured box.
+            ApplyInspectorToCG();
             PushUndoState(true);
             SetupInspectorRows();
-            ApplyInspectorToCG();
             if (m_bEditingDetails) {
                 RefreshItemList();
                 SyncListSelection();
@@ -160,8 +205,10 @@ void TfrmMarovane::ApplyInspectorToCG()
     const int iIndex = GetSelectedItemIndex();
     const TGDICGRenderer::ItemPtr pItem = m_oGDIPlusRenderer->GetItemFormQueue(iIndex);
     if (PropertyRows::needsWholeDocument(*pItem)) {
-        // These kinds are not updated key by key.
+        // These kinds are not updated key by key; a special text is then measured anew.
         m_pCharGenMirror->loadStoreInChargen(VideoWidth(), VideoHeight());
+        if (m_pCharGenMirror->MeasureText(iIndex))
+            ShowSelectorOnItem(iIndex);
         return;
     }
     if (const std::shared_ptr<CharGen> pCG = CharGenerator())

@@ -171,13 +171,6 @@ void TfrmMarovane::ItemChangeName(QObject* Sender, const QString& sName, const Q
     m_pItemTools->ItemChangeName(Sender, sName, sOldName);
 }
 
-void TfrmMarovane::ItemChangeFont(QObject* Sender)
-{
-    m_pItemTools->ResetMeasuredSize(Sender);
-    Delay(100);
-    ShowSelectedInInspector(false);
-}
-
 void TfrmMarovane::VerificaAdicionarItem(int iPosX, int iPosY)
 {
     ItemTools::Choosers choosers;
@@ -201,11 +194,6 @@ void TfrmMarovane::VerificaAdicionarItem(int iPosX, int iPosY)
             added.pItem->OnChangeName = [this](QObject* pSender, QString sName, QString sOld) {
                 ItemChangeName(pSender, sName, sOld);
             };
-            const QMetaObject* pClass = added.pItem->metaObject();
-            if (pClass == &TItemGCText::staticMetaObject ||
-                pClass == &TItemGCSpecialText::staticMetaObject)
-                static_cast<TItemGCText*>(added.pItem.get())->OnChangeFont =
-                    [this](QObject* pSender) { ItemChangeFont(pSender); };
             RefreshItemList();
 
             // The follow-up gets the document and the store's state as they are now; it
@@ -241,6 +229,9 @@ void TfrmMarovane::VerificaAdicionarItem(int iPosX, int iPosY)
                             return; // the item has gone: nothing to record
                         if (done.bUpdateImageWidth)
                             PushItemGeometryToCG(iIndex);
+                        // A selected item's frame (and so the inspector) takes its new box.
+                        if (iIndex == GetSelectedItemIndex())
+                            ShowSelectorOnItem(iIndex);
                         PushUndoState(true);
                     });
                 });

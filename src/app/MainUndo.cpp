@@ -1,6 +1,7 @@
 // The main window's undo and redo commands: the history (UndoHistory) moves the states, the
 // window loads the chosen one into the store through a hand-over file (UndoHandOver) and shows
 // it in the list, the generator and the inspector.
+#include "app/CharGenMirror.h"
 #include "app/EditorCommand.h"
 #include "app/Main.h"
 #include "app/UndoHandOver.h"
@@ -91,8 +92,7 @@ QString TfrmMarovane::LoadUndoState(const QString& sState)
 void TfrmMarovane::ShowLoadedComposition()
 {
     RefreshItemList();
-    LoadXMLInChargen(CharGenerator().get(), m_oGDIPlusRenderer->GenerateXMLChargen(true, false),
-                     VideoWidth(), VideoHeight());
+    m_pCharGenMirror->loadStoreInChargen(VideoWidth(), VideoHeight());
     if (m_pPreview)
         m_pPreview->setCursorId(kArrowCursor);
     ShowSelectedInInspector(true);

@@ -200,8 +200,15 @@ void PlaybackLoop::runPass()
             const FrameTime oTime = pFrame->time();
             const VideoProps props = pFrame->videoProps();
             pState->frameDelivered(request, oTime.endOfStream());
+            // A snapshot asked for until now is of the frame the generator draws next: every
+            // change sent to the generator before the request is in it.
+            QString sSnapshot;
+            {
+                QMutexLocker lock(&m_lock);
+                sSnapshot = std::exchange(m_shared->fileSnapshot, QString());
+            }
             // Handed over: a frame nobody else holds is drawn on in place.
-            waited = present(inputs.charGen->processFrame(std::move(pFrame)), inputs);
+            waited = present(inputs.charGen->processFrame(std::move(pFrame)), inputs, sSnapshot);
             noteVideoSize(props);
             if (++m_iPassCounter >= 5) {
                 m_iPassCounter = 0;
@@ -220,15 +227,13 @@ void PlaybackLoop::runPass()
 }
 
 std::chrono::nanoseconds PlaybackLoop::present(const std::shared_ptr<IVideoFrame>& pOutput,
-                                               const PassInputs& inputs)
+                                               const PassInputs& inputs, const QString& sSnapshot)
 {
     std::shared_ptr<const FrameOverlay> pSafeArea;
-    QString sSnapshot;
     {
         QMutexLocker lock(&m_lock);
         if (m_shared->useSafeArea)
             pSafeArea = m_shared->safeAreaOverlay;
-        sSnapshot = std::exchange(m_shared->fileSnapshot, QString());
     }
     // The preview lays the guide while it makes its picture: the generator's frame and the
     // snapshot stay without it, and no copy of the frame is made for it.

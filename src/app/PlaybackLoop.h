@@ -59,7 +59,8 @@ public:
     void setTranspFrame(std::shared_ptr<IVideoFrame> pFrame);
     std::shared_ptr<IVideoFrame> transpFrame() const;
 
-    // The next output frame (without the guide) is saved to sFileName, once.
+    // The first output frame the generator draws after this call (without the guide) is saved to
+    // sFileName, once: a frame already being drawn is not it.
     void requestSnapshot(const QString& sFileName);
 
     // Size in pixels of the last frame from the reader (0 until the first) and the border
@@ -108,9 +109,10 @@ private:
     template <typename T> T read(T Shared::*slot) const;
     // Puts value in the shared slot; the object it held is released outside the lock.
     template <typename T> void replace(std::shared_ptr<T> Shared::*slot, std::shared_ptr<T> value);
-    // Returns how long the preview waited for the frame's moment.
+    // Returns how long the preview waited for the frame's moment. sSnapshot: the file the output
+    // goes to ("" for none).
     std::chrono::nanoseconds present(const std::shared_ptr<IVideoFrame>& pOutput,
-                                     const PassInputs& inputs);
+                                     const PassInputs& inputs, const QString& sSnapshot);
     void noteVideoSize(const VideoProps& props);
 
     StateSource m_stateSource;

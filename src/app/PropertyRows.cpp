@@ -357,24 +357,28 @@ bool isPlainText(const TItemGC& item)
     return item.metaObject() == &TItemGCText::staticMetaObject;
 }
 
+bool measureText(CharGen& cg, TItemGC& item)
+{
+    if (!isPlainText(item) && item.metaObject() != &TItemGCSpecialText::staticMetaObject)
+        return false;
+    const QString sId = item.Name();
+    cg.setItemProperty(sId, CgItemKeys::kWidth, QStringLiteral("0"));
+    cg.setItemProperty(sId, CgItemKeys::kHeight, QStringLiteral("0"));
+    const int iWidth = integerOf(cg.itemProperty(sId, CgItemKeys::kWidth));
+    const int iHeight = integerOf(cg.itemProperty(sId, CgItemKeys::kHeight));
+    cg.setItemProperty(sId, CgItemKeys::kWidth, QString::number(iWidth));
+    cg.setItemProperty(sId, CgItemKeys::kHeight, QString::number(iHeight));
+    item.SetWidth(iWidth);
+    item.SetHeight(iHeight);
+    return true;
+}
+
 void sendToCharGen(CharGen& cg, TItemGC& item, const QList<Row>& rows)
 {
     const QString sId = item.Name();
-    const bool bPlainText = isPlainText(item);
-    int iMeasuredWidth = 0;
-    int iMeasuredHeight = 0;
-    if (bPlainText) {
-        iMeasuredWidth = integerOf(cg.itemProperty(sId, CgItemKeys::kWidth));
-        iMeasuredHeight = integerOf(cg.itemProperty(sId, CgItemKeys::kHeight));
-    }
     for (const CgValue& sent : cgValues(item, rows))
         cg.setItemProperty(sId, sent.key, sent.value);
-    if (bPlainText) {
-        cg.setItemProperty(sId, CgItemKeys::kWidth, QString::number(iMeasuredWidth));
-        cg.setItemProperty(sId, CgItemKeys::kHeight, QString::number(iMeasuredHeight));
-        item.SetWidth(iMeasuredWidth);
-        item.SetHeight(iMeasuredHeight);
-    }
+    measureText(cg, item);
 }
 
 void copyTimingToAll(TGDICGRenderer& store, int iIndex)

@@ -103,9 +103,15 @@ bool needsWholeDocument(const TItemGC& item);
 // True for a plain text item (exactly a text, none of its descendants).
 bool isPlainText(const TItemGC& item);
 
-// Sends the item's rows to the generator under the item's name. A plain text keeps the size the
-// generator measured before the update: that width and height are sent again at the end and
-// written into the item (0 for a measure that is no integer).
+// Measures a plain or special text for the text and font the generator holds for it: its box is
+// dropped in the generator, the size the generator then draws is read back (0 for a measure that
+// is no integer) and becomes the box of both the item and the generator's item. False, with
+// nothing sent, for any other item (tickers keep their box).
+bool measureText(CharGen& cg, TItemGC& item);
+
+// Sends the item's rows to the generator under the item's name. A plain text's box is then
+// measured anew (measureText), whatever its width and height rows say: its box is always the size
+// the generator measured for its present text and font.
 void sendToCharGen(CharGen& cg, TItemGC& item, const QList<Row>& rows);
 
 // Copies CGStart, CGEnd and CGInOut of the item at iIndex to every item of the store, that one

@@ -161,6 +161,100 @@ private slots:
         QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("no"));
     }
 
+    // A text saved without a box (0 x 0) is measured when the store is loaded into the generator,
+    // a clock too; an empty text has nothing to measure and a box of its own stays as it is.
+    void textsWithoutABoxAreMeasuredOnLoad()
+    {
+        m_pStore->AddToQueue(std::make_shared<TItemGCText>(QString(), 20, 10, 200, 0, 0, 0, 1.0,
+                                                           QStringLiteral("DejaVu Sans"), false,
+                                                           false, false, QStringLiteral("Vazio")));
+        m_pStore->AddToQueue(std::make_shared<TItemGCText>(
+            QStringLiteral("Canção"), 20, 10, 300, 0, 0, 0, 1.0, QStringLiteral("DejaVu Sans"),
+            false, false, false, QStringLiteral("Medido")));
+        m_pStore->AddToQueue(std::make_shared<TItemGCSpecialText>(
+            TItemGC::hhmm, 20, 10, 400, 0, 0, 0, 1.0, QStringLiteral("DejaVu Sans"), false, false,
+            QStringLiteral("Relogio")));
+        m_pMirror->loadStoreInChargen(1920, 1080);
+        for (const int iIndex : {1, 3, 4}) {
+            const TGDICGRenderer::ItemPtr pText = m_pStore->GetItemFormQueue(iIndex);
+            QVERIFY(pText->Width() > 0 && pText->Height() > 0);
+            QCOMPARE(QString::number(pText->Width()),
+                     prop(pText->Name(), QStringLiteral("cg-props::width")));
+            QCOMPARE(QString::number(pText->Height()),
+                     prop(pText->Name(), QStringLiteral("cg-props::height")));
+        }
+        QCOMPARE(m_pStore->GetItemFormQueue(2)->Width(), 0);
+        QCOMPARE(m_pStore->GetItemFormQueue(2)->Height(), 0);
+        QCOMPARE(m_pStore->GetItemFormQueue(0)->Width(), 300);
+    }
+
+    // A text measured anew takes the size drawn for its present font, whatever its box was.
+    void aTextIsMeasuredForItsPresentFont()
+    {
+        const TGDICGRenderer::ItemPtr pText = m_pStore->GetItemFormQueue(1);
+        const int iWidth20 = pText->Width();
+        QVERIFY(iWidth20 > 0);
+        m_pMirror->charGen()->setItemProperty(
+            QStringLiteral("GCText1"), QStringLiteral("text::font-size"), QStringLiteral("40"));
+        pText->SetWidth(999);
+        QVERIFY(m_pMirror->MeasureText(1));
+        QVERIFY(pText->Width() > iWidth20 && pText->Width() < 999);
+        QCOMPARE(prop(QStringLiteral("GCText1"), QStringLiteral("cg-props::width")),
+                 QString::number(pText->Width()));
+        // Only plain texts are measured.
+        QVERIFY(!m_pMirror->MeasureText(0));
+        QCOMPARE(m_pStore->GetItemFormQueue(0)->Width(), 300);
+        QVERIFY(!m_pMirror->MeasureText(5));
+    }
+
+    // While the output is taken the selection frame is not drawn; afterwards it is on the
+    // selected item again.
+    void theOutputIsDrawnWithoutTheSelectionFrame()
+    {
+        const auto drawn = [this] {
+            const auto frame = IVideoFrame::create(VideoProps::ofSize(1920, 1080));
+            frame->image().fill(Qt::white);
+            const auto out = m_pMirror->charGen()->processFrame(frame);
+            return out->image().copy();
+        };
+        const QImage withoutSelection = drawn();
+        m_pStore->SetSelectedObjectName(QStringLiteral("GCRectangle1"));
+        m_pMirror->showSelectorFor(QStringLiteral("GCRectangle1"));
+        QVERIFY(drawn() != withoutSelection);
+        {
+            const CharGenMirror::OutputOnly outputOnly(*m_pMirror);
+            QCOMPARE(drawn(), withoutSelection);
+        }
+        const QString sSel = TGDICGRenderer::kSelectorId;
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("yes"));
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::pos-x")), QStringLiteral("100"));
+        // Nothing selected: nothing comes back.
+        m_pStore->SetSelectedObjectName(QString());
+        {
+            const CharGenMirror::OutputOnly outputOnly(*m_pMirror);
+        }
+        QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("no"));
+    }
+
+    // Every placing and hiding of the selection frame is announced: whoever shows the selected
+    // item follows it from there.
+    void everyPlacingOfTheFrameIsAnnounced()
+    {
+        int iAnnounced = 0;
+        m_pMirror->setOnSelectorPlaced([&iAnnounced] { ++iAnnounced; });
+        m_pMirror->showSelectorFor(QStringLiteral("GCRectangle1"));
+        QCOMPARE(iAnnounced, 1);
+        m_pMirror->ShowSelectorOnItem(1);
+        QCOMPARE(iAnnounced, 2);
+        m_pMirror->showSelectorFor(QStringLiteral("Nobody"));
+        QCOMPARE(iAnnounced, 3);
+        m_pMirror->hideSelector();
+        QCOMPARE(iAnnounced, 4);
+        m_pMirror->setOnSelectorPlaced({});
+        m_pMirror->hideSelector();
+        QCOMPARE(iAnnounced, 4);
+    }
+
     void theSelectedIndexNeedsTheExactName()
     {
         QCOMPARE(m_pMirror->GetSelectedItemIndex(), -1);

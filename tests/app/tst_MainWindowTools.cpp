@@ -649,9 +649,9 @@ private slots:
         QVERIFY(TestFiles::readBytes(sDocument).contains("GCText1"));
     }
 
-    // A new text's font changed: its extent is cleared for a new measure and the inspector
-    // shows it anew with an undo state. Through the inspector's row too, which writes the item
-    // while its edit is being committed.
+    // A new text's font changed through the inspector's row (which writes the item while its
+    // edit is being committed): the text is measured again and the undo state holds the new box,
+    // never a cleared one.
     void fontChangeOfANewTextMeasuresAgain()
     {
         click(ui()->btTexto);
@@ -668,22 +668,20 @@ private slots:
                           pList->visualItemRect(pList->item(0)).center());
         QCOMPARE(m_pWindow->GetSelectedItemIndex(), 0);
 
-        qsizetype iUndo = m_pWindow->UndoStack().size();
-        pText->SetFontSize(50);
-        QCOMPARE(QSize(pText->Width(), pText->Height()), QSize(0, 0));
-        QCOMPARE(m_pWindow->UndoStack().size(), iUndo + 1);
-        QVERIFY(m_pWindow->UndoStack().last().contains(QStringLiteral(">50<")));
-        QVERIFY(m_pWindow->cxRTTIInspector1()->isVisible());
-        // A write that changes nothing is no change of the font.
-        iUndo = m_pWindow->UndoStack().size();
-        pText->SetFontSize(50);
-        QCOMPARE(m_pWindow->UndoStack().size(), iUndo);
-
+        const QSize at30(pText->Width(), pText->Height());
+        const qsizetype iUndo = m_pWindow->UndoStack().size();
         editRow(QStringLiteral("Tam.Fonte"), QStringLiteral("90"));
         QCOMPARE(pText->FontSize(), 90);
-        QVERIFY(m_pWindow->UndoStack().size() > iUndo);
-        QVERIFY(m_pWindow->UndoStack().last().contains(QStringLiteral(">90<")));
         QCOMPARE(cg(QStringLiteral("GCText1"), "text::font-size"), QStringLiteral("90"));
+        const QSize at90(pText->Width(), pText->Height());
+        QVERIFY(at90.width() > at30.width() && at90.height() > at30.height());
+        QCOMPARE(cg(QStringLiteral("GCText1"), "cg-props::width"), QString::number(at90.width()));
+        QCOMPARE(cg(QStringLiteral("GCText1"), "cg-props::height"), QString::number(at90.height()));
+        QCOMPARE(m_pWindow->UndoStack().size(), iUndo + 1);
+        const QString sState = m_pWindow->UndoStack().last();
+        QVERIFY(sState.contains(QStringLiteral(">90<")));
+        QVERIFY(sState.contains(QStringLiteral(">%1<").arg(at90.width())));
+        QVERIFY(m_pWindow->cxRTTIInspector1()->isVisible());
     }
 
     // Names beginning with "@" leave the font list when it drops down.
@@ -728,12 +726,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!near(shownAt(620, 570), QColor(0, 200, 0)), kWait);
         ui()->TamanhoOriginal1->trigger();
         QCOMPARE(QSize(pImage->Width(), pImage->Height()), QSize(150, 90));
-        QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(620, 570), QColor(0, 200, 0)), kWait);
         QCOMPARE(cg(QStringLiteral("GCFile1"), "cg-props::width"), QStringLiteral("150"));
         QCOMPARE(cg(QStringLiteral("GCFile1"), "cg-props::height"), QStringLiteral("90"));
         QCOMPARE(m_pWindow->UndoStack(), undo);
-        // Nothing selected: nothing happens.
+        // The selection frame stays on the image, at its new size.
+        QCOMPARE(cg(TGDICGRenderer::kSelectorId, "cg-props::show"), QStringLiteral("yes"));
+        QCOMPARE(cg(TGDICGRenderer::kSelectorId, "cg-props::width"), QStringLiteral("150"));
+        // Nothing selected: the picture shows at its own size; the entry does nothing.
         m_pWindow->SelectItemByName(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(near(shownAt(620, 570), QColor(0, 200, 0)), kWait);
         pImage->SetWidth(40);
         ui()->TamanhoOriginal1->trigger();
         QCOMPARE(pImage->Width(), 40);

@@ -2,7 +2,9 @@
 // clock of the test's own, so nothing depends on how busy the machine is.
 #include "app/PlaybackLoop.h"
 #include "app/State.h"
+#include "chargen/CgItemKeys.h"
 #include "chargen/CharGen.h"
+#include "chargen/ICharGenCallback.h"
 #include "video/VideoReader.h"
 #include "video/ui/VideoPreview.h"
 
@@ -29,6 +31,29 @@ void pacePreviewOnItsOwnClock(VideoPreview& preview)
                                     *pNow = t;
                             }});
 }
+
+// After each processed frame: what the UI thread does while the generator draws.
+class AfterFrame : public ICharGenCallback
+{
+public:
+    explicit AfterFrame(std::function<void()> onFrame) : m_onFrame(std::move(onFrame)) {}
+    int OnFrame(qint64, double, int, int) override
+    {
+        if (m_onFrame)
+            std::exchange(m_onFrame, {})();
+        return 0;
+    }
+    int OnEndOfClip(qint64, const QString&) override { return 0; }
+    int OnTransitionDone(qint64, const QString&, bool) override { return 0; }
+    int OnFlashCallback(qint64, const QString&, const QString&, const QString&) override
+    {
+        return 0;
+    }
+    int OnCGEvent(qint64, const QString&, const QString&, const QString&) override { return 0; }
+
+private:
+    std::function<void()> m_onFrame;
+};
 
 } // namespace
 
@@ -155,6 +180,39 @@ private slots:
         m_pLoop->setUseSafeArea(false);
         m_pLoop->runPass();
         QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kRed);
+    }
+
+    // A snapshot asked for while the generator draws a frame is not that frame: the file gets the
+    // first frame drawn after the request, so every change sent to the generator before it is in.
+    void theSnapshotIsAFrameDrawnAfterTheRequest()
+    {
+        open(picture(64, 36));
+        const QString sDocument = m_dir.filePath(QStringLiteral("chargen.xml"));
+        QFile document(sDocument);
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write("<chargen><video-props width='64' height='36'/><cg-items>"
+                       "<cg-item id='Faixa'><graphics type='rect' color='blue(255)'/>"
+                       "<cg-props pos-x='0' pos-y='0' width='20' height='20' show='no'/>"
+                       "</cg-item></cg-items></chargen>");
+        document.close();
+        auto pCG = std::make_shared<CharGen>();
+        pCG->loadFile(sDocument);
+        QCOMPARE(pCG->itemProperty(QStringLiteral("Faixa"), CgItemKeys::kShow), CgItemKeys::kNo);
+        m_pLoop->setCharGen(pCG);
+        const QString sSnapshot = m_dir.filePath(QStringLiteral("after.png"));
+        // The edit and the request come in while the first frame is being drawn.
+        auto pEdit = std::make_shared<AfterFrame>([&] {
+            pCG->setItemProperty(QStringLiteral("Faixa"), CgItemKeys::kShow, CgItemKeys::kYes);
+            m_pLoop->requestSnapshot(sSnapshot);
+        });
+        pCG->registerCallback(pEdit);
+        m_pLoop->runPass();
+        QCOMPARE(m_pPreview->shownImage().pixel(5, 5), kRed);
+        m_pLoop->runPass();
+        pCG->unregisterCallback(pEdit);
+        QVERIFY(QFile::exists(sSnapshot));
+        QCOMPARE(QImage(sSnapshot).pixel(5, 5), qRgb(0, 0, 255));
+        QCOMPARE(QImage(sSnapshot).pixel(40, 30), kRed);
     }
 
     // A still background under a still composition: the same picture pass after pass is shown

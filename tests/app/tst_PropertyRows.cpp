@@ -462,6 +462,62 @@ private slots:
         QCOMPARE(pText->Height(), 0);
     }
 
+    // A change of the text or its font is measured anew: the box is what a generator that gets
+    // the changed text without a box draws, never the box measured before the change.
+    void aChangedTextIsMeasuredAnew_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("changesBox");
+        QTest::newRow("size 20 to 80") << "FontSize" << QVariant(80) << true;
+        QTest::newRow("longer text")
+            << "Text" << QVariant(QStringLiteral("Olá, mundo inteiro")) << true;
+        QTest::newRow("bold") << "Bold" << QVariant(true) << true;
+        // DejaVu Sans Oblique is as wide as the upright face.
+        QTest::newRow("italic") << "Italic" << QVariant(true) << false;
+        QTest::newRow("font name")
+            << "FontName" << QVariant(QStringLiteral("DejaVu Serif")) << true;
+        // The shadow is drawn outside the measured box.
+        QTest::newRow("shadow") << "Shadow" << QVariant(true) << false;
+    }
+    void aChangedTextIsMeasuredAnew()
+    {
+        QFETCH(QString, property);
+        QFETCH(QVariant, value);
+        QFETCH(bool, changesBox);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        QVERIFY(QDir().mkpath(data.path() + QStringLiteral("/marovane")));
+        TGDICGRenderer store;
+        const auto pText = text(false, false);
+        pText->SetFontName(QStringLiteral("DejaVu Sans"));
+        store.AddToQueue(pText);
+        CharGen cg;
+        CharGenMirror::LoadXMLInChargen(&cg, store.GenerateXMLChargen(true, false), 1920, 1080);
+        const QSize before(cg.itemProperty("Txt", "cg-props::width").toInt(),
+                           cg.itemProperty("Txt", "cg-props::height").toInt());
+        QVERIFY(!before.isEmpty());
+        pText->SetWidth(before.width());
+        pText->SetHeight(before.height());
+
+        QVERIFY(pText->setProperty(qPrintable(property), value));
+        PropertyRows::sendToCharGen(cg, *pText, setUpRows(*pText, false));
+        const QSize box(pText->Width(), pText->Height());
+
+        // The same text loaded without a box into a generator of its own.
+        pText->SetWidth(0);
+        pText->SetHeight(0);
+        CharGen fresh;
+        CharGenMirror::LoadXMLInChargen(&fresh, store.GenerateXMLChargen(true, false), 1920, 1080);
+        const QSize measured(fresh.itemProperty("Txt", "cg-props::width").toInt(),
+                             fresh.itemProperty("Txt", "cg-props::height").toInt());
+        QCOMPARE(measured != before, changesBox);
+        QCOMPARE(box, measured);
+        QCOMPARE(cg.itemProperty("Txt", "cg-props::width").toInt(), measured.width());
+        QCOMPARE(cg.itemProperty("Txt", "cg-props::height").toInt(), measured.height());
+    }
+
     void timingIsCopiedToEveryItem()
     {
         TGDICGRenderer store;

@@ -500,8 +500,11 @@ void TestStartup::chargenDocumentAfterLoadingAComposition()
     auto pWindow = start({sComposition, QStringLiteral("3"), QString()});
     pWindow->ThreadPlayback()->SetEnabled(false);
     pWindow->LoadComposition(sComposition);
-    const QByteArray itemXml =
-        pWindow->CompositionStore()->GenerateXMLChargen(true, false).toLatin1();
+    // The document holds the composition as the file has it; a text saved without a box gets
+    // its measured box in the generator afterwards.
+    TGDICGRenderer asSaved;
+    asSaved.LoadComposicaoByFile(sComposition);
+    const QByteArray itemXml = asSaved.GenerateXMLChargen(true, false).toLatin1();
     QVERIFY(itemXml.contains("seletor_editor_gc_pellandor"));
 
     QFile file(TfrmMarovane::ChargenDocumentPath());
