@@ -252,6 +252,9 @@ bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pEr
         return true;
     } catch (...) {
         const QString sError = currentExceptionMessage(QStringLiteral("unknown exception"));
+        qCWarning(lcComposition).noquote()
+            << QStringLiteral("The composition \"%1\" did not load (the list stays as it was): %2")
+                   .arg(sFileName, sError);
         {
             QMutexLocker lock(&m_oLock);
             m_sCompositionFileName = sOldFileName;
@@ -263,9 +266,6 @@ bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pEr
             m_dCSVFileModification = dOldCSV;
             m_dTXTFileModification = dOldTXT;
         }
-        qCWarning(lcComposition).noquote()
-            << QStringLiteral("The composition \"%1\" did not load (the list stays as it was): %2")
-                   .arg(sFileName, sError);
         if (pError)
             *pError = sError;
         return false;

@@ -206,7 +206,7 @@ private:
                          const QString& sText);
     // Writes the warning of an item that was not drawn, once per item name and reason (until a
     // composition is loaded).
-    void WarnNotDrawn(const QString& sName, const QString& sReason);
+    void LogNotDrawn(const QString& sName, const QString& sReason);
     // Copies the list and the drawing settings under the lock; starts the clock when it was 0.
     QList<DrawnItem> takeDrawSnapshot(FrameState& state);
     // Writes what drawing changed back into the items still in the list, under the lock.

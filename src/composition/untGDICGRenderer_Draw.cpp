@@ -288,7 +288,7 @@ void TGDICGRenderer::writeBack(const FrameState& state, const QList<DrawnItem>& 
         onChange(item.get());
 }
 
-void TGDICGRenderer::WarnNotDrawn(const QString& sName, const QString& sReason)
+void TGDICGRenderer::LogNotDrawn(const QString& sName, const QString& sReason)
 {
     {
         QMutexLocker lock(&m_oWarnedLock);
@@ -337,7 +337,7 @@ void TGDICGRenderer::DrawItems(QPainter& oGraphics, FrameState& state, QList<Dra
         try {
             DrawItem(oGraphics, state, item);
         } catch (...) {
-            WarnNotDrawn(item.name, currentExceptionMessage(QStringLiteral("unknown exception")));
+            LogNotDrawn(item.name, currentExceptionMessage(QStringLiteral("unknown exception")));
         }
     }
 }
