@@ -467,7 +467,7 @@ void TZoltXMLSerializer::Parse(const QString& text)
         }
     }
     if (r.hasError()) {
-        throw EXmlParseError(QStringLiteral("%1 (line %2, column %3)")
+        throw EXmlParseError(QStringLiteral("%1 (linha %2, coluna %3)")
                                  .arg(r.errorString())
                                  .arg(r.lineNumber())
                                  .arg(r.columnNumber()));

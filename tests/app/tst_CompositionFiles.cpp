@@ -345,7 +345,7 @@ void TestCompositionFiles::openMakesTheOnlyUndoStateOrChangesNothing_data()
         << QByteArray("<classes><Item0000></classes>") << "Opening and ending tag mismatch";
     QTest::newRow("XML of another kind")
         << QByteArray("<rss version=\"2.0\"/>") << "no composition";
-    QTest::newRow("binary bytes") << QByteArray("GIF89a\x01\0\x01\0\x80\0\0", 13) << "line 1";
+    QTest::newRow("binary bytes") << QByteArray("GIF89a\x01\0\x01\0\x80\0\0", 13) << "linha 1";
     QTest::newRow("empty file") << QByteArray() << "Premature end of document";
     QTest::newRow("number out of range")
         << QByteArray("<classes><Item0000 classname=\"TItemGCText\"><data name=\"Bold\" "

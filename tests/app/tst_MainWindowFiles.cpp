@@ -579,7 +579,7 @@ void TestMainWindowFiles::aDamagedFileKeepsTheComposition_data()
         << QByteArray("<?xml version=\"1.0\"?>\r\n<svg width=\"10\" height=\"10\"/>\r\n")
         << "no composition";
     QTest::newRow("binary bytes") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x02\0", 14)
-                                  << "line 1";
+                                  << "linha 1";
     QTest::newRow("empty file") << QByteArray() << "Premature end of document";
     QTest::newRow("number out of range")
         << QByteArray("<?xml version=\"1.0\"?>\r\n<classes>\r\n"

@@ -336,7 +336,7 @@ void TestStartup::aDamagedCompositionOnTheCommandLineIsShown_data()
                                    << "Opening and ending tag mismatch";
     QTest::newRow("XML of another kind")
         << QByteArray("<?xml version=\"1.0\"?><rss/>") << "no composition";
-    QTest::newRow("binary bytes") << QByteArray("\0\x01\x02\x03\xFE\xFF", 6) << "line 1";
+    QTest::newRow("binary bytes") << QByteArray("\0\x01\x02\x03\xFE\xFF", 6) << "linha 1";
     QTest::newRow("empty file") << QByteArray() << "Premature end of document";
     QTest::newRow("number out of range")
         << QByteArray("<classes><Item0000 classname=\"TItemGCRectangle\"><data name=\"PosX\" "

@@ -428,7 +428,7 @@ private slots:
 
         writeBytes(path, "\xEF\xBB\xBF" + compositionFile(QByteArray()));
         QVERIFY(!store.LoadComposicaoByFile(path, &error));
-        QVERIFY2(error.contains("(line 1, column"), qPrintable(error));
+        QVERIFY2(error.contains("(linha 1, coluna"), qPrintable(error));
         QCOMPARE(store.GetCount(), 0);
     }
 
@@ -446,7 +446,7 @@ private slots:
             << QByteArray("<?xml version=\"1.0\"?>\r\n<html><body>Ol\xE1</body></html>\r\n")
             << "no composition";
         QTest::newRow("binary bytes")
-            << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\x00", 18) << "line 1";
+            << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\x00", 18) << "linha 1";
         QTest::newRow("empty file") << QByteArray() << "Premature end of document";
         QTest::newRow("number out of range")
             << compositionFile(itemElement(0, "TItemGCFile", dataLine("Name", "String", "ok")) +
