@@ -8,6 +8,7 @@
 #include "app/PreviewEditing.h"
 #include "app/PropertyGrid.h"
 #include "chargen/CharGen.h"
+#include "common/MainWindowDriver.h"
 #include "common/StillBackground.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
@@ -92,8 +93,7 @@ private:
     TGDICGRenderer* store() const { return m_pWindow->CompositionStore(); }
     TGDICGRenderer::ItemPtr item(const QString& sName) const
     {
-        const int iIndex = store()->GetItemIndexByName(sName);
-        return iIndex < 0 ? nullptr : store()->GetItemFormQueue(iIndex);
+        return MainWindowDriver::storedItem(*m_pWindow, sName);
     }
     QString geometry(const QString& sName) const
     {
@@ -219,22 +219,14 @@ private:
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale::c());
-        QVERIFY(m_oRuntime.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+        QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
         QApplication::setWheelScrollLines(3);
     }
     void init()
     {
-        m_pData = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_pData->isValid());
-        qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
-        m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
-        m_pWindow->resize(1400, 900);
-        m_pWindow->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
-        m_pWindow->Editing()->setNowFunction([this] { return m_dNow; });
-        m_pWindow->Editing()->resetLastClick();
+        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
+        QVERIFY(MainWindowDriver::showActiveWindow(m_pWindow));
+        MainWindowDriver::driveEditingClock(*m_pWindow, &m_dNow);
         m_iDialogs = 0;
         m_sDialogTitle.clear();
         m_answers.clear();
