@@ -138,16 +138,7 @@ private:
     // A panel point that maps within 2 pixels of the video point.
     QPoint panelOf(QPoint video) const
     {
-        const QSize size = panel()->size();
-        QPoint best(video.x() * size.width() / 1920, video.y() * size.height() / 1080);
-        for (int dx = -2; dx <= 2; ++dx)
-            for (int dy = -2; dy <= 2; ++dy) {
-                const QPoint candidate = best + QPoint(dx, dy);
-                const QPoint mapped = toVideo(candidate);
-                if (qAbs(mapped.x() - video.x()) <= 2 && qAbs(mapped.y() - video.y()) <= 2)
-                    return candidate;
-            }
-        return best;
+        return MainWindowDriver::panelPointOf(*m_pWindow, *panel(), video);
     }
 
     // The items become the composition, loaded as a file is.
@@ -173,11 +164,7 @@ private:
     }
     void wheel(QPoint panelPoint, int iDelta)
     {
-        const QPoint local = m_pWindow->Preview()->mapFrom(panel(), panelPoint);
-        QWheelEvent event(local, m_pWindow->Preview()->mapToGlobal(local), QPoint(),
-                          QPoint(0, iDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(m_pWindow->Preview(), &event);
+        MainWindowDriver::wheelOnPreview(*m_pWindow, *panel(), panelPoint, iDelta);
     }
     // Opens the preview's menu with the pointer at panelPoint.
     QMenu* openMenu(QPoint panelPoint)

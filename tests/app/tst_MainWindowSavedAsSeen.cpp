@@ -147,19 +147,9 @@ private:
     {
         return inspector()->rowText(inspector()->rowOfCaption(sCaption));
     }
-    // A panel point that maps to the video point (within a pixel or two).
     QPoint panelOf(QPoint video) const
     {
-        const QSize size = panel()->size();
-        QPoint best(video.x() * size.width() / 1920, video.y() * size.height() / 1080);
-        for (int dx = -2; dx <= 2; ++dx)
-            for (int dy = -2; dy <= 2; ++dy) {
-                const QPoint candidate = best + QPoint(dx, dy);
-                const QPoint mapped = m_pWindow->PanelToVideo(candidate);
-                if (qAbs(mapped.x() - video.x()) <= 2 && qAbs(mapped.y() - video.y()) <= 2)
-                    return candidate;
-            }
-        return best;
+        return MainWindowDriver::panelPointOf(*m_pWindow, *panel(), video);
     }
     QPoint onPreview(QPoint video) const
     {
@@ -177,26 +167,12 @@ private:
     }
     void wheel(QPoint video, int iDelta)
     {
-        const QPoint local = onPreview(video);
-        QWheelEvent event(local, m_pWindow->Preview()->mapToGlobal(local), QPoint(),
-                          QPoint(0, iDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(m_pWindow->Preview(), &event);
+        MainWindowDriver::wheelOnPreview(*m_pWindow, *panel(), panelOf(video), iDelta);
     }
     // Opens the editor of the row with that caption, types the value and presses Enter.
     void editRow(const QString& sCaption, const QString& sValue)
     {
-        const int iRow = inspector()->rowOfCaption(sCaption);
-        QVERIFY2(iRow >= 0, qPrintable(sCaption));
-        inspector()->grid()->scrollTo(inspector()->grid()->model()->index(iRow, 1));
-        QTest::mouseClick(inspector()->grid()->viewport(), Qt::LeftButton, {},
-                          inspector()->valueRect(iRow).center());
-        QTRY_VERIFY(inspector()->activeEditor() != nullptr);
-        QWidget* pEditor = inspector()->activeEditor();
-        QTest::keyClick(pEditor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(pEditor, sValue);
-        QTest::keyClick(pEditor, Qt::Key_Return);
-        QTRY_VERIFY(inspector()->activeEditor() == nullptr);
+        MainWindowDriver::editInspectorRow(*inspector(), sCaption, sValue);
     }
     void playBackground()
     {

@@ -179,18 +179,7 @@ private:
     // presses Enter.
     void editRow(const QString& sCaption, const QString& sValue)
     {
-        TInspector* pInspector = m_pWindow->cxRTTIInspector1();
-        const int iRow = pInspector->rowOfCaption(sCaption);
-        QVERIFY2(iRow >= 0, qPrintable(sCaption));
-        pInspector->grid()->scrollTo(pInspector->grid()->model()->index(iRow, 1));
-        QTest::mouseClick(pInspector->grid()->viewport(), Qt::LeftButton, {},
-                          pInspector->valueRect(iRow).center());
-        QTRY_VERIFY(pInspector->activeEditor() != nullptr);
-        QWidget* pEditor = pInspector->activeEditor();
-        QTest::keyClick(pEditor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(pEditor, sValue);
-        QTest::keyClick(pEditor, Qt::Key_Return);
-        QTRY_VERIFY(pInspector->activeEditor() == nullptr);
+        MainWindowDriver::editInspectorRow(*m_pWindow->cxRTTIInspector1(), sCaption, sValue);
     }
     // Every follow-up has measured and its UI part has run.
     bool followUpsDone() const
