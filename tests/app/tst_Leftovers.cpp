@@ -8,6 +8,7 @@
 #include "app/CompositionFiles.h"
 #include "app/LeftoverFiles.h"
 #include "app/Main.h"
+#include "common/MainWindowDriver.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "shared/untAuxiliarXE.h"
@@ -85,18 +86,12 @@ private:
 
 void TestLeftovers::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    QVERIFY(m_oRuntime.isValid());
-    QFile::setPermissions(m_oRuntime.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
 }
 
 void TestLeftovers::init()
 {
-    m_pData = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_pData->isValid());
-    qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
     QVERIFY(QDir().mkpath(projects()));
     QVERIFY(QDir().mkpath(perUser()));
     TGDICGRenderer store;

@@ -6,6 +6,7 @@
 #include "app/MarovaneApplication.h"
 #include "common/Contrast.h"
 #include "common/LogCatcher.h"
+#include "common/MainWindowDriver.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "shared/ui/untZoltDialog.h"
@@ -101,11 +102,7 @@ private:
 
 void TestMainWindowDialogs::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    QVERIFY(m_oRuntime.isValid());
-    QFile::setPermissions(m_oRuntime.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
     // As the program's start-up does.
     QVERIFY(ApplyGlossyStyle(*qApp, false));
     QVERIFY(InstallQtTranslations(*qApp));
@@ -113,9 +110,7 @@ void TestMainWindowDialogs::initTestCase()
 
 void TestMainWindowDialogs::init()
 {
-    m_pData = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_pData->isValid());
-    qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
     QVERIFY(QDir().mkpath(m_pData->path() + QStringLiteral("/marovane")));
     // The folder every dialog starts in: a composition, a picture, a clip and a folder.
     QVERIFY(QDir().mkpath(folder() + QStringLiteral("/Vinhetas")));

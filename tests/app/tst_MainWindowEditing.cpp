@@ -8,6 +8,7 @@
 #include "app/PreviewEditing.h"
 #include "app/PropertyGrid.h"
 #include "chargen/CharGen.h"
+#include "common/MainWindowDriver.h"
 #include "common/StillBackground.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
@@ -92,8 +93,7 @@ private:
     TGDICGRenderer* store() const { return m_pWindow->CompositionStore(); }
     TGDICGRenderer::ItemPtr item(const QString& sName) const
     {
-        const int iIndex = store()->GetItemIndexByName(sName);
-        return iIndex < 0 ? nullptr : store()->GetItemFormQueue(iIndex);
+        return MainWindowDriver::storedItem(*m_pWindow, sName);
     }
     QString geometry(const QString& sName) const
     {
@@ -138,16 +138,7 @@ private:
     // A panel point that maps within 2 pixels of the video point.
     QPoint panelOf(QPoint video) const
     {
-        const QSize size = panel()->size();
-        QPoint best(video.x() * size.width() / 1920, video.y() * size.height() / 1080);
-        for (int dx = -2; dx <= 2; ++dx)
-            for (int dy = -2; dy <= 2; ++dy) {
-                const QPoint candidate = best + QPoint(dx, dy);
-                const QPoint mapped = toVideo(candidate);
-                if (qAbs(mapped.x() - video.x()) <= 2 && qAbs(mapped.y() - video.y()) <= 2)
-                    return candidate;
-            }
-        return best;
+        return MainWindowDriver::panelPointOf(*m_pWindow, *panel(), video);
     }
 
     // The items become the composition, loaded as a file is.
@@ -173,11 +164,7 @@ private:
     }
     void wheel(QPoint panelPoint, int iDelta)
     {
-        const QPoint local = m_pWindow->Preview()->mapFrom(panel(), panelPoint);
-        QWheelEvent event(local, m_pWindow->Preview()->mapToGlobal(local), QPoint(),
-                          QPoint(0, iDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(m_pWindow->Preview(), &event);
+        MainWindowDriver::wheelOnPreview(*m_pWindow, *panel(), panelPoint, iDelta);
     }
     // Opens the preview's menu with the pointer at panelPoint.
     QMenu* openMenu(QPoint panelPoint)
@@ -219,22 +206,14 @@ private:
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale::c());
-        QVERIFY(m_oRuntime.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+        QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
         QApplication::setWheelScrollLines(3);
     }
     void init()
     {
-        m_pData = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_pData->isValid());
-        qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
-        m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
-        m_pWindow->resize(1400, 900);
-        m_pWindow->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
-        m_pWindow->Editing()->setNowFunction([this] { return m_dNow; });
-        m_pWindow->Editing()->resetLastClick();
+        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
+        QVERIFY(MainWindowDriver::showActiveWindow(m_pWindow));
+        MainWindowDriver::driveEditingClock(*m_pWindow, &m_dNow);
         m_iDialogs = 0;
         m_sDialogTitle.clear();
         m_answers.clear();

@@ -6,6 +6,7 @@
 #include "app/VideoSources.h"
 #include "chargen/CharGen.h"
 #include "common/FullDisk.h"
+#include "common/MainWindowDriver.h"
 #include "common/TestFiles.h"
 #include "composition/untClassesGC.h"
 #include "composition/untGDICGRenderer.h"
@@ -205,18 +206,12 @@ private:
 
 void TestMainWindowFiles::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    QVERIFY(m_oRuntime.isValid());
-    QFile::setPermissions(m_oRuntime.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
 }
 
 void TestMainWindowFiles::init()
 {
-    m_pData = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_pData->isValid());
-    qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
     QVERIFY(QDir().mkpath(m_pData->path() + QStringLiteral("/marovane")));
     TestFiles::writeBytes(m_pData->path() + QStringLiteral("/marovane/marovane.sav"),
                           ("[marovane]\r\nSavePath=" + savePath() + "\r\n").toUtf8());

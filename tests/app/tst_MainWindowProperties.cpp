@@ -6,6 +6,7 @@
 #include "app/PropertyGrid.h"
 #include "app/ThreadComponent.h"
 #include "chargen/CharGen.h"
+#include "common/MainWindowDriver.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
 
@@ -118,17 +119,10 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        QVERIFY(m_oRuntime.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime)); }
     void init()
     {
-        m_pData = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_pData->isValid());
-        qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
         m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
         m_pWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));

@@ -11,6 +11,7 @@
 #include "app/VideoSources.h"
 #include "chargen/CgItemKeys.h"
 #include "chargen/CharGen.h"
+#include "common/MainWindowDriver.h"
 #include "common/StillBackground.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
@@ -55,21 +56,7 @@ std::shared_ptr<TItemGCText> text(const QString& sName, const QString& sText, in
                                          false, sName);
 }
 
-// Runs the answer on the next modal window once it is up.
-void whenModal(std::function<void(QWidget*)> answer)
-{
-    auto* pPoll = new QTimer;
-    pPoll->setInterval(10);
-    QObject::connect(pPoll, &QTimer::timeout, pPoll, [pPoll, answer = std::move(answer)] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (!pModal || !pModal->isVisible())
-            return;
-        pPoll->stop();
-        pPoll->deleteLater();
-        answer(pModal);
-    });
-    pPoll->start();
-}
+using MainWindowDriver::whenModal;
 
 // The save dialog gets the file typed in and accepted; any other window is cancelled.
 void answerSaveDialog(const QString& sFile)
@@ -122,14 +109,11 @@ private:
     TGDICGRenderer* store() const { return m_pWindow->CompositionStore(); }
     TGDICGRenderer::ItemPtr item(const QString& sName) const
     {
-        const int iIndex = store()->GetItemIndexByName(sName);
-        return iIndex < 0 ? nullptr : store()->GetItemFormQueue(iIndex);
+        return MainWindowDriver::storedItem(*m_pWindow, sName);
     }
     QRect geometry(const QString& sName) const
     {
-        const TGDICGRenderer::ItemPtr pItem = item(sName);
-        return pItem ? QRect(pItem->PosX(), pItem->PosY(), pItem->Width(), pItem->Height())
-                     : QRect();
+        return MainWindowDriver::storedGeometry(*m_pWindow, sName);
     }
     QString cg(const QString& sId, const QString& sKey) const
     {
@@ -163,19 +147,9 @@ private:
     {
         return inspector()->rowText(inspector()->rowOfCaption(sCaption));
     }
-    // A panel point that maps to the video point (within a pixel or two).
     QPoint panelOf(QPoint video) const
     {
-        const QSize size = panel()->size();
-        QPoint best(video.x() * size.width() / 1920, video.y() * size.height() / 1080);
-        for (int dx = -2; dx <= 2; ++dx)
-            for (int dy = -2; dy <= 2; ++dy) {
-                const QPoint candidate = best + QPoint(dx, dy);
-                const QPoint mapped = m_pWindow->PanelToVideo(candidate);
-                if (qAbs(mapped.x() - video.x()) <= 2 && qAbs(mapped.y() - video.y()) <= 2)
-                    return candidate;
-            }
-        return best;
+        return MainWindowDriver::panelPointOf(*m_pWindow, *panel(), video);
     }
     QPoint onPreview(QPoint video) const
     {
@@ -193,26 +167,12 @@ private:
     }
     void wheel(QPoint video, int iDelta)
     {
-        const QPoint local = onPreview(video);
-        QWheelEvent event(local, m_pWindow->Preview()->mapToGlobal(local), QPoint(),
-                          QPoint(0, iDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(m_pWindow->Preview(), &event);
+        MainWindowDriver::wheelOnPreview(*m_pWindow, *panel(), panelOf(video), iDelta);
     }
     // Opens the editor of the row with that caption, types the value and presses Enter.
     void editRow(const QString& sCaption, const QString& sValue)
     {
-        const int iRow = inspector()->rowOfCaption(sCaption);
-        QVERIFY2(iRow >= 0, qPrintable(sCaption));
-        inspector()->grid()->scrollTo(inspector()->grid()->model()->index(iRow, 1));
-        QTest::mouseClick(inspector()->grid()->viewport(), Qt::LeftButton, {},
-                          inspector()->valueRect(iRow).center());
-        QTRY_VERIFY(inspector()->activeEditor() != nullptr);
-        QWidget* pEditor = inspector()->activeEditor();
-        QTest::keyClick(pEditor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(pEditor, sValue);
-        QTest::keyClick(pEditor, Qt::Key_Return);
-        QTRY_VERIFY(inspector()->activeEditor() == nullptr);
+        MainWindowDriver::editInspectorRow(*inspector(), sCaption, sValue);
     }
     void playBackground()
     {
@@ -235,22 +195,14 @@ private:
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale::c());
-        QVERIFY(m_oRuntime.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+        QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
         QApplication::setWheelScrollLines(3);
     }
     void init()
     {
-        m_pData = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_pData->isValid());
-        qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
-        m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
-        m_pWindow->resize(1400, 900);
-        m_pWindow->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
-        m_pWindow->Editing()->setNowFunction([this] { return m_dNow; });
-        m_pWindow->Editing()->resetLastClick();
+        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
+        QVERIFY(MainWindowDriver::showActiveWindow(m_pWindow));
+        MainWindowDriver::driveEditingClock(*m_pWindow, &m_dNow);
     }
     void cleanup()
     {

@@ -5,6 +5,7 @@
 #include "app/MarovaneApplication.h"
 #include "app/PreviewLayout.h"
 #include "app/VideoSources.h"
+#include "common/MainWindowDriver.h"
 #include "ui_Main.h"
 #include "video/VideoReader.h"
 #include "video/ui/VideoPreview.h"
@@ -146,18 +147,14 @@ private:
 
 void TestMainWindowSources::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    QVERIFY(m_oRuntime.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
     QVERIFY(QFile::exists(clip("blue_1080.mkv")));
     QVERIFY(QFile::exists(clip("green_1080.mkv")));
 }
 
 void TestMainWindowSources::init()
 {
-    m_pData = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_pData->isValid());
-    qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
 }
 
 void TestMainWindowSources::cleanup()

@@ -7,6 +7,7 @@
 #include "app/CompositionTiming.h"
 #include "app/Main.h"
 #include "chargen/CharGen.h"
+#include "common/MainWindowDriver.h"
 #include "common/StillBackground.h"
 #include "common/StoreTestAccess.h"
 #include "composition/untGDICGRenderer.h"
@@ -121,21 +122,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        QVERIFY(m_oRuntime.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime)); }
     void init()
     {
-        m_pData = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_pData->isValid());
-        qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
-        m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
-        m_pWindow->resize(1400, 900);
-        m_pWindow->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
+        QVERIFY(MainWindowDriver::showActiveWindow(m_pWindow));
         connect(
             m_pWindow.get(), &TfrmMarovane::framePresented, this, [this] { ++m_iFrames; },
             Qt::DirectConnection);

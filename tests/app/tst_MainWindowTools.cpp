@@ -8,6 +8,7 @@
 #include "app/MarovaneApplication.h"
 #include "app/PropertyGrid.h"
 #include "chargen/CharGen.h"
+#include "common/MainWindowDriver.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
@@ -40,22 +41,7 @@ void writePicture(const QString& sPath, QSize size, QColor colour, const char* p
     QVERIFY(image.save(sPath, pFormat));
 }
 
-// Runs the answer on the next modal dialog once it is up (the command that opens it waits in
-// its own loop meanwhile).
-void whenModal(std::function<void(QWidget*)> answer)
-{
-    auto* pPoll = new QTimer;
-    pPoll->setInterval(10);
-    QObject::connect(pPoll, &QTimer::timeout, pPoll, [pPoll, answer = std::move(answer)] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (!pModal || !pModal->isVisible())
-            return;
-        pPoll->stop();
-        pPoll->deleteLater();
-        answer(pModal);
-    });
-    pPoll->start();
-}
+using MainWindowDriver::whenModal;
 
 // Types the answer into the text dialog and presses Enter; notes the dialog's title.
 void answerText(const QString& sAnswer, QString* pTitle)
@@ -156,14 +142,11 @@ private:
     }
     TGDICGRenderer::ItemPtr item(const QString& sName) const
     {
-        const int iIndex = store()->GetItemIndexByName(sName);
-        return iIndex < 0 ? nullptr : store()->GetItemFormQueue(iIndex);
+        return MainWindowDriver::storedItem(*m_pWindow, sName);
     }
     QRect geometry(const QString& sName) const
     {
-        const TGDICGRenderer::ItemPtr pItem = item(sName);
-        return pItem ? QRect(pItem->PosX(), pItem->PosY(), pItem->Width(), pItem->Height())
-                     : QRect();
+        return MainWindowDriver::storedGeometry(*m_pWindow, sName);
     }
     // The generator's view of the item's geometry (its measured extent).
     QRect cgGeometry(const QString& sId) const
@@ -196,18 +179,7 @@ private:
     // presses Enter.
     void editRow(const QString& sCaption, const QString& sValue)
     {
-        TInspector* pInspector = m_pWindow->cxRTTIInspector1();
-        const int iRow = pInspector->rowOfCaption(sCaption);
-        QVERIFY2(iRow >= 0, qPrintable(sCaption));
-        pInspector->grid()->scrollTo(pInspector->grid()->model()->index(iRow, 1));
-        QTest::mouseClick(pInspector->grid()->viewport(), Qt::LeftButton, {},
-                          pInspector->valueRect(iRow).center());
-        QTRY_VERIFY(pInspector->activeEditor() != nullptr);
-        QWidget* pEditor = pInspector->activeEditor();
-        QTest::keyClick(pEditor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(pEditor, sValue);
-        QTest::keyClick(pEditor, Qt::Key_Return);
-        QTRY_VERIFY(pInspector->activeEditor() == nullptr);
+        MainWindowDriver::editInspectorRow(*m_pWindow->cxRTTIInspector1(), sCaption, sValue);
     }
     // Every follow-up has measured and its UI part has run.
     bool followUpsDone() const
@@ -222,17 +194,10 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        QVERIFY(m_oRuntime.isValid());
-        qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
-    }
+    void initTestCase() { QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime)); }
     void init()
     {
-        m_pData = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_pData->isValid());
-        qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
         // The picture dialog's first folder.
         QVERIFY(QDir().mkpath(picturesFolder()));
         QVERIFY(QDir().mkpath(m_pData->path() + QStringLiteral("/marovane")));

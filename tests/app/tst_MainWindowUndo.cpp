@@ -7,6 +7,7 @@
 #include "chargen/CharGen.h"
 #include "common/FullDisk.h"
 #include "common/LogCatcher.h"
+#include "common/MainWindowDriver.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "shared/untAuxiliarXE.h"
@@ -87,18 +88,12 @@ private:
 
 void TestMainWindowUndo::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    QVERIFY(m_oRuntime.isValid());
-    QFile::setPermissions(m_oRuntime.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
 }
 
 void TestMainWindowUndo::init()
 {
-    m_pData = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_pData->isValid());
-    qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
     m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
     m_pWindow->show();
     QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));

@@ -6,6 +6,7 @@
 #include "app/ThreadComponent.h"
 #include "chargen/CharGen.h"
 #include "common/LogCatcher.h"
+#include "common/MainWindowDriver.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
 #include "platform/MessageBus.h"
@@ -140,18 +141,12 @@ private:
 
 void TestStartup::initTestCase()
 {
-    QLocale::setDefault(QLocale::c());
-    QVERIFY(m_oRuntime.isValid());
-    QFile::setPermissions(m_oRuntime.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", m_oRuntime.path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
 }
 
 void TestStartup::init()
 {
-    m_pData = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_pData->isValid());
-    qputenv("XDG_DATA_HOME", m_pData->path().toLocal8Bit());
+    QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
 }
 
 void TestStartup::cleanup()

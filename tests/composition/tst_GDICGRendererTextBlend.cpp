@@ -1,5 +1,6 @@
 // The store's own frame renderer: see-through and fading texts blended over a frame as a box at
 // the same alpha is. Texts use DejaVu Sans (installed by scripts/setup.sh).
+#include "common/StoreTestAccess.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Clock.h"
 #include "video/IVideoFrame.h"
@@ -9,13 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-struct TGDICGRendererTestAccess
-{
-    static void setClock(TGDICGRenderer& store, std::function<double()> fnNow)
-    {
-        store.m_fnNow = std::move(fnNow);
-    }
-};
 using Access = TGDICGRendererTestAccess;
 
 namespace {

@@ -3,6 +3,10 @@
 # sets OUT (emptied of screenshots), EXE, WORK (a scratch folder with data/marovane and a private
 # runtime folder, removed at exit) and DISPLAY (an Xvfb of 1366 x 768, stopped at exit), and
 # defines shot <file>: a screenshot of the whole screen into OUT (SHOT_DELAY seconds after).
+# start_editor <settle seconds> [editor arguments] runs the editor on WORK's folders (its log
+# added to OUT/stderr.log), waits for its window, lets it settle and sets pid, WINDOW and X, Y
+# (the window's top-left corner); at, click_at (CLICK_PAUSE seconds after) and answer_dialog then
+# act on the window.
 walkthrough_begin() {
   local name=$1 display=$2
   shift 2
@@ -15,6 +19,7 @@ walkthrough_begin() {
   [ -x "$EXE" ] || { echo "missing $EXE: build first" >&2; exit 1; }
   mkdir -p "$OUT"
   rm -f "$OUT"/*.png
+  : >"$OUT/stderr.log"
 
   WORK=$(mktemp -d)
   mkdir -p "$WORK/data/marovane" "$WORK/runtime"
@@ -32,3 +37,26 @@ shot() {
   sleep "$SHOT_DELAY"
   ffmpeg -loglevel error -y -f x11grab -video_size 1366x768 -i "$DISPLAY" -frames:v 1 "$OUT/$1"
 }
+
+start_editor() {
+  local settle=$1
+  shift
+  XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
+  QT_LOGGING_RULES="marovane.*=true" \
+  "$EXE" "$@" 2>>"$OUT/stderr.log" & pid=$!
+  WINDOW=""
+  for _ in $(seq 50); do
+    WINDOW=$(xdotool search --onlyvisible --name "^Marovane" 2>/dev/null | head -1) && [ -n "$WINDOW" ] && break
+    sleep 0.2
+  done
+  [ -n "$WINDOW" ] || { echo "the editor's window did not appear" >&2; exit 1; }
+  sleep "$settle"
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")" # X, Y of the window
+}
+
+# Points relative to the window's top-left corner.
+CLICK_PAUSE=${CLICK_PAUSE:-0.6}
+at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
+click_at() { at "$1" "$2"; xdotool click 1; sleep "$CLICK_PAUSE"; }
+# A dialog's file name box has the focus: the path is typed and Enter pressed.
+answer_dialog() { sleep 1; xdotool key ctrl+a; xdotool type --delay 15 "$1"; sleep 0.3; xdotool key Return; sleep 1.5; }

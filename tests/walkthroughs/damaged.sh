@@ -19,28 +19,9 @@ head -c 700 "$SAMPLE" >"$WORK/projetos/Cortada.xml"
 printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10' >"$WORK/projetos/Imagem.xml"
 printf '[marovane]\r\nSavePath=%s\r\n' "$WORK/projetos" >"$WORK/data/marovane/marovane.sav"
 
-run_editor() {
-  XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
-  QT_LOGGING_RULES="marovane.*=true" \
-  "$EXE" "$@" 2>>"$OUT/stderr.log" & pid=$!
-  WINDOW=""
-  for _ in $(seq 50); do
-    WINDOW=$(xdotool search --onlyvisible --name "^Marovane" 2>/dev/null | head -1) && [ -n "$WINDOW" ] && break
-    sleep 0.2
-  done
-  [ -n "$WINDOW" ] || { echo "the editor's window did not appear" >&2; exit 1; }
-  sleep 2
-  eval "$(xdotool getwindowgeometry --shell "$WINDOW")" # X, Y of the window
-}
-
-# Points relative to the window's top-left corner.
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
-click_at() { at "$1" "$2"; xdotool click 1; sleep 0.6; }
-# A dialog's file name box has the focus: the path is typed and Enter pressed.
-answer_dialog() { sleep 1; xdotool key ctrl+a; xdotool type --delay 15 "$1"; sleep 0.3; xdotool key Return; sleep 1.5; }
 ABRIR=(1015 23)
 
-run_editor
+start_editor 2
 # "Abrir": the sample is opened.
 click_at "${ABRIR[@]}"
 answer_dialog "$WORK/projetos/Abertura.xml"
@@ -62,7 +43,7 @@ kill "$pid"
 wait "$pid" || true
 
 # The editor started with a picture on its command line in place of a composition.
-run_editor "$WORK/projetos/Imagem.xml" 3 "Estúdio"
+start_editor 2 "$WORK/projetos/Imagem.xml" 3 "Estúdio"
 sleep 1
 shot 5-command-line-warning.png
 xdotool key Return

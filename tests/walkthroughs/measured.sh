@@ -16,23 +16,8 @@ mkdir -p "$WORK/projetos"
 cp tests/data/app/Abertura.xml "$WORK/projetos/Abertura.xml"
 printf '[marovane]\r\nSavePath=%s\r\n' "$WORK/projetos" >"$WORK/data/marovane/marovane.sav"
 
-XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
-QT_LOGGING_RULES="marovane.*=true" \
-"$EXE" "$WORK/projetos/Abertura.xml" 1 Abertura 2>"$OUT/stderr.log" & pid=$!
-WINDOW=""
-for _ in $(seq 50); do
-  WINDOW=$(xdotool search --onlyvisible --name "Marovane" 2>/dev/null | head -1) && [ -n "$WINDOW" ] && break
-  sleep 0.2
-done
-[ -n "$WINDOW" ] || { echo "the editor's window did not appear" >&2; exit 1; }
-sleep 4 # the auto-start opens the composition half a second after start
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")" # X, Y of the window
-
-# Points relative to the window's top-left corner.
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
-click_at() { at "$1" "$2"; xdotool click 1; sleep 0.6; }
-# A dialog's file name box has the focus: the path is typed and Enter pressed.
-answer_dialog() { sleep 1; xdotool key ctrl+a; xdotool type --delay 15 "$1"; sleep 0.3; xdotool key Return; sleep 1.5; }
+# The auto-start opens the composition half a second after start.
+start_editor 4 "$WORK/projetos/Abertura.xml" 1 Abertura
 # The preview shows the 1920 x 1080 video in 682 x 385 pixels from (269, 122).
 video_at() { at $((269 + $1 * 682 / 1920)) $((122 + $2 * 385 / 1080)); }
 click_video() { video_at "$1" "$2"; xdotool click "${3:-1}"; sleep 1; }

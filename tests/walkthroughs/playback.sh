@@ -6,25 +6,8 @@
 # folder.
 # Usage: tests/walkthroughs/playback.sh [output folder] [build folder] [display number]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-OUT=$(realpath -m "${1:-build/walkthrough-playback}")
-BUILD_DIR=$(realpath "${2:-build}")
-DISPLAY_NUMBER=${3:-73}
-EXE="$BUILD_DIR/src/app/marovane"
-[ -x "$EXE" ] || { echo "missing $EXE: build first" >&2; exit 1; }
-mkdir -p "$OUT"
-
-WORK=$(mktemp -d)
-XVFB_PID=""
-EDITOR_PID=""
-cleanup() {
-  [ -n "$EDITOR_PID" ] && kill "$EDITOR_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-mkdir -p "$WORK/data/marovane" "$WORK/runtime"
-chmod 700 "$WORK/runtime"
+source "$(dirname "$0")/common.sh"
+walkthrough_begin playback 73 "$@"
 
 # A full-HD clip of ten seconds with moving content.
 CLIP="$WORK/Abertura 1080.mkv"
@@ -34,30 +17,13 @@ ffmpeg -loglevel error -y -nostdin -f lavfi -i testsrc2=size=1920x1080:rate=25:d
 printf '[marovane]\r\nIniciarAuto=1\r\nUltimoArqReader=%s\r\nUseSafeArea=1\r\nColorSafeArea=clWhite\r\n' \
   "$CLIP" >"$WORK/data/marovane/marovane.sav"
 
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1366x768x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUMBER"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-
-shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1366x768 -i "$DISPLAY" -frames:v 1 "$OUT/$1"; }
-
-XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
-QT_LOGGING_RULES="marovane.*=true" "$EXE" 2>"$OUT/stderr.log" &
-EDITOR_PID=$!
-WINDOW=""
-for _ in $(seq 50); do
-  WINDOW=$(xdotool search --onlyvisible --name "Marovane" 2>/dev/null | head -1) && [ -n "$WINDOW" ] && break
-  sleep 0.2
-done
-[ -n "$WINDOW" ] || { echo "the editor's window did not appear" >&2; exit 1; }
 # The auto-start fires half a second after start-up; let the file play a few seconds.
-sleep 4
+start_editor 4
 shot 1-playing.png
 
 # The format list: the operator clicks it; the open list shows the formats, the current one marked.
 # Its place comes from the window's geometry as placed on this screen (FORMAT_X, FORMAT_Y from the
 # caller override it).
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT" >"$OUT/geometry.txt"
 FORMAT_X=${FORMAT_X:-$((X + 447))}
 FORMAT_Y=${FORMAT_Y:-$((Y + HEIGHT - 22))}
@@ -77,8 +43,7 @@ xdotool mousemove "$SAFE_X" "$FORMAT_Y" click 1
 sleep 1
 shot 5-safe-area-on.png
 
-kill "$EDITOR_PID"
-wait "$EDITOR_PID" || true
-EDITOR_PID=""
+kill "$pid"
+wait "$pid" || true
 grep -h "marovane\." "$OUT/stderr.log" | head -20 || true
 echo "$OUT"

@@ -16,21 +16,9 @@ ffmpeg -loglevel error -y -f lavfi -i color=c=0x20C040:size=320x180 -frames:v 1 
   "$WORK/pictures/logo.png"
 printf '[marovane]\r\nImgDirPath=%s\r\n' "$WORK/pictures" >"$WORK/data/marovane/marovane.sav"
 
-XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
-QT_LOGGING_RULES="marovane.*=true" \
-"$EXE" 2>"$OUT/stderr.log" & pid=$!
-WINDOW=""
-for _ in $(seq 50); do
-  WINDOW=$(xdotool search --onlyvisible --name "Marovane" 2>/dev/null | head -1) && [ -n "$WINDOW" ] && break
-  sleep 0.2
-done
-[ -n "$WINDOW" ] || { echo "the editor's window did not appear" >&2; exit 1; }
-sleep 2 # the checkerboard plays: the preview takes the video's proportions
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")" # X, Y of the window
-
-# Points relative to the window's top-left corner.
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
-click_at() { at "$1" "$2"; xdotool click 1; sleep 0.4; }
+# The checkerboard plays: the preview takes the video's proportions.
+start_editor 2
+CLICK_PAUSE=0.4
 # Replaces the value of the edit or spin box at the point.
 type_at() { click_at "$1" "$2"; xdotool key ctrl+a; xdotool type --delay 20 "$3"; xdotool key Tab; sleep 0.2; }
 # The preview shows the 1920 x 1080 video in 682 x 385 pixels from (269, 122).
