@@ -378,7 +378,10 @@ void TestMainWindowDialogs::backgroundCompletionClosesWithTheDialog()
                                   pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                               pName->setFocus();
                               pName->clear();
-                              for (const QChar c : folder() + QStringLiteral("/fundo 1.mkv")) {
+                              // A name in the folder the dialog shows, as an operator types
+                              // it: the list completes it from the entries already read, with
+                              // no other folder to wait for.
+                              for (const QChar c : QStringLiteral("fundo 1.mkv")) {
                                   QTest::keyClick(pDialog->windowHandle(), c.toLatin1());
                                   QTest::qWait(10);
                               }
