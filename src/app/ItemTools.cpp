@@ -349,11 +349,7 @@ int ItemTools::ApplyMeasured(const FollowUp& followUp, const Measured& measured,
     const std::shared_ptr<TItemGC> pItem = followUp.pItem.lock();
     if (!pItem)
         return -1;
-    int iIndex = -1;
-    const int iCount = m_pStore->GetCount();
-    for (int i = 0; i < iCount && iIndex < 0; ++i)
-        if (m_pStore->GetItemFormQueue(i) == pItem)
-            iIndex = i;
+    const int iIndex = m_pStore->GetItemIndex(pItem.get());
     if (iIndex >= 0 && measured.bHasSize) {
         pItem->SetWidth(measured.iWidth);
         pItem->SetHeight(measured.iHeight);

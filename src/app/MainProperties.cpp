@@ -172,11 +172,7 @@ void TfrmMarovane::cxRTTIInspector1Editing(int iRow)
 void TfrmMarovane::cxRTTIInspector1EditValueChanged(int)
 {
     // An item no longer in the store (deleted, cleared) takes no edit: the inspector lets it go.
-    bool bInStore = false;
-    const int iCount = m_oGDIPlusRenderer->GetCount();
-    for (int i = 0; i < iCount && !bInStore; ++i)
-        bInStore = m_oGDIPlusRenderer->GetItemFormQueue(i).get() == m_pInspector->inspectedObject();
-    if (!bInStore) {
+    if (m_oGDIPlusRenderer->GetItemIndex(m_pInspector->inspectedObject()) < 0) {
         qCInfo(lcApp) << "An edit of an item no longer in the composition was dropped";
         RefreshInspector();
         return;

@@ -137,6 +137,16 @@ int TGDICGRenderer::GetItemIndexByName(const QString& sName) const
     return -1;
 }
 
+int TGDICGRenderer::GetItemIndex(const QObject* pItem) const
+{
+    QMutexLocker lock(&m_oLock);
+    for (int i = 0; pItem && i < m_oItemsQueue.size(); ++i) {
+        if (m_oItemsQueue[i].get() == pItem)
+            return i;
+    }
+    return -1;
+}
+
 QString TGDICGRenderer::GetSelectedObjectName() const
 {
     QMutexLocker lock(&m_oLock);

@@ -66,6 +66,8 @@ public:
     bool AddToQueueByClassName(const QString& sClass);
     // The first index whose item has that name, ignoring case; -1 when none.
     int GetItemIndexByName(const QString& sName) const;
+    // The index of that very item (compared by address); -1 when it is not in the list.
+    int GetItemIndex(const QObject* pItem) const;
     QString GetSelectedObjectName() const;
     void SetSelectedObjectName(const QString& sName);
 
