@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     for (int r = 0; r < iRuns; ++r) {
         save.time([&] {
             const CompositionFiles::SaveResult result =
-                CompositionFiles::save(*pStore, sFile, sBitmap);
+                CompositionFiles::save(*pStore, sFile, sBitmap, QSize(1920, 1080));
             if (!result.bThumbnail)
                 std::fprintf(stderr, "save failed: %s\n", qPrintable(result.sError));
         });

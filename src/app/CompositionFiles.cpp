@@ -6,6 +6,7 @@
 #include "composition/untGDICGRenderer.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFile.h"
+#include "video/IVideoFrame.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -173,6 +174,22 @@ QByteArray encodeJpeg(const QImage& image, int iQuality)
     return bytes;
 }
 
+namespace {
+
+// Writes the picture as a JPEG at the quality into sJpegFile, replacing it whole.
+bool writeThumbnail(const QImage& image, const QString& sJpegFile, int iQuality, QString* pError)
+{
+    const QByteArray bytes = encodeJpeg(image, iQuality);
+    if (bytes.isEmpty()) {
+        if (pError)
+            *pError = QStringLiteral("The thumbnail could not be encoded");
+        return false;
+    }
+    return SafeFile::writeFile(sJpegFile, bytes, pError);
+}
+
+} // namespace
+
 bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQuality,
                    QString* pError)
 {
@@ -184,13 +201,7 @@ bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQu
                           .arg(sBitmapFile, reader.errorString());
         return false;
     }
-    const QByteArray bytes = encodeJpeg(image, iQuality);
-    if (bytes.isEmpty()) {
-        if (pError)
-            *pError = QStringLiteral("The thumbnail could not be encoded");
-        return false;
-    }
-    return SafeFile::writeFile(sJpegFile, bytes, pError);
+    return writeThumbnail(image, sJpegFile, iQuality, pError);
 }
 
 namespace {
@@ -283,7 +294,38 @@ bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QSt
     return true;
 }
 
-SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSnapshotFile)
+QImage drawComposition(const QString& sFile, QSize frameSize, QString* pError)
+{
+    if (frameSize.isEmpty()) {
+        if (pError)
+            *pError = QStringLiteral("No frame size to draw the composition in");
+        return QImage();
+    }
+    // A store of its own: the editor's store keeps its frame geometry and its clock.
+    TGDICGRenderer drawer;
+    QString sLoadError;
+    if (!drawer.LoadComposicaoByFile(sFile, &sLoadError)) {
+        if (pError)
+            *pError =
+                QStringLiteral("The saved composition could not be drawn: %1").arg(sLoadError);
+        return QImage();
+    }
+    const VideoFramePtr background =
+        IVideoFrame::create(VideoProps::ofSize(frameSize.width(), frameSize.height()));
+    background->image().fill(Qt::black);
+    // Without effects the items are drawn whole, whatever the clock says of their entrances.
+    drawer.SetCompositionEffectsOn(false);
+    const VideoFramePtr drawn = drawer.DrawOnFrame(background, false, true);
+    if (!drawn) {
+        if (pError)
+            *pError = QStringLiteral("The composition could not be drawn");
+        return QImage();
+    }
+    return drawn->constImage().copy();
+}
+
+SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSnapshotFile,
+                QSize frameSize)
 {
     SaveResult result;
     // The file is made whole where nobody keeps files, then replaces the user's in one step.
@@ -312,10 +354,22 @@ SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSna
     if (!SafeFile::writeFile(sFile, bytes, &result.sError))
         return result;
     result.bSaved = true;
-    if (sSnapshotFile.isEmpty())
-        return result;
+    const QString sThumbnail = thumbnailPath(sFile);
+    if (!sSnapshotFile.isEmpty()) {
+        result.bThumbnail =
+            SaveThumbnail(sSnapshotFile, sThumbnail, kThumbnailQuality, &result.sError);
+        if (result.bThumbnail)
+            return result;
+        qCWarning(lcApp).noquote()
+            << result.sError << "- the thumbnail is drawn from the composition";
+        result.sError.clear();
+    }
+    const QImage drawn = drawComposition(sFile, frameSize, &result.sError);
     result.bThumbnail =
-        SaveThumbnail(sSnapshotFile, thumbnailPath(sFile), kThumbnailQuality, &result.sError);
+        !drawn.isNull() && writeThumbnail(drawn, sThumbnail, kThumbnailQuality, &result.sError);
+    // A picture of what the file held before would stand beside content it no longer shows.
+    if (!result.bThumbnail && QFileInfo::exists(sThumbnail) && !QFile::remove(sThumbnail))
+        qCWarning(lcApp).noquote() << "The old thumbnail" << sThumbnail << "could not be removed";
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -97,12 +98,21 @@ struct SaveResult
     QString sError;          // what failed, or ""
 };
 
+// The composition saved in sFile as it shows over black in a frame of frameSize (pixels): a
+// store of its own loads the file and draws every item whole, as the output shows them once
+// their entrances are over. A null picture, with *pError, when the file does not load, the size
+// is empty or nothing could be drawn.
+QImage drawComposition(const QString& sFile, QSize frameSize, QString* pError = nullptr);
+
 // Saves the store's composition as sFile: the store's file with its text lines rewritten is
 // prepared in a private temporary folder and then replaces sFile whole; then the thumbnail
-// (the bitmap sSnapshotFile as a JPEG at kThumbnailQuality) replaces sFile's ".jpg". Without a
-// snapshot ("") no thumbnail is written and an existing one stays as it is. Nothing of sFile nor
-// of its thumbnail is touched when the composition cannot be prepared or written.
-SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSnapshotFile);
+// replaces sFile's ".jpg": the bitmap sSnapshotFile as a JPEG at kThumbnailQuality or, without a
+// snapshot ("") or when it cannot be read, the saved composition drawn in a frame of frameSize
+// (pixels; the output's size). The thumbnail always shows what was saved: when none can be made,
+// an old one is taken away and sError says why. Nothing of sFile nor of its thumbnail is
+// touched when the composition cannot be prepared or written.
+SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSnapshotFile,
+                QSize frameSize);
 
 // Waits until the file exists, at most for the bound, while the caller's thread handles its
 // events. True when it appeared.

@@ -10,6 +10,7 @@
 #include "app/UndoHistory.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
+#include "video/VideoFormats.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -180,11 +181,18 @@ bool TfrmMarovane::SaveCompositionAs(const QString& sFile)
         // A request still pending would write into a folder that is gone.
         RequestSnapshot(QString());
     }
+    // Without a frame (nothing plays) the thumbnail is the composition drawn in the output's
+    // size: that of the source playing, else that of the chosen format.
+    QSize frameSize(VideoWidth(), VideoHeight());
+    if (frameSize.isEmpty()) {
+        const VideoProps format = VideoFormats::resolve(m_pPlaybackLoop->videoProps(), 0, 0, 0);
+        frameSize = QSize(format.width, format.absHeight());
+    }
     if (sSnapshot.isEmpty())
-        qCWarning(lcApp).noquote()
-            << "No frame for the thumbnail of" << sFile << "- saved without one";
+        qCInfo(lcApp).noquote() << "No frame for the thumbnail of" << sFile
+                                << "- it is drawn from the composition";
     const CompositionFiles::SaveResult result =
-        CompositionFiles::save(*m_oGDIPlusRenderer, sFile, sSnapshot);
+        CompositionFiles::save(*m_oGDIPlusRenderer, sFile, sSnapshot, frameSize);
     if (result.bSaved)
         m_sLastFileName = sFile;
     if (!result.sError.isEmpty()) {

@@ -62,7 +62,9 @@ private slots:
     void rewrittenFileLoadsBackTheSameTexts();
     void saveWritesCompositionAndThumbnail();
     void failedSaveLeavesTheOldFiles();
-    void saveWithoutSnapshotKeepsTheOldThumbnail();
+    void aSaveWithoutAFrameDrawsTheComposition_data();
+    void aSaveWithoutAFrameDrawsTheComposition();
+    void aThumbnailThatCannotBeMadeTakesTheOldOneAway();
     void openMakesTheOnlyUndoStateOrChangesNothing_data();
     void openMakesTheOnlyUndoStateOrChangesNothing();
 
@@ -265,7 +267,8 @@ void TestCompositionFiles::saveWritesCompositionAndThumbnail()
     QVERIFY(snapshot.save(sBitmap));
     const QString sFile = path(QStringLiteral("Jornal.xml"));
 
-    const CompositionFiles::SaveResult result = CompositionFiles::save(store, sFile, sBitmap);
+    const CompositionFiles::SaveResult result =
+        CompositionFiles::save(store, sFile, sBitmap, QSize(1280, 720));
     QVERIFY2(result.bSaved && result.bThumbnail, qPrintable(result.sError));
     QVERIFY(TestFiles::readBytes(sFile).contains(">A &amp; B</data>\r\n"));
     QByteArray jpeg = TestFiles::readBytes(path(QStringLiteral("Jornal.jpg")));
@@ -279,13 +282,6 @@ void TestCompositionFiles::saveWritesCompositionAndThumbnail()
     // Nothing else is left beside the composition.
     QCOMPARE(FullDisk::entries(m_pDir->path()),
              (QStringList{"Jornal.jpg", "Jornal.xml", "snap.bmp"}));
-    // A bitmap that cannot be read: the composition is saved, the thumbnail says why not.
-    const CompositionFiles::SaveResult noPicture =
-        CompositionFiles::save(store, sFile, path(QStringLiteral("missing.bmp")));
-    QVERIFY(noPicture.bSaved);
-    QVERIFY(!noPicture.bThumbnail);
-    QVERIFY(noPicture.sError.contains(QStringLiteral("missing.bmp")));
-    QCOMPARE(TestFiles::readBytes(path(QStringLiteral("Jornal.jpg"))), jpeg);
 }
 
 void TestCompositionFiles::failedSaveLeavesTheOldFiles()
@@ -307,7 +303,7 @@ void TestCompositionFiles::failedSaveLeavesTheOldFiles()
         FullDisk::FileSizeLimit limit(300);
         if (!limit.isActive())
             QSKIP("no file size limit");
-        result = CompositionFiles::save(store, sFile, sBitmap);
+        result = CompositionFiles::save(store, sFile, sBitmap, QSize(320, 240));
     }
     QVERIFY(!result.bSaved);
     QVERIFY(!result.sError.isEmpty());
@@ -316,18 +312,63 @@ void TestCompositionFiles::failedSaveLeavesTheOldFiles()
     QCOMPARE(FullDisk::entries(m_pDir->path()), (QStringList{"c.jpg", "c.xml", "snap.bmp"}));
 }
 
-void TestCompositionFiles::saveWithoutSnapshotKeepsTheOldThumbnail()
+void TestCompositionFiles::aSaveWithoutAFrameDrawsTheComposition_data()
 {
+    QTest::addColumn<QString>("snapshot");
+    QTest::newRow("no frame came") << QString();
+    QTest::newRow("a frame that cannot be read") << QStringLiteral("missing.bmp");
+}
+
+void TestCompositionFiles::aSaveWithoutAFrameDrawsTheComposition()
+{
+    QFETCH(QString, snapshot);
+    const QString sFile = path(QStringLiteral("c.xml"));
+    // The thumbnail of what the file held before: another composition.
+    QImage other(1280, 720, QImage::Format_RGB32);
+    other.fill(Qt::green);
+    QVERIFY(other.save(path(QStringLiteral("c.jpg"))));
+    TGDICGRenderer store;
+    // A red box (colours are BGR) at 200,100 of 400 x 300.
+    store.AddToQueue(std::make_shared<TItemGCRectangle>(
+        200, 100, 400, 300, 0x0000FF, 0x0000FF, 1.0, TItemGC::Ignore, false, QStringLiteral("R")));
+    const QString sBefore = store.GetXMLCode();
+
+    const CompositionFiles::SaveResult result = CompositionFiles::save(
+        store, sFile, snapshot.isEmpty() ? QString() : path(snapshot), QSize(1280, 720));
+    QVERIFY2(result.bSaved && result.bThumbnail, qPrintable(result.sError));
+    QVERIFY(result.sError.isEmpty());
+    QCOMPARE(store.GetXMLCode(), sBefore);
+    QVERIFY(TestFiles::readBytes(sFile).contains("classname=\"TItemGCRectangle\""));
+    // The box as it shows over black, in the output's size.
+    const QImage thumbnail(path(QStringLiteral("c.jpg")));
+    QCOMPARE(thumbnail.size(), QSize(1280, 720));
+    const auto near = [&](QPoint p, QRgb expected) {
+        const QRgb got = thumbnail.pixel(p);
+        return qAbs(qRed(got) - qRed(expected)) < 25 && qAbs(qGreen(got) - qGreen(expected)) < 25 &&
+               qAbs(qBlue(got) - qBlue(expected)) < 25;
+    };
+    for (const QPoint p : {QPoint(400, 250), QPoint(205, 105), QPoint(594, 394)})
+        QVERIFY2(near(p, qRgb(255, 0, 0)),
+                 qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    for (const QPoint p : {QPoint(100, 50), QPoint(700, 500), QPoint(1200, 700)})
+        QVERIFY2(near(p, qRgb(0, 0, 0)), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    QCOMPARE(FullDisk::entries(m_pDir->path()), (QStringList{"c.jpg", "c.xml"}));
+}
+
+void TestCompositionFiles::aThumbnailThatCannotBeMadeTakesTheOldOneAway()
+{
+    // No frame and no size to draw in: the old picture must not stay beside the new content.
     const QString sFile = path(QStringLiteral("c.xml"));
     TestFiles::writeBytes(path(QStringLiteral("c.jpg")), "old thumbnail");
     TGDICGRenderer store;
     store.AddToQueue(rectangle(QStringLiteral("R")));
-    const CompositionFiles::SaveResult result = CompositionFiles::save(store, sFile, QString());
+    const CompositionFiles::SaveResult result =
+        CompositionFiles::save(store, sFile, QString(), QSize());
     QVERIFY(result.bSaved);
     QVERIFY(!result.bThumbnail);
-    QVERIFY(result.sError.isEmpty());
+    QVERIFY(!result.sError.isEmpty());
     QVERIFY(TestFiles::readBytes(sFile).contains("classname=\"TItemGCRectangle\""));
-    QCOMPARE(TestFiles::readBytes(path(QStringLiteral("c.jpg"))), QByteArray("old thumbnail"));
+    QCOMPARE(FullDisk::entries(m_pDir->path()), QStringList{"c.xml"});
 }
 
 void TestCompositionFiles::openMakesTheOnlyUndoStateOrChangesNothing_data()

@@ -215,6 +215,11 @@ void TestLeftovers::aKilledEditorsLeftoversGo()
         expectedPerUser = without(allPerUser, oldPerUser);
     else
         expectedProjects = without(allProjects, oldProjects);
+    if (how == QLatin1String("save")) {
+        // The save writes the composition's thumbnail beside it.
+        expectedProjects << QStringLiteral("show.jpg");
+        expectedProjects.sort();
+    }
 
     std::unique_ptr<TfrmMarovane> pWindow;
     if (how == QLatin1String("sweep")) {
@@ -231,7 +236,8 @@ void TestLeftovers::aKilledEditorsLeftoversGo()
         if (how == QLatin1String("store"))
             QVERIFY(store.SalvarComposicao(composition()));
         else
-            QVERIFY(CompositionFiles::save(store, composition(), QString()).bSaved);
+            QVERIFY(
+                CompositionFiles::save(store, composition(), QString(), QSize(320, 180)).bSaved);
     }
     QStringList left = filesIn(perUser());
     if (how == QLatin1String("window")) {

@@ -212,6 +212,7 @@ private slots:
     void cleanupTestCase() { QThreadPool::globalInstance()->waitForDone(10000); }
 
     void theThumbnailIsTheOutputWithoutTheSelection();
+    void withNothingPlayingTheThumbnailIsTheComposition();
     void aTextKeepsItsMeasuredBoxThroughUndoRedoAndSave();
     void aTypedWidthOfATextDoesNotComeBack();
     void aTextSavedWithoutABoxIsMeasuredWhenOpened();
@@ -257,6 +258,57 @@ void TestMainWindowSavedAsSeen::theThumbnailIsTheOutputWithoutTheSelection()
     const double dAll = meanDifference(thumbnail, expected, QRect(0, 0, 1920, 1080));
     QVERIFY2(dItem < 6.0, qPrintable(QStringLiteral("item %1").arg(dItem)));
     QVERIFY2(dAll < 6.0, qPrintable(QStringLiteral("frame %1").arg(dAll)));
+}
+
+void TestMainWindowSavedAsSeen::withNothingPlayingTheThumbnailIsTheComposition()
+{
+    // Nothing plays: the checkerboard the window starts with never reaches it, so no frame
+    // ever comes through the generator.
+    m_pWindow.reset();
+    m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
+    m_pWindow->Sources()->cancelOpens();
+    m_pWindow->resize(1400, 900);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    MainWindowDriver::driveEditingClock(*m_pWindow, &m_dNow);
+    open({box(QStringLiteral("Faixa"), QRect(300, 200, 600, 300))});
+    // The opened file has the thumbnail of what it held before: another composition.
+    const QString sFile = m_pData->path() + QStringLiteral("/composicao.xml");
+    const QString sThumbnail = m_pData->path() + QStringLiteral("/composicao.jpg");
+    QCOMPARE(m_pWindow->LastFileName(), sFile);
+    QImage other(1920, 1080, QImage::Format_RGB32);
+    other.fill(Qt::green);
+    QVERIFY(other.save(sThumbnail));
+    // Any warning is taken down and kept: the save must give none.
+    QStringList warnings;
+    QTimer guard;
+    guard.setInterval(10);
+    connect(&guard, &QTimer::timeout, this, [&warnings] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (pBox && pBox->isVisible()) {
+            warnings << pBox->text();
+            pBox->reject();
+        }
+    });
+    guard.start();
+    save(sFile);
+    guard.stop();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    QCOMPARE(m_pWindow->VideoWidth(), 0);
+
+    // The composition as it shows over black, in the chosen format's size.
+    const QImage thumbnail(sThumbnail);
+    QCOMPARE(thumbnail.size(), QSize(1920, 1080));
+    const auto near = [&](QPoint p, QRgb expected) {
+        const QRgb got = thumbnail.pixel(p);
+        return qAbs(qRed(got) - qRed(expected)) < 25 && qAbs(qGreen(got) - qGreen(expected)) < 25 &&
+               qAbs(qBlue(got) - qBlue(expected)) < 25;
+    };
+    for (const QPoint p : {QPoint(600, 350), QPoint(305, 205), QPoint(894, 494)})
+        QVERIFY2(near(p, qRgb(255, 0, 0)),
+                 qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    for (const QPoint p : {QPoint(100, 100), QPoint(1500, 800), QPoint(600, 600)})
+        QVERIFY2(near(p, qRgb(0, 0, 0)), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
 }
 
 void TestMainWindowSavedAsSeen::aTextKeepsItsMeasuredBoxThroughUndoRedoAndSave()
