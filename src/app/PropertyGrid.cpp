@@ -160,9 +160,15 @@ TInspector::TInspector(QWidget* pParent) : QWidget(pParent)
                              QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_pGrid->setWordWrap(false);
-    // The content style: white text on black.
-    m_pGrid->setStyleSheet(QStringLiteral("QTableView#InspectorGrid { background-color: black; "
-                                          "color: white; gridline-color: #505050; }"));
+    // The content style: white text on black. The black ground also blackens the colours Fusion
+    // derives the check box's frame from, so an unticked box (a frame alone) would vanish: it
+    // gets a grey frame of its own (8 : 1 on black), on black as the ticked box is (which keeps
+    // Fusion's look: the white mark).
+    m_pGrid->setStyleSheet(
+        QStringLiteral("QTableView#InspectorGrid { background-color: black; color: white; "
+                       "gridline-color: #505050; } "
+                       "QTableView#InspectorGrid::indicator:unchecked { border: 1px solid #a0a0a0; "
+                       "background-color: black; }"));
     m_pGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (m_pMenu)

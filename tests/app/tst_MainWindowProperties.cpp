@@ -6,6 +6,7 @@
 #include "app/PropertyGrid.h"
 #include "app/ThreadComponent.h"
 #include "chargen/CharGen.h"
+#include "common/Contrast.h"
 #include "common/MainWindowDriver.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +42,69 @@ std::shared_ptr<TItemGCText> text(const QString& sName, const QString& sFont, bo
                                          1.0, sFont, bStyled, bStyled, false, sName);
 }
 
+// A Boolean value cell as grabbed: its ground (its commonest colour) and the pixels that read at
+// 3 : 1 or more against it (the least contrast a control's outline needs).
+struct CheckCell
+{
+    explicit CheckCell(const QImage& grab) : image(grab.convertToFormat(QImage::Format_RGB32))
+    {
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (it.value() > counts.value(ground))
+                ground = it.key();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (strong(x, y)) {
+                    ++iStrong;
+                    box |= QRect(x, y, 1, 1);
+                }
+    }
+    bool strong(int x, int y) const { return Contrast::ratio(image.pixel(x, y), ground) >= 3.0; }
+    int strongIn(const QRect& rect) const
+    {
+        int iCount = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                iCount += strong(x, y) ? 1 : 0;
+        return iCount;
+    }
+    // True when the strong pixels frame a box of at least 8 x 8: each of its four edges is
+    // strong along nine tenths of its length or more.
+    bool framesABox() const
+    {
+        if (box.width() < 8 || box.height() < 8)
+            return false;
+        const auto edge = [this](const QRect& line) {
+            return strongIn(line) * 10 >= line.width() * line.height() * 9;
+        };
+        return edge(QRect(box.left(), box.top(), box.width(), 1)) &&
+               edge(QRect(box.left(), box.bottom(), box.width(), 1)) &&
+               edge(QRect(box.left(), box.top(), 1, box.height())) &&
+               edge(QRect(box.right(), box.top(), 1, box.height()));
+    }
+    // The strong pixels inside the box, its edges left out by two pixels.
+    int inside() const { return box.isEmpty() ? 0 : strongIn(box.adjusted(2, 2, -2, -2)); }
+    QString describe() const
+    {
+        return QStringLiteral("%1 pixels at 3 : 1 on %2, framing %3,%4 %5 x %6, %7 inside")
+            .arg(iStrong)
+            .arg(QColor(ground).name())
+            .arg(box.x())
+            .arg(box.y())
+            .arg(box.width())
+            .arg(box.height())
+            .arg(inside());
+    }
+
+    QImage image;
+    QRgb ground = 0;
+    int iStrong = 0;
+    QRect box;
+};
+
 } // namespace
 
 class TestMainWindowProperties : public QObject
@@ -50,6 +115,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_pData;
     QTemporaryDir m_oRuntime;
     std::unique_ptr<TfrmMarovane> m_pWindow;
+    QString m_sStyle; // the test's own style, put back after a case that changed it
 
     TInspector* inspector() const { return m_pWindow->cxRTTIInspector1(); }
     QListWidget* list() const { return m_pWindow->form()->ListBoxListaObjetos; }
@@ -119,7 +185,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime)); }
+    void initTestCase()
+    {
+        QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
+        m_sStyle = QApplication::style()->name();
+    }
     void init()
     {
         QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
@@ -133,6 +203,10 @@ private slots:
     {
         m_pWindow.reset();
         m_pData.reset();
+        // The look a case applied goes with it.
+        qApp->setStyleSheet(QString());
+        if (QApplication::style()->name() != m_sStyle)
+            QApplication::setStyle(m_sStyle);
     }
 
     void listShowsTopmostFirstAndAClickSelects()
@@ -412,6 +486,60 @@ private slots:
         QTest::mouseClick(inspector()->grid()->viewport(), Qt::LeftButton, {},
                           inspector()->captionRect(1).center());
         QCOMPARE(m_pWindow->GetSelectedItemIndex(), 1);
+    }
+
+    // The looks the editor ships, each with a Boolean row unticked and ticked. An unticked box
+    // is an outline with nothing inside, a ticked one its mark across the inside: the operator
+    // tells them apart at a glance.
+    void booleanCellShowsItsBox_data()
+    {
+        QTest::addColumn<bool>("glossy");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("Glossy, False") << true << false;
+        QTest::newRow("Glossy, True") << true << true;
+        QTest::newRow("Fusion, False") << false << false;
+        QTest::newRow("Fusion, True") << false << true;
+    }
+    void booleanCellShowsItsBox()
+    {
+        QFETCH(bool, glossy);
+        QFETCH(bool, ticked);
+        // The look as the program sets it before its window is made: Glossy at start-up, or
+        // the plain Fusion it goes on with when the Glossy style sheet cannot be read.
+        m_pWindow.reset();
+        if (glossy) {
+            QVERIFY(ApplyGlossyStyle(*qApp, false));
+        } else {
+            qApp->setStyleSheet(QString());
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        }
+        m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+        m_pWindow->ThreadPlayback()->SetEnabled(false);
+
+        open({std::make_shared<TItemGCText>(QStringLiteral("Notícias"), 40, 10, 20, 0, 0, 0xFFFFFF,
+                                            1.0, QStringLiteral("DejaVu Sans"), false, false,
+                                            ticked, QStringLiteral("Txt"))});
+        clickListRow(0);
+        const int iRow = inspector()->rowOfCaption(QStringLiteral("Sombra"));
+        QVERIFY(iRow >= 0);
+        QTableView* pGrid = inspector()->grid();
+        pGrid->scrollTo(pGrid->model()->index(iRow, 1));
+        const CheckCell cell(pGrid->viewport()->grab(inspector()->valueRect(iRow)).toImage());
+        qInfo().noquote() << cell.describe();
+        if (const QString sDir = qEnvironmentVariable("MAROVANE_GRAB_DIR"); !sDir.isEmpty())
+            cell.image.save(QStringLiteral("%1/sombra-%2-%3.png")
+                                .arg(sDir,
+                                     glossy ? QStringLiteral("glossy") : QStringLiteral("fusion"),
+                                     ticked ? QStringLiteral("true") : QStringLiteral("false")));
+        if (ticked) {
+            // The mark: strokes across its box, not an outline around nothing.
+            QVERIFY2(cell.iStrong >= 20 && cell.inside() >= 10, qPrintable(cell.describe()));
+        } else {
+            // The box's outline, empty inside.
+            QVERIFY2(cell.framesABox() && cell.inside() == 0, qPrintable(cell.describe()));
+        }
     }
 };
 
