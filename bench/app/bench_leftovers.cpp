@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         const double dSweep = BenchTiming::medianMs(iRuns, [&] {
             for (int i = 0; i < 20; ++i)
                 touch(dir.filePath(QStringLiteral("GCTemp20240101120000-%1.tmp").arg(i + 2)), 3600);
-            LeftoverFiles::removeStale(dir.path(), QString());
+            LeftoverFiles::removeStale(dir.path(), QString(), QString());
         });
         std::printf("| %d | %.2f | %.3f | %.2f |\n", iOthers, dSave, dLook, dSweep);
     }

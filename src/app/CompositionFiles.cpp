@@ -1,9 +1,11 @@
 #include "app/CompositionFiles.h"
 
 #include "app/AppLog.h"
+#include "app/LeftoverFiles.h"
 #include "app/UndoHistory.h"
 #include "composition/untClassesGC.h"
 #include "composition/untGDICGRenderer.h"
+#include "platform/AppFolders.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 #include "video/IVideoFrame.h"
@@ -329,7 +331,7 @@ SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSna
 {
     SaveResult result;
     // The file is made whole where nobody keeps files, then replaces the user's in one step.
-    QTemporaryDir work;
+    QTemporaryDir work(AppFolders::temporaryFolderTemplate());
     if (!work.isValid()) {
         result.sError = QStringLiteral("No temporary folder: %1").arg(work.errorString());
         return result;
@@ -354,6 +356,8 @@ SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSna
     if (!SafeFile::writeFile(sFile, bytes, &result.sError))
         return result;
     result.bSaved = true;
+    // What saves of any composition of the folder left when they were killed goes now.
+    LeftoverFiles::removeStaleTemporaries(QFileInfo(sFile).absolutePath());
     const QString sThumbnail = thumbnailPath(sFile);
     if (!sSnapshotFile.isEmpty()) {
         result.bThumbnail =

@@ -110,7 +110,8 @@ QImage drawComposition(const QString& sFile, QSize frameSize, QString* pError = 
 // snapshot ("") or when it cannot be read, the saved composition drawn in a frame of frameSize
 // (pixels; the output's size). The thumbnail always shows what was saved: when none can be made,
 // an old one is taken away and sError says why. Nothing of sFile nor of its thumbnail is
-// touched when the composition cannot be prepared or written.
+// touched when the composition cannot be prepared or written. Once sFile is written, stale
+// temporaries that killed saves of any composition left in its folder are removed.
 SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSnapshotFile,
                 QSize frameSize);
 

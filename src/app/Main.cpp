@@ -178,10 +178,11 @@ void TfrmMarovane::FormCreate()
     g_bCompositionStartPending.store(false);
     m_sLastFileName.clear();
     m_pPlaybackLoop->requestSnapshot(QString());
-    // 4. The per-user folder, and what an editor killed earlier left in it.
+    // 4. The per-user folder, and what an editor killed earlier left in it and in the system's
+    // temporary folder.
     QDir().mkpath(GetUserDataFolder(QString()));
     LeftoverFiles::removeStaleInBackground(GetUserDataFolder(QString()),
-                                           TGDICGRenderer::ContentFolder());
+                                           TGDICGRenderer::ContentFolder(), QDir::tempPath());
     // 5. The undo and redo stacks.
     m_pUndoHistory->clear();
     // 6. The adjustment panels around the preview start empty.
@@ -243,6 +244,8 @@ void TfrmMarovane::FormCreate()
     FillVideoFormats();
     // 24. The remaining settings, the command line and the auto-start.
     LoadSettings();
+    // The temporaries that saves killed earlier left in the compositions folder.
+    LeftoverFiles::removeStaleTemporariesInBackground(m_sSavePath);
     // 25. The playback thread.
     m_pThreadPlayback->SetEnabled(true);
     // 26. The empty composition is the first undo state.

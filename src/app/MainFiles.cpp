@@ -9,6 +9,7 @@
 #include "app/PlaybackLoop.h"
 #include "app/UndoHistory.h"
 #include "composition/untGDICGRenderer.h"
+#include "platform/AppFolders.h"
 #include "ui_Main.h"
 #include "video/VideoFormats.h"
 
@@ -169,7 +170,7 @@ bool TfrmMarovane::SaveCompositionAs(const QString& sFile)
     // Every item shows in the snapshot.
     btItemRestartClick();
     // The snapshot goes where no file of the user can be, and goes away with the folder.
-    QTemporaryDir snapshotFolder;
+    QTemporaryDir snapshotFolder(AppFolders::temporaryFolderTemplate());
     QString sSnapshot;
     if (snapshotFolder.isValid()) {
         // The thumbnail is the output: the selection frame comes back after the snapshot.

@@ -38,8 +38,10 @@ public:
     static bool writeFile(const QString& sPath, QByteArrayView bytes, QString* pError = nullptr);
 
     // A temporary file unchanged for this long belongs to a write that ended without its commit
-    // or cancel: no live write leaves its temporary untouched for minutes.
-    static constexpr std::chrono::minutes kStaleAge{5};
+    // or cancel: no live write leaves its temporary untouched for an hour, not even on a slow
+    // network folder. The editor's one age for every leftover it removes (its own temporaries,
+    // its undo hand-overs, its folders in the system's temporary folder).
+    static constexpr std::chrono::hours kStaleAge{1};
     // Whether sName (without a folder) is one of the temporary names made for files named
     // sTarget: "." + sTarget + ".marovane-" + six of a-z and 0-9.
     static bool isTemporaryName(QStringView sName, QStringView sTarget);

@@ -293,7 +293,7 @@ private slots:
     }
 
     // A save removes what earlier saves of that file left behind when they were killed: its
-    // temporary files that have not changed for minutes. A temporary still being written, the
+    // temporary files that have not changed for an hour. A temporary still being written, the
     // temporaries of other files and files of names the saves never make stay.
     void aSaveRemovesItsStaleTemporaries()
     {
