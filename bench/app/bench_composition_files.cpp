@@ -1,7 +1,8 @@
 // Saving and opening a 1,000-item composition on the real main window (offscreen). Save: what
 // "Salvar" does once the snapshot is there (the store's file in a private folder, its text
 // lines rewritten, the file replaced, the 1920 x 1080 snapshot encoded as the JPEG thumbnail
-// and replaced); the snapshot wait itself is left out. Open: the window's LoadComposition (the
+// and replaced); the snapshot wait itself is left out. Save without a frame: the same, the
+// thumbnail drawn from the saved composition instead. Open: the window's LoadComposition (the
 // store, the item list, the generator document, the format and repeat time).
 //
 // Usage: bench_composition_files [runs]   (default 15). Prints the median and the 10th and 90th
@@ -69,20 +70,27 @@ int main(int argc, char** argv)
     const QString sFile = data.filePath(QStringLiteral("mil.xml"));
 
     Samples save;
+    Samples drawn;
     Samples open;
+    // Interleaved: a save with the snapshot, then one without a frame (the thumbnail drawn from
+    // the saved composition).
     for (int r = 0; r < iRuns; ++r) {
-        save.time([&] {
-            const CompositionFiles::SaveResult result =
-                CompositionFiles::save(*pStore, sFile, sBitmap, QSize(1920, 1080));
-            if (!result.bThumbnail)
-                std::fprintf(stderr, "save failed: %s\n", qPrintable(result.sError));
-        });
+        for (Samples* pSamples : {&save, &drawn}) {
+            const QString sSnapshot = pSamples == &save ? sBitmap : QString();
+            pSamples->time([&] {
+                const CompositionFiles::SaveResult result =
+                    CompositionFiles::save(*pStore, sFile, sSnapshot, QSize(1920, 1080));
+                if (!result.bThumbnail)
+                    std::fprintf(stderr, "save failed: %s\n", qPrintable(result.sError));
+            });
+        }
     }
     for (int r = 0; r < iRuns; ++r)
         open.time([&] { window.LoadComposition(sFile); });
     if (pStore->GetCount() != 1000)
         std::fprintf(stderr, "opened %d items\n", pStore->GetCount());
     save.print("save 1,000 items (thumbnail included)");
+    drawn.print("save 1,000 items, no frame (drawn)");
     open.print("open 1,000 items (LoadComposition)");
     return 0;
 }
