@@ -5,11 +5,78 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace FileDialogs {
+
+namespace {
+
+// Widens each visible column of the details view to its title's size hint: the title in the
+// header's font, the style's margins and the sort arrow's room (a click on any title sorts by
+// that column). Wider columns stay as they are.
+void widenColumns(QHeaderView& header)
+{
+    for (int i = 0; i < header.count(); ++i) {
+        if (header.isSectionHidden(i))
+            continue;
+        const int iNeeded = header.sectionSizeHint(i);
+        if (header.sectionSize(i) < iNeeded) {
+            qCDebug(lcApp).noquote() << "The file dialog's column" << i << "is widened from"
+                                     << header.sectionSize(i) << "to" << iNeeded << "px";
+            header.resizeSection(i, iNeeded);
+        }
+    }
+}
+
+// Widens the side bar (the splitter's pane that holds it) to its widest place: the place's
+// icon, name and margins as its list lays it out, plus the list's frame and scroll bar. The
+// pane beside it gives the room.
+void widenSidebar(QSplitter& splitter, QAbstractItemView& sidebar)
+{
+    const int iPane = splitter.indexOf(&sidebar);
+    if (iPane < 0 || splitter.count() < 2)
+        return;
+    const int iNeeded =
+        sidebar.sizeHintForColumn(0) + sidebar.width() - sidebar.viewport()->width();
+    QList<int> sizes = splitter.sizes();
+    if (sizes.at(iPane) >= iNeeded)
+        return;
+    const int iOther = iPane == 0 ? 1 : iPane - 1;
+    qCDebug(lcApp).noquote() << "The file dialog's side bar is widened from" << sizes.at(iPane)
+                             << "to" << iNeeded << "px";
+    sizes[iOther] = qMax(0, sizes.at(iOther) - (iNeeded - sizes.at(iPane)));
+    sizes[iPane] = iNeeded;
+    splitter.setSizes(sizes);
+}
+
+// Gives the texts their room each time the dialog shows: by then Qt has brought back the widths
+// it remembers from earlier dialogs, and laid the dialog out at its size.
+class TextRoomOnShow : public QObject
+{
+public:
+    explicit TextRoomOnShow(QFileDialog& dialog) : QObject(&dialog), m_dialog(dialog)
+    {
+        dialog.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pWatched == &m_dialog && pEvent->type() == QEvent::Show)
+            giveTextsRoom(m_dialog);
+        return false;
+    }
+
+private:
+    QFileDialog& m_dialog;
+};
+
+} // namespace
 
 QString existingStartFolder(const QString& sWanted)
 {
@@ -22,6 +89,16 @@ QString existingStartFolder(const QString& sWanted)
     return QDir::homePath();
 }
 
+void giveTextsRoom(QFileDialog& dialog)
+{
+    if (auto* pTree = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        widenColumns(*pTree->header());
+    auto* pSplitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    auto* pSidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    if (pSplitter && pSidebar)
+        widenSidebar(*pSplitter, *pSidebar);
+}
+
 void prepare(QFileDialog& dialog, const QString& sStartFolder)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -31,6 +108,7 @@ void prepare(QFileDialog& dialog, const QString& sStartFolder)
     for (QLineEdit* pEdit : dialog.findChildren<QLineEdit*>())
         if (QCompleter* pCompleter = pEdit->completer())
             pCompleter->popup()->setObjectName(QStringLiteral("FileNameCompletion"));
+    new TextRoomOnShow(dialog);
     // Hiding the dialog leaves that window on screen, where it takes the next click; Enter in
     // the name box chooses the file and closes the dialog while the list is still showing.
     QObject::connect(&dialog, &QDialog::finished, &dialog, [pDialog = &dialog] {

@@ -1,13 +1,17 @@
-// The editor's file dialogs on their own: the folder they start in, and their completion list
-// closed with them.
+// The editor's file dialogs on their own: the folder they start in, room for their column
+// titles and places, and their completion list closed with them.
 #include "app/FileDialogs.h"
+#include "common/TextRoom.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -17,6 +21,13 @@ class TestFileDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // What Qt's file dialogs remember goes to a folder of the test's own.
+    void initTestCase()
+    {
+        QVERIFY(m_oConfig.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_oConfig.path());
+    }
+
     void startFolderExists_data()
     {
         QTest::addColumn<QString>("sWanted");
@@ -54,6 +65,53 @@ private slots:
         auto* pName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(pName);
         QCOMPARE(pName->text(), QString());
+    }
+
+    void textsHaveRoom_data()
+    {
+        QTest::addColumn<bool>("bNarrowRemembered");
+        QTest::newRow("nothing remembered") << false;
+        QTest::newRow("narrow widths remembered") << true;
+    }
+
+    // Each visible column title and each place of the side bar has the room its text needs
+    // once the dialog shows, whether Qt remembers nothing or narrow widths from a dialog before.
+    void textsHaveRoom()
+    {
+        QFETCH(bool, bNarrowRemembered);
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+            .remove(QStringLiteral("FileDialog"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (bNarrowRemembered) {
+            // A dialog left with narrow columns and side bar; Qt keeps them as it goes.
+            QFileDialog before;
+            before.setOption(QFileDialog::DontUseNativeDialog);
+            before.setDirectory(dir.path());
+            before.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&before));
+            QHeaderView* pHeader =
+                before.findChild<QTreeView*>(QStringLiteral("treeView"))->header();
+            for (int i = 0; i < pHeader->count(); ++i)
+                pHeader->resizeSection(i, 30);
+            auto* pSplitter = before.findChild<QSplitter*>(QStringLiteral("splitter"));
+            const QList<int> sizes = pSplitter->sizes();
+            pSplitter->setSizes({20, sizes.at(0) + sizes.at(1) - 20});
+        }
+        QFileDialog dialog;
+        FileDialogs::prepare(dialog, dir.path());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<TextRoom::Text> columns = TextRoom::headerSections(
+            *dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->header());
+        const QList<TextRoom::Text> places =
+            TextRoom::listEntries(*dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar")));
+        for (const TextRoom::Text& text : columns + places)
+            qInfo().noquote() << text.describe();
+        QCOMPARE(columns.size(), 4);
+        QVERIFY(places.size() >= 2);
+        const QString sCramped = TextRoom::cramped(columns + places);
+        QVERIFY2(sCramped.isEmpty(), qPrintable(QLatin1Char('\n') + sCramped));
     }
 
     // The completion list shown while a name is typed closes when the dialog is accepted or
@@ -95,6 +153,9 @@ private slots:
         QVERIFY(!pPopup->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
+
+private:
+    QTemporaryDir m_oConfig;
 };
 
 QTEST_MAIN(TestFileDialogs)

@@ -1,13 +1,15 @@
 // End-to-end on the real main window (offscreen, over the checkerboard, a data folder of its
 // own, the editor's style and Qt's translations installed as at start-up): every dialog the
-// editor opens speaks Portuguese and reads well, starts in a folder that exists, and the
-// background dialog's completion list closes with it.
+// editor opens speaks Portuguese and reads well, starts in a folder that exists, the file
+// dialogs' column titles and places have room for their texts, and the background dialog's
+// completion list closes with it.
 #include "app/Main.h"
 #include "app/MarovaneApplication.h"
 #include "common/Contrast.h"
 #include "common/LogCatcher.h"
 #include "common/MainWindowDriver.h"
 #include "common/TestFiles.h"
+#include "common/TextRoom.h"
 #include "composition/untGDICGRenderer.h"
 #include "shared/ui/untZoltDialog.h"
 #include "ui_Main.h"
@@ -16,10 +18,13 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -86,6 +91,8 @@ private slots:
     void dialogsReadWell();
     void firstFolderExists_data();
     void firstFolderExists();
+    void fileDialogTextsHaveRoom_data();
+    void fileDialogTextsHaveRoom();
     void backgroundCompletionClosesWithTheDialog();
 
 private:
@@ -95,7 +102,11 @@ private:
     // and fails with the texts that read badly.
     void checkReadsWell(QWidget* pWidget, const QString& sName);
 
+    // The window on the data folder, shown, with its video format read.
+    void startWindow();
+
     std::unique_ptr<QTemporaryDir> m_pData;
+    std::unique_ptr<QTemporaryDir> m_pConfig;
     QTemporaryDir m_oRuntime;
     std::unique_ptr<TfrmMarovane> m_pWindow;
 };
@@ -111,6 +122,7 @@ void TestMainWindowDialogs::initTestCase()
 void TestMainWindowDialogs::init()
 {
     QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
+    QVERIFY(MainWindowDriver::useFreshConfigFolder(m_pConfig));
     QVERIFY(QDir().mkpath(m_pData->path() + QStringLiteral("/marovane")));
     // The folder every dialog starts in: a composition, a picture, a clip and a folder.
     QVERIFY(QDir().mkpath(folder() + QStringLiteral("/Vinhetas")));
@@ -126,6 +138,11 @@ void TestMainWindowDialogs::init()
     TestFiles::writeBytes(
         m_pData->path() + QStringLiteral("/marovane/marovane.sav"),
         ("[marovane]\r\nSavePath=" + folder() + "\r\nImgDirPath=" + folder() + "\r\n").toUtf8());
+    startWindow();
+}
+
+void TestMainWindowDialogs::startWindow()
+{
     m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
     m_pWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
@@ -138,6 +155,7 @@ void TestMainWindowDialogs::cleanup()
     m_pWindow.reset();
     QThreadPool::globalInstance()->waitForDone(kWait);
     m_pData.reset();
+    m_pConfig.reset();
 }
 
 void TestMainWindowDialogs::cleanupTestCase()
@@ -359,6 +377,100 @@ void TestMainWindowDialogs::firstFolderExists()
     }));
     QCOMPARE(sFolder, QDir::homePath());
     QCOMPARE(sName, QString());
+}
+
+void TestMainWindowDialogs::fileDialogTextsHaveRoom_data()
+{
+    QTest::addColumn<QString>("sDialog");
+    QTest::addColumn<bool>("bLaterStart");
+    for (const char* pDialog : {"open", "save"}) {
+        QTest::addRow("%s, first start", pDialog) << QString::fromLatin1(pDialog) << false;
+        QTest::addRow("%s, later start", pDialog) << QString::fromLatin1(pDialog) << true;
+    }
+}
+
+// "Abrir" and "Salvar" show every column title of their details view and every place of their
+// side bar whole: on a first start, and on a later one where Qt brings back the narrow columns
+// and side bar an operator left them with.
+void TestMainWindowDialogs::fileDialogTextsHaveRoom()
+{
+    QFETCH(QString, sDialog);
+    QFETCH(bool, bLaterStart);
+    const bool bSave = sDialog == QLatin1String("save");
+    const auto open = [this, bSave] {
+        QTest::mouseClick(bSave ? ui()->btSalvar : ui()->btAbrir, Qt::LeftButton);
+    };
+    const auto loadForSaving = [this, bSave] {
+        if (bSave)
+            m_pWindow->LoadComposition(folder() + QStringLiteral("/Abertura.xml"));
+    };
+    loadForSaving();
+    if (bLaterStart) {
+        // The start before: the columns and the side bar narrowed by hand, the dialog closed.
+        int iNarrowSidebar = -1;
+        QVERIFY(withNextModal(open, [&](QWidget* pModal) {
+            auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+            if (!pDialog || !folderRead(pDialog))
+                return false;
+            QHeaderView* pHeader =
+                pDialog->findChild<QTreeView*>(QStringLiteral("treeView"))->header();
+            for (int i = 0; i < pHeader->count(); ++i)
+                pHeader->resizeSection(i, 40);
+            auto* pSplitter = pDialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+            const QList<int> sizes = pSplitter->sizes();
+            pSplitter->setSizes({30, sizes.at(0) + sizes.at(1) - 30});
+            iNarrowSidebar = pSplitter->sizes().constFirst();
+            return true;
+        }));
+        QVariant header;
+        {
+            QSettings remembered(QSettings::UserScope, QStringLiteral("QtProject"));
+            remembered.beginGroup(QStringLiteral("FileDialog"));
+            QCOMPARE(remembered.value(QStringLiteral("sidebarWidth")).toInt(), iNarrowSidebar);
+            header = remembered.value(QStringLiteral("treeViewHeader"));
+        }
+        QVERIFY(header.isValid());
+        // The window's own file dialog remembers its state too as the window closes; what the
+        // next start finds is the narrowed dialog's, as when that one is closed last.
+        m_pWindow.reset();
+        {
+            QSettings remembered(QSettings::UserScope, QStringLiteral("QtProject"));
+            remembered.beginGroup(QStringLiteral("FileDialog"));
+            remembered.setValue(QStringLiteral("sidebarWidth"), iNarrowSidebar);
+            remembered.setValue(QStringLiteral("treeViewHeader"), header);
+        }
+        startWindow();
+        loadForSaving();
+    }
+    if (bSave)
+        QVERIFY(m_pWindow->CompositionStore()->GetCount() > 0);
+
+    QList<TextRoom::Text> columns;
+    QList<TextRoom::Text> places;
+    QFileDialog::ViewMode viewMode = QFileDialog::List;
+    QVERIFY(withNextModal(open, [&](QWidget* pModal) {
+        auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+        if (!pDialog || !folderRead(pDialog))
+            return false;
+        viewMode = pDialog->viewMode();
+        columns = TextRoom::headerSections(
+            *pDialog->findChild<QTreeView*>(QStringLiteral("treeView"))->header());
+        places = TextRoom::listEntries(
+            *pDialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar")));
+        return true;
+    }));
+    for (const TextRoom::Text& text : columns + places)
+        qInfo().noquote() << text.describe();
+    // The details view, its four columns, and the places Qt lists first.
+    QCOMPARE(viewMode, QFileDialog::Detail);
+    QStringList titles;
+    for (const TextRoom::Text& text : columns)
+        titles << text.sText;
+    QCOMPARE(titles, (QStringList{"Nome", "Tamanho", "Tipo", "Data de modificação"}));
+    QVERIFY(places.size() >= 2);
+    QCOMPARE(places.constFirst().sText, QStringLiteral("Computador"));
+    const QString sCramped = TextRoom::cramped(columns + places);
+    QVERIFY2(sCramped.isEmpty(), qPrintable(QLatin1Char('\n') + sCramped));
 }
 
 // A name typed in the background dialog shows the completion list, which reads well; Enter

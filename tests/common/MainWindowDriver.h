@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
+#include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,20 @@ namespace MainWindowDriver {
     if (!pData->isValid())
         return false;
     qputenv("XDG_DATA_HOME", pData->path().toLocal8Bit());
+    return true;
+}
+
+// For init: a fresh configuration folder as XDG_CONFIG_HOME, where Qt keeps what its dialogs
+// remember (their column widths, side bar and folders): each test starts as on a first start.
+[[nodiscard]] inline bool useFreshConfigFolder(std::unique_ptr<QTemporaryDir>& pConfig)
+{
+    pConfig = std::make_unique<QTemporaryDir>();
+    if (!pConfig->isValid())
+        return false;
+    qputenv("XDG_CONFIG_HOME", pConfig->path().toLocal8Bit());
+    // QSettings reads that variable once; settings opened from now on use the new folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, pConfig->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pConfig->path());
     return true;
 }
 
