@@ -19,7 +19,8 @@ namespace {
 
 // Widens each visible column of the details view to its title's size hint: the title in the
 // header's font, the style's margins and the sort arrow's room (a click on any title sorts by
-// that column). Wider columns stay as they are.
+// that column). Wider columns stay as they are, unless the first must narrow for all titles to
+// show in the view.
 void widenColumns(QHeaderView& header)
 {
     for (int i = 0; i < header.count(); ++i) {
@@ -31,6 +32,21 @@ void widenColumns(QHeaderView& header)
                                      << header.sectionSize(i) << "to" << iNeeded << "px";
             header.resizeSection(i, iNeeded);
         }
+    }
+    // The titles are read without scrolling: what the columns take beyond the view comes out of
+    // the first (the name's, Qt's widest), down to its own title's room.
+    const int iExcess = header.length() - header.viewport()->width();
+    for (int iVisual = 0; iVisual < header.count(); ++iVisual) {
+        const int i = header.logicalIndex(iVisual);
+        if (header.isSectionHidden(i))
+            continue;
+        if (iExcess > 0 && header.viewport()->width() > 0) {
+            const int iSize = qMax(header.sectionSizeHint(i), header.sectionSize(i) - iExcess);
+            qCDebug(lcApp).noquote() << "The file dialog's column" << i << "gives up"
+                                     << header.sectionSize(i) - iSize << "px to fit the view";
+            header.resizeSection(i, iSize);
+        }
+        break;
     }
 }
 

@@ -34,8 +34,8 @@ struct Text
     }
 };
 
-// Each visible section of a horizontal header, with the sort arrow drawn in it: a click on any
-// title sorts by that column.
+// Each visible section of a horizontal header, with the sort arrow drawn in it (a click on any
+// title sorts by that column), as much of it as lies inside the header's viewport.
 inline QList<Text> headerSections(const QHeaderView& header)
 {
     QList<Text> texts;
@@ -50,10 +50,13 @@ inline QList<Text> headerSections(const QHeaderView& header)
         option.text = header.model()->headerData(i, Qt::Horizontal).toString();
         option.textAlignment = header.defaultAlignment();
         option.sortIndicator = QStyleOptionHeader::SortDown;
-        option.rect = QRect(0, 0, header.sectionSize(i), header.height());
+        option.rect =
+            QRect(header.sectionViewportPosition(i), 0, header.sectionSize(i), header.height());
+        // Only the part inside the header's viewport can be read without scrolling.
+        const QRect shown = option.rect.intersected(header.viewport()->rect());
         const QRect label =
             header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
-        texts.append({option.text, label.intersected(option.rect).width(),
+        texts.append({option.text, label.intersected(shown).width(),
                       header.fontMetrics().horizontalAdvance(option.text), option.rect.width()});
     }
     return texts;
