@@ -110,9 +110,10 @@ OpenResult open(TGDICGRenderer& store, UndoHistory* pHistory, const QString& sFi
                 const std::function<void()>& showLoaded)
 {
     OpenResult result;
-    QString sError;
-    if (!store.LoadComposicaoByFile(sFile, &sError)) {
-        result.sWarning = openFailedText(sFile, sError);
+    // The store logs the reason in English; the operator reads it in Portuguese.
+    QString sReason;
+    if (!store.LoadComposicaoByFile(sFile, nullptr, &sReason)) {
+        result.sWarning = openFailedText(sFile, sReason);
         return result;
     }
     result.bOpened = true;
@@ -174,7 +175,7 @@ QByteArray encodeJpeg(const QImage& image, int iQuality)
 }
 
 bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQuality,
-                   QString* pError)
+                   QString* pError, QString* pReason)
 {
     QImageReader reader(sBitmapFile);
     const QImage image = reader.read();
@@ -182,15 +183,20 @@ bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQu
         if (pError)
             *pError = QStringLiteral("The snapshot %1 could not be read: %2")
                           .arg(sBitmapFile, reader.errorString());
+        if (pReason)
+            *pReason =
+                QStringLiteral("a imagem da saída não pôde ser lida: %1").arg(reader.errorString());
         return false;
     }
     const QByteArray bytes = encodeJpeg(image, iQuality);
     if (bytes.isEmpty()) {
         if (pError)
             *pError = QStringLiteral("The thumbnail could not be encoded");
+        if (pReason)
+            *pReason = QStringLiteral("a imagem da saída não pôde ser convertida em JPEG");
         return false;
     }
-    return SafeFile::writeFile(sJpegFile, bytes, pError);
+    return SafeFile::writeFile(sJpegFile, bytes, pError, pReason);
 }
 
 namespace {
@@ -247,13 +253,16 @@ bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QStrin
     return false;
 }
 
-bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QString* pError)
+bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QString* pError,
+                      QString* pReason)
 {
     bool bRead = false;
     const QString sText = TextFile::read(sFileName, &bRead);
     if (!bRead) {
         if (pError)
             *pError = QStringLiteral("The composition %1 could not be read back").arg(sFileName);
+        if (pReason)
+            *pReason = QStringLiteral("a composição preparada não pôde ser lida de volta");
         return false;
     }
     QStringList oLines = TextFile::splitLines(sText);
@@ -278,6 +287,8 @@ bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QSt
     if (!TextFile::writeLines(sFileName, oLines)) {
         if (pError)
             *pError = QStringLiteral("The composition %1 could not be written").arg(sFileName);
+        if (pReason)
+            *pReason = QStringLiteral("os textos da composição não puderam ser gravados");
         return false;
     }
     return true;
@@ -290,32 +301,40 @@ SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSna
     QTemporaryDir work;
     if (!work.isValid()) {
         result.sError = QStringLiteral("No temporary folder: %1").arg(work.errorString());
+        result.sReason = QStringLiteral("não foi possível criar uma pasta temporária: %1")
+                             .arg(work.errorString());
         return result;
     }
     const QString sDraft = work.filePath(QStringLiteral("composition.xml"));
     if (!store.SalvarComposicao(sDraft)) {
         result.sError = QStringLiteral("The composition could not be written");
+        result.sReason =
+            QStringLiteral("a composição não pôde ser preparada numa pasta temporária");
         return result;
     }
-    if (!RewriteTextLines(sDraft, store, &result.sError))
+    if (!RewriteTextLines(sDraft, store, &result.sError, &result.sReason))
         return result;
     QFile draft(sDraft);
     if (!draft.open(QIODevice::ReadOnly)) {
         result.sError = draft.errorString();
+        result.sReason =
+            QStringLiteral("a composição preparada não pôde ser lida: %1").arg(draft.errorString());
         return result;
     }
     const QByteArray bytes = draft.readAll();
     if (draft.error() != QFileDevice::NoError) {
         result.sError = draft.errorString();
+        result.sReason =
+            QStringLiteral("a composição preparada não pôde ser lida: %1").arg(draft.errorString());
         return result;
     }
-    if (!SafeFile::writeFile(sFile, bytes, &result.sError))
+    if (!SafeFile::writeFile(sFile, bytes, &result.sError, &result.sReason))
         return result;
     result.bSaved = true;
     if (sSnapshotFile.isEmpty())
         return result;
-    result.bThumbnail =
-        SaveThumbnail(sSnapshotFile, thumbnailPath(sFile), kThumbnailQuality, &result.sError);
+    result.bThumbnail = SaveThumbnail(sSnapshotFile, thumbnailPath(sFile), kThumbnailQuality,
+                                      &result.sError, &result.sReason);
     return result;
 }
 

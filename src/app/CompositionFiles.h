@@ -71,9 +71,10 @@ QString thumbnailPath(const QString& sComposition);
 QByteArray encodeJpeg(const QImage& image, int iQuality);
 
 // Writes the bitmap file as a JPEG at the quality into sJpegFile, replacing it whole. False,
-// with *pError, when the bitmap cannot be read or the JPEG not written (the old one then stays).
+// with *pError (English, for the log) and *pReason (Brazilian Portuguese, for the operator),
+// when the bitmap cannot be read or the JPEG not written (the old one then stays).
 bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQuality,
-                   QString* pError = nullptr);
+                   QString* pError = nullptr, QString* pReason = nullptr);
 
 // Replaces the "Text" element of the item named sName (names compared trimmed, ignoring case)
 // in the serializer's lines by sText, escaped once ("&", then "<", then ">"). The element may span
@@ -85,16 +86,18 @@ bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QStrin
 
 // Rewrites the "Text" lines of every text item of the store (plain, special and ticker) in the
 // saved file sFileName: Windows-1252, every line ended by CR LF, the file replaced whole. False,
-// with *pError, when it cannot be read or written.
+// with *pError (English, for the log) and *pReason (Brazilian Portuguese, for the operator),
+// when it cannot be read or written.
 bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store,
-                      QString* pError = nullptr);
+                      QString* pError = nullptr, QString* pReason = nullptr);
 
 // What a save did.
 struct SaveResult
 {
     bool bSaved = false;     // the composition file was written
     bool bThumbnail = false; // the thumbnail was written
-    QString sError;          // what failed, or ""
+    QString sError;          // what failed, in English for the log, or ""
+    QString sReason;         // the same for the operator's warning, in Brazilian Portuguese
 };
 
 // Saves the store's composition as sFile: the store's file with its text lines rewritten is

@@ -285,6 +285,8 @@ void TestCompositionFiles::saveWritesCompositionAndThumbnail()
     QVERIFY(noPicture.bSaved);
     QVERIFY(!noPicture.bThumbnail);
     QVERIFY(noPicture.sError.contains(QStringLiteral("missing.bmp")));
+    QVERIFY2(noPicture.sReason.startsWith(QStringLiteral("a imagem da saída não pôde ser lida: ")),
+             qPrintable(noPicture.sReason));
     QCOMPARE(TestFiles::readBytes(path(QStringLiteral("Jornal.jpg"))), jpeg);
 }
 
@@ -311,6 +313,9 @@ void TestCompositionFiles::failedSaveLeavesTheOldFiles()
     }
     QVERIFY(!result.bSaved);
     QVERIFY(!result.sError.isEmpty());
+    // The draft does not fit in the temporary folder either.
+    QCOMPARE(result.sReason,
+             QStringLiteral("a composição não pôde ser preparada numa pasta temporária"));
     QCOMPARE(TestFiles::readBytes(sFile), QByteArray("old composition"));
     QCOMPARE(TestFiles::readBytes(sThumb), QByteArray("old thumbnail"));
     QCOMPARE(FullDisk::entries(m_pDir->path()), (QStringList{"c.jpg", "c.xml", "snap.bmp"}));
@@ -326,6 +331,7 @@ void TestCompositionFiles::saveWithoutSnapshotKeepsTheOldThumbnail()
     QVERIFY(result.bSaved);
     QVERIFY(!result.bThumbnail);
     QVERIFY(result.sError.isEmpty());
+    QVERIFY(result.sReason.isEmpty());
     QVERIFY(TestFiles::readBytes(sFile).contains("classname=\"TItemGCRectangle\""));
     QCOMPARE(TestFiles::readBytes(path(QStringLiteral("c.jpg"))), QByteArray("old thumbnail"));
 }
@@ -344,13 +350,13 @@ void TestCompositionFiles::openMakesTheOnlyUndoStateOrChangesNothing_data()
     QTest::newRow("malformed XML")
         << QByteArray("<classes><Item0000></classes>") << "Opening and ending tag mismatch";
     QTest::newRow("XML of another kind")
-        << QByteArray("<rss version=\"2.0\"/>") << "no composition";
+        << QByteArray("<rss version=\"2.0\"/>") << "não contém uma composição";
     QTest::newRow("binary bytes") << QByteArray("GIF89a\x01\0\x01\0\x80\0\0", 13) << "linha 1";
     QTest::newRow("empty file") << QByteArray() << "Premature end of document";
     QTest::newRow("number out of range")
         << QByteArray("<classes><Item0000 classname=\"TItemGCText\"><data name=\"Bold\" "
                       "type=\"Boolean\">talvez</data></Item0000></classes>")
-        << "Item0000: 'talvez' is not a valid boolean value";
+        << "Item0000: 'talvez' não é um valor lógico válido";
 }
 
 void TestCompositionFiles::openMakesTheOnlyUndoStateOrChangesNothing()
