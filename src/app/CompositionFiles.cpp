@@ -113,9 +113,10 @@ OpenResult open(TGDICGRenderer& store, UndoHistory* pHistory, const QString& sFi
                 const std::function<void()>& showLoaded)
 {
     OpenResult result;
-    QString sError;
-    if (!store.LoadComposicaoByFile(sFile, &sError)) {
-        result.sWarning = openFailedText(sFile, sError);
+    // The store logs the reason in English; the operator reads it in Portuguese.
+    QString sReason;
+    if (!store.LoadComposicaoByFile(sFile, nullptr, &sReason)) {
+        result.sWarning = openFailedText(sFile, sReason);
         return result;
     }
     result.bOpened = true;
@@ -178,22 +179,26 @@ QByteArray encodeJpeg(const QImage& image, int iQuality)
 
 namespace {
 
-// Writes the picture as a JPEG at the quality into sJpegFile, replacing it whole.
-bool writeThumbnail(const QImage& image, const QString& sJpegFile, int iQuality, QString* pError)
+// Writes the picture as a JPEG at the quality into sJpegFile, replacing it whole. The reason of
+// a failure in English in *pError, in Portuguese in *pReason.
+bool writeThumbnail(const QImage& image, const QString& sJpegFile, int iQuality, QString* pError,
+                    QString* pReason)
 {
     const QByteArray bytes = encodeJpeg(image, iQuality);
     if (bytes.isEmpty()) {
         if (pError)
             *pError = QStringLiteral("The thumbnail could not be encoded");
+        if (pReason)
+            *pReason = QStringLiteral("a imagem da saída não pôde ser convertida em JPEG");
         return false;
     }
-    return SafeFile::writeFile(sJpegFile, bytes, pError);
+    return SafeFile::writeFile(sJpegFile, bytes, pError, pReason);
 }
 
 } // namespace
 
 bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQuality,
-                   QString* pError)
+                   QString* pError, QString* pReason)
 {
     QImageReader reader(sBitmapFile);
     const QImage image = reader.read();
@@ -201,9 +206,12 @@ bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQu
         if (pError)
             *pError = QStringLiteral("The snapshot %1 could not be read: %2")
                           .arg(sBitmapFile, reader.errorString());
+        if (pReason)
+            *pReason =
+                QStringLiteral("a imagem da saída não pôde ser lida: %1").arg(reader.errorString());
         return false;
     }
-    return writeThumbnail(image, sJpegFile, iQuality, pError);
+    return writeThumbnail(image, sJpegFile, iQuality, pError, pReason);
 }
 
 namespace {
@@ -260,13 +268,16 @@ bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QStrin
     return false;
 }
 
-bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QString* pError)
+bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QString* pError,
+                      QString* pReason)
 {
     bool bRead = false;
     const QString sText = TextFile::read(sFileName, &bRead);
     if (!bRead) {
         if (pError)
             *pError = QStringLiteral("The composition %1 could not be read back").arg(sFileName);
+        if (pReason)
+            *pReason = QStringLiteral("a composição preparada não pôde ser lida de volta");
         return false;
     }
     QStringList oLines = TextFile::splitLines(sText);
@@ -291,38 +302,42 @@ bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QSt
     if (!TextFile::writeLines(sFileName, oLines)) {
         if (pError)
             *pError = QStringLiteral("The composition %1 could not be written").arg(sFileName);
+        if (pReason)
+            *pReason = QStringLiteral("os textos da composição não puderam ser gravados");
         return false;
     }
     return true;
 }
 
-QImage drawComposition(const QString& sFile, QSize frameSize, QString* pError)
+QImage drawComposition(const QString& sFile, QSize frameSize, QString* pError, QString* pReason)
 {
-    if (frameSize.isEmpty()) {
+    const auto fail = [&](const QString& sError, const QString& sReason) {
         if (pError)
-            *pError = QStringLiteral("No frame size to draw the composition in");
+            *pError = sError;
+        if (pReason)
+            *pReason = sReason;
         return QImage();
-    }
+    };
+    if (frameSize.isEmpty())
+        return fail(QStringLiteral("No frame size to draw the composition in"),
+                    QStringLiteral("o formato de vídeo não tem tamanho para desenhar a miniatura"));
     // A store of its own: the editor's store keeps its frame geometry and its clock.
     TGDICGRenderer drawer;
     QString sLoadError;
-    if (!drawer.LoadComposicaoByFile(sFile, &sLoadError)) {
-        if (pError)
-            *pError =
-                QStringLiteral("The saved composition could not be drawn: %1").arg(sLoadError);
-        return QImage();
-    }
+    QString sLoadReason;
+    if (!drawer.LoadComposicaoByFile(sFile, &sLoadError, &sLoadReason))
+        return fail(
+            QStringLiteral("The saved composition could not be drawn: %1").arg(sLoadError),
+            QStringLiteral("a composição salva não pôde ser desenhada: %1").arg(sLoadReason));
     const VideoFramePtr background =
         IVideoFrame::create(VideoProps::ofSize(frameSize.width(), frameSize.height()));
     background->image().fill(Qt::black);
     // Without effects the items are drawn whole, whatever the clock says of their entrances.
     drawer.SetCompositionEffectsOn(false);
     const VideoFramePtr drawn = drawer.DrawOnFrame(background, false, true);
-    if (!drawn) {
-        if (pError)
-            *pError = QStringLiteral("The composition could not be drawn");
-        return QImage();
-    }
+    if (!drawn)
+        return fail(QStringLiteral("The composition could not be drawn"),
+                    QStringLiteral("a composição não pôde ser desenhada"));
     return drawn->constImage().copy();
 }
 
@@ -334,43 +349,52 @@ SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSna
     QTemporaryDir work(AppFolders::temporaryFolderTemplate());
     if (!work.isValid()) {
         result.sError = QStringLiteral("No temporary folder: %1").arg(work.errorString());
+        result.sReason = QStringLiteral("não foi possível criar uma pasta temporária: %1")
+                             .arg(work.errorString());
         return result;
     }
     const QString sDraft = work.filePath(QStringLiteral("composition.xml"));
     if (!store.SalvarComposicao(sDraft)) {
         result.sError = QStringLiteral("The composition could not be written");
+        result.sReason =
+            QStringLiteral("a composição não pôde ser preparada numa pasta temporária");
         return result;
     }
-    if (!RewriteTextLines(sDraft, store, &result.sError))
+    if (!RewriteTextLines(sDraft, store, &result.sError, &result.sReason))
         return result;
     QFile draft(sDraft);
     if (!draft.open(QIODevice::ReadOnly)) {
         result.sError = draft.errorString();
+        result.sReason =
+            QStringLiteral("a composição preparada não pôde ser lida: %1").arg(draft.errorString());
         return result;
     }
     const QByteArray bytes = draft.readAll();
     if (draft.error() != QFileDevice::NoError) {
         result.sError = draft.errorString();
+        result.sReason =
+            QStringLiteral("a composição preparada não pôde ser lida: %1").arg(draft.errorString());
         return result;
     }
-    if (!SafeFile::writeFile(sFile, bytes, &result.sError))
+    if (!SafeFile::writeFile(sFile, bytes, &result.sError, &result.sReason))
         return result;
     result.bSaved = true;
     // What saves of any composition of the folder left when they were killed goes now.
     LeftoverFiles::removeStaleTemporaries(QFileInfo(sFile).absolutePath());
     const QString sThumbnail = thumbnailPath(sFile);
     if (!sSnapshotFile.isEmpty()) {
-        result.bThumbnail =
-            SaveThumbnail(sSnapshotFile, sThumbnail, kThumbnailQuality, &result.sError);
+        result.bThumbnail = SaveThumbnail(sSnapshotFile, sThumbnail, kThumbnailQuality,
+                                          &result.sError, &result.sReason);
         if (result.bThumbnail)
             return result;
         qCWarning(lcApp).noquote()
             << result.sError << "- the thumbnail is drawn from the composition";
         result.sError.clear();
+        result.sReason.clear();
     }
-    const QImage drawn = drawComposition(sFile, frameSize, &result.sError);
-    result.bThumbnail =
-        !drawn.isNull() && writeThumbnail(drawn, sThumbnail, kThumbnailQuality, &result.sError);
+    const QImage drawn = drawComposition(sFile, frameSize, &result.sError, &result.sReason);
+    result.bThumbnail = !drawn.isNull() && writeThumbnail(drawn, sThumbnail, kThumbnailQuality,
+                                                          &result.sError, &result.sReason);
     // A picture of what the file held before would stand beside content it no longer shows.
     if (!result.bThumbnail && QFileInfo::exists(sThumbnail) && !QFile::remove(sThumbnail))
         qCWarning(lcApp).noquote() << "The old thumbnail" << sThumbnail << "could not be removed";

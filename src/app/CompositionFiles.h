@@ -72,9 +72,10 @@ QString thumbnailPath(const QString& sComposition);
 QByteArray encodeJpeg(const QImage& image, int iQuality);
 
 // Writes the bitmap file as a JPEG at the quality into sJpegFile, replacing it whole. False,
-// with *pError, when the bitmap cannot be read or the JPEG not written (the old one then stays).
+// with *pError (English, for the log) and *pReason (Brazilian Portuguese, for the operator),
+// when the bitmap cannot be read or the JPEG not written (the old one then stays).
 bool SaveThumbnail(const QString& sBitmapFile, const QString& sJpegFile, int iQuality,
-                   QString* pError = nullptr);
+                   QString* pError = nullptr, QString* pReason = nullptr);
 
 // Replaces the "Text" element of the item named sName (names compared trimmed, ignoring case)
 // in the serializer's lines by sText, escaped once ("&", then "<", then ">"). The element may span
@@ -86,30 +87,34 @@ bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QStrin
 
 // Rewrites the "Text" lines of every text item of the store (plain, special and ticker) in the
 // saved file sFileName: Windows-1252, every line ended by CR LF, the file replaced whole. False,
-// with *pError, when it cannot be read or written.
+// with *pError (English, for the log) and *pReason (Brazilian Portuguese, for the operator),
+// when it cannot be read or written.
 bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store,
-                      QString* pError = nullptr);
+                      QString* pError = nullptr, QString* pReason = nullptr);
 
 // What a save did.
 struct SaveResult
 {
     bool bSaved = false;     // the composition file was written
     bool bThumbnail = false; // the thumbnail was written
-    QString sError;          // what failed, or ""
+    QString sError;          // what failed, in English for the log, or ""
+    QString sReason;         // the same for the operator's warning, in Brazilian Portuguese
 };
 
 // The composition saved in sFile as it shows over black in a frame of frameSize (pixels): a
 // store of its own loads the file and draws every item whole, as the output shows them once
 // their entrances are over. A null picture, with *pError, when the file does not load, the size
-// is empty or nothing could be drawn.
-QImage drawComposition(const QString& sFile, QSize frameSize, QString* pError = nullptr);
+// is empty or nothing could be drawn (the reason in English in *pError, in Portuguese in
+// *pReason).
+QImage drawComposition(const QString& sFile, QSize frameSize, QString* pError = nullptr,
+                       QString* pReason = nullptr);
 
 // Saves the store's composition as sFile: the store's file with its text lines rewritten is
 // prepared in a private temporary folder and then replaces sFile whole; then the thumbnail
 // replaces sFile's ".jpg": the bitmap sSnapshotFile as a JPEG at kThumbnailQuality or, without a
 // snapshot ("") or when it cannot be read, the saved composition drawn in a frame of frameSize
 // (pixels; the output's size). The thumbnail always shows what was saved: when none can be made,
-// an old one is taken away and sError says why. Nothing of sFile nor of its thumbnail is
+// an old one is taken away and sError and sReason say why. Nothing of sFile nor of its thumbnail is
 // touched when the composition cannot be prepared or written. Once sFile is written, stale
 // temporaries that killed saves of any composition left in its folder are removed.
 SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSnapshotFile,

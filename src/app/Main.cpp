@@ -271,7 +271,8 @@ bool TfrmMarovane::CreateOutsideObjects()
             AttachPreview();
         },
         [this](const QString& sMessage) {
-            ShowWarning(QStringLiteral("Can't create VideoPreview object: \r\n") + sMessage);
+            ShowWarning(QStringLiteral("Não foi possível criar o objeto VideoPreview: \r\n") +
+                        sMessage);
             m_bStartFailed = true;
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         });
@@ -395,7 +396,10 @@ void TfrmMarovane::AppException(QObject* Sender, const QString& sMessage)
 
 void TfrmMarovane::ShowWarning(const QString& sMessage)
 {
-    QMessageBox::warning(nullptr, QStringLiteral("Marovane"), sMessage);
+    // Plain text: a file name or a reason that looks like markup is shown as written.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Marovane"), sMessage, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void TfrmMarovane::SetupControls()
@@ -452,7 +456,8 @@ void TfrmMarovane::ConnectControls()
             });
     connect(m_pVideoSources.get(), &VideoSources::readerNotCreated, this,
             [](const QString& sError) {
-                ShowWarning(QStringLiteral("Can't create VideoReader object: \r\n") + sError);
+                ShowWarning(QStringLiteral("Não foi possível criar o objeto VideoReader: \r\n") +
+                            sError);
                 QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
             });
     connect(ui->CheckBoxSafeArea, &QCheckBox::clicked, this, &TfrmMarovane::CheckBoxSafeAreaClick);

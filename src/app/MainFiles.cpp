@@ -201,7 +201,7 @@ bool TfrmMarovane::SaveCompositionAs(const QString& sFile)
                                      ? QStringLiteral("A miniatura de %1 não pôde ser salva: %2")
                                      : QStringLiteral("A composição %1 não pôde ser salva: %2");
         AppException(ui->btSalvar, result.sError);
-        ShowWarning(sMessage.arg(QDir::toNativeSeparators(sFile), result.sError));
+        ShowWarning(sMessage.arg(QDir::toNativeSeparators(sFile), result.sReason));
     }
     return result.bSaved;
 }

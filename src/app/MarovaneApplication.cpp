@@ -49,7 +49,7 @@ bool ApplyGlossyStyle(QApplication& app, bool bShowErrorBox)
     if (!file.open(QIODevice::ReadOnly)) {
         if (bShowErrorBox)
             QMessageBox::critical(nullptr, QStringLiteral("Marovane"),
-                                  QStringLiteral("The style \"Glossy\" cannot be applied."));
+                                  QStringLiteral("O estilo \"Glossy\" não pôde ser aplicado."));
         return false;
     }
     app.setStyleSheet(QString::fromUtf8(file.readAll()));

@@ -28,6 +28,26 @@ QString FoldMediaFolder(const QString& sPath, const QString& sMediaFolder)
     return folded;
 }
 
+// The operator's text of an error met while loading; a general one when the error has none.
+QString operatorReason(const EMarovaneError& e)
+{
+    return e.operatorText().isEmpty()
+               ? QStringLiteral("o arquivo não pôde ser lido como uma composição")
+               : e.operatorText();
+}
+
+// Call only inside a catch block: the operator's text of the exception being handled.
+QString currentOperatorReason()
+{
+    try {
+        throw;
+    } catch (const EMarovaneError& e) {
+        return operatorReason(e);
+    } catch (...) {
+        return QStringLiteral("erro inesperado ao ler o arquivo");
+    }
+}
+
 void CheckIndex(int iIndex, qsizetype count)
 {
     if (iIndex < 0 || iIndex >= count)
@@ -168,6 +188,10 @@ TGDICGRenderer::LoadedItems TGDICGRenderer::ReadComposition(const QString& sFile
         throw EMarovaneError(
             QStringLiteral("The document holds no composition: its root element is <%1>, not "
                            "<classes>")
+                .arg(serializer.RootName()),
+            // No angle brackets: the warning's box would take them for markup and hide them.
+            QStringLiteral("o arquivo não contém uma composição (o elemento raiz é \"%1\", "
+                           "e não \"classes\")")
                 .arg(serializer.RootName()));
     LoadedItems loaded;
     const int count = serializer.GetClassesCount();
@@ -180,7 +204,8 @@ TGDICGRenderer::LoadedItems TGDICGRenderer::ReadComposition(const QString& sFile
         try {
             serializer.LoadObject(item.get(), key);
         } catch (const EMarovaneError& e) {
-            throw EMarovaneError(QStringLiteral("%1: %2").arg(key, e.message()));
+            throw EMarovaneError(QStringLiteral("%1: %2").arg(key, e.message()),
+                                 QStringLiteral("%1: %2").arg(key, operatorReason(e)));
         }
 
         if (item->CGEnd() > loaded.iMaxEnd)
@@ -208,7 +233,8 @@ void TGDICGRenderer::SetCompositionFigures(qint64 iMaxEnd, qint64 iMinOut)
     m_dStartOutComposition = dOut;
 }
 
-bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pError)
+bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pError,
+                                          QString* pReason)
 {
     // The tables as they were, given back when the file does not load.
     std::unique_ptr<TTable> oldCSV;
@@ -230,6 +256,8 @@ bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pEr
         SetCompositionFigures(none.iMaxEnd, none.iMinOut);
         if (pError)
             *pError = QStringLiteral("The file \"%1\" does not exist").arg(sFileName);
+        if (pReason)
+            *pReason = QStringLiteral("o arquivo não existe");
         return false;
     }
 
@@ -262,6 +290,8 @@ bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pEr
         return true;
     } catch (...) {
         const QString sError = currentExceptionMessage(QStringLiteral("unknown exception"));
+        if (pReason)
+            *pReason = currentOperatorReason();
         qCWarning(lcComposition).noquote()
             << QStringLiteral("The composition \"%1\" did not load (the list stays as it was): %2")
                    .arg(sFileName, sError);

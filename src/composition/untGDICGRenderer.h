@@ -78,9 +78,11 @@ public:
     // load as a composition (unreadable, no XML document, XML of another kind, a value that does
     // not fit its property, a data file that exists but cannot be read) changes nothing: the
     // list, the file name, the tables and the composition's end stay as they were; False, the
-    // reason in *pError and on the log. A missing file: False, the list and the file name stay,
+    // reason in English in *pError and on the log, and in Brazilian Portuguese, for the
+    // operator's warning, in *pReason. A missing file: False, the list and the file name stay,
     // the tables are emptied and the end and fade-out start become those of no items.
-    bool LoadComposicaoByFile(const QString& sFileName, QString* pError = nullptr);
+    bool LoadComposicaoByFile(const QString& sFileName, QString* pError = nullptr,
+                              QString* pReason = nullptr);
     // Saves the list; image and sequence paths inside the family's media folder are stored as
     // "%APPDATA%" + the rest, in the items too. The file is replaced atomically: False when it
     // could not be written, and the previous file is then untouched.

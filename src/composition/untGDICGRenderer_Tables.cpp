@@ -51,7 +51,9 @@ QStringList ReadLines(const QString& sFileName)
     bool ok = false;
     const QString text = TextFile::read(sFileName, &ok);
     if (!ok)
-        throw EMarovaneError(QStringLiteral("Cannot open file \"%1\".").arg(sFileName));
+        throw EMarovaneError(
+            QStringLiteral("Cannot open file \"%1\".").arg(sFileName),
+            QStringLiteral("o arquivo de dados \"%1\" não pôde ser lido").arg(sFileName));
     return TextFile::splitLines(text);
 }
 

@@ -3,19 +3,24 @@
 #include <QString>
 #include <stdexcept>
 
-// The exceptions the system raises. Every one carries its message as a QString and as UTF-8
-// through what(). Thrown by value, caught by const reference.
+// The exceptions the system raises. Every one carries its message (English, for the log) as a
+// QString and as UTF-8 through what(). One that can reach an operator's warning carries the
+// same in Brazilian Portuguese too, its operator text; empty when the thrower gave none.
+// Thrown by value, caught by const reference.
 class EMarovaneError : public std::runtime_error
 {
 public:
-    explicit EMarovaneError(const QString& sMessage)
-        : std::runtime_error(sMessage.toStdString()), m_sMessage(sMessage)
+    explicit EMarovaneError(const QString& sMessage, const QString& sOperatorText = QString())
+        : std::runtime_error(sMessage.toStdString()), m_sMessage(sMessage),
+          m_sOperatorText(sOperatorText)
     {
     }
     const QString& message() const { return m_sMessage; }
+    const QString& operatorText() const { return m_sOperatorText; }
 
 private:
     QString m_sMessage;
+    QString m_sOperatorText;
 };
 
 // A text that does not convert to the kind asked for ("abc" read as an integer).
@@ -29,8 +34,10 @@ public:
 class ERangeError : public EMarovaneError
 {
 public:
-    explicit ERangeError(const QString& sMessage = QStringLiteral("Range check error"))
-        : EMarovaneError(sMessage)
+    explicit ERangeError(
+        const QString& sMessage = QStringLiteral("Range check error"),
+        const QString& sOperatorText = QStringLiteral("valor fora do intervalo permitido"))
+        : EMarovaneError(sMessage, sOperatorText)
     {
     }
 };

@@ -74,20 +74,40 @@ SafeFile::~SafeFile()
     discard();
 }
 
-bool SafeFile::writeFile(const QString& sPath, QByteArrayView bytes, QString* pError)
+bool SafeFile::writeFile(const QString& sPath, QByteArrayView bytes, QString* pError,
+                         QString* pOperatorError)
 {
     SafeFile file(sPath);
     const bool ok = file.open() && file.write(bytes) && file.commit();
     if (pError)
         *pError = file.errorString();
+    if (pOperatorError)
+        *pOperatorError = file.operatorErrorString();
     return ok;
 }
 
-bool SafeFile::fail(const char* sWhat, int iErrno)
+bool SafeFile::fail(Step step, int iErrno)
 {
+    // What failed, for the log and for the operator; the operator's warning names the file.
+    struct Words
+    {
+        const char* sLog;
+        const char* sOperator;
+    };
+    static constexpr Words kWords[] = {
+        {"write", "não foi possível gravar o arquivo"},
+        {"create a temporary file for",
+         "não foi possível criar um arquivo temporário na pasta do arquivo"},
+        {"flush", "não foi possível gravar os dados no disco"},
+        {"close", "não foi possível fechar o arquivo temporário"},
+        {"replace", "não foi possível substituir o arquivo"},
+    };
+    const Words& words = kWords[int(step)];
+    const QString sSystem = qt_error_string(iErrno);
     m_bFailed = true;
-    m_sError = QStringLiteral("Cannot %1 \"%2\": %3")
-                   .arg(QLatin1String(sWhat), m_sPath, qt_error_string(iErrno));
+    m_sError =
+        QStringLiteral("Cannot %1 \"%2\": %3").arg(QLatin1String(words.sLog), m_sPath, sSystem);
+    m_sOperatorError = QStringLiteral("%1: %2").arg(QString::fromUtf8(words.sOperator), sSystem);
     qCWarning(lcPlatform).noquote() << m_sError;
     discard();
     return false;
@@ -113,12 +133,14 @@ bool SafeFile::open()
 {
     if (m_fd >= 0) {
         m_sError = QStringLiteral("\"%1\" is open already").arg(m_sPath);
+        m_sOperatorError = QStringLiteral("o arquivo já está sendo gravado");
         return false;
     }
     m_bFailed = false;
     m_sError.clear();
+    m_sOperatorError.clear();
     if (m_sPath.isEmpty())
-        return fail("write", ENOENT);
+        return fail(Step::Write, ENOENT);
 
     const QString sTarget = resolveLinks(m_sPath);
     m_target = QFile::encodeName(sTarget);
@@ -126,13 +148,13 @@ bool SafeFile::open()
     bool bExists = false;
     if (::stat(m_target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            return fail("write", EISDIR);
+            return fail(Step::Write, EISDIR);
         // Like a direct write, never replace a file that may not be written.
         if (::access(m_target.constData(), W_OK) != 0)
-            return fail("write", errno);
+            return fail(Step::Write, errno);
         bExists = true;
     } else if (errno != ENOENT) {
-        return fail("write", errno);
+        return fail(Step::Write, errno);
     }
 
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
@@ -144,10 +166,10 @@ bool SafeFile::open()
             break;
         }
         if (errno != EEXIST && errno != EINTR)
-            return fail("create a temporary file for", errno);
+            return fail(Step::CreateTemporary, errno);
     }
     if (m_fd < 0)
-        return fail("create a temporary file for", EEXIST);
+        return fail(Step::CreateTemporary, EEXIST);
 
     if (bExists && ::fchmod(m_fd, st.st_mode & 07777) != 0) {
         // A file system without permission bits: the replacement gets its defaults.
@@ -163,7 +185,7 @@ bool SafeFile::write(QByteArrayView bytes)
     if (m_bFailed)
         return false;
     if (m_fd < 0)
-        return fail("write", EBADF);
+        return fail(Step::Write, EBADF);
     const char* p = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -171,10 +193,10 @@ bool SafeFile::write(QByteArrayView bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail("write", errno);
+            return fail(Step::Write, errno);
         }
         if (n == 0)
-            return fail("write", ENOSPC); // no progress: the disk takes no more
+            return fail(Step::Write, ENOSPC); // no progress: the disk takes no more
         p += n;
         left -= n;
     }
@@ -188,15 +210,15 @@ bool SafeFile::commit()
         return false;
     }
     if (m_fd < 0)
-        return fail("write", EBADF);
+        return fail(Step::Write, EBADF);
     if (::fsync(m_fd) != 0)
-        return fail("flush", errno);
+        return fail(Step::Flush, errno);
     const int fd = m_fd;
     m_fd = -1;
     if (const int error = closeChecked(fd))
-        return fail("close", error);
+        return fail(Step::Close, error);
     if (::rename(m_temp.constData(), m_target.constData()) != 0)
-        return fail("replace", errno);
+        return fail(Step::Replace, errno);
     m_temp.clear(); // it is the target now
 
     // The rename is kept at a power cut only once the folder is flushed too. The new content is

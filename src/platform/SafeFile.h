@@ -11,7 +11,8 @@
 // folder, created exclusively), every write is checked, the data is flushed to the disk (fsync)
 // and the file closed, and only then is it renamed over the target; the folder is flushed last
 // so that the rename itself lasts. On any failure the temporary file is removed, the target
-// stays byte for byte as it was and errorString() says what failed, with the system's text.
+// stays byte for byte as it was and errorString() says what failed, with the system's text (in
+// English, for the log; operatorErrorString() says it in Brazilian Portuguese for a warning).
 // The existing file's permission bits are kept; a new file gets 0666 less the umask. A symbolic
 // link is followed: the file it points to is replaced.
 //
@@ -34,8 +35,9 @@ public:
     SafeFile& operator=(const SafeFile&) = delete;
 
     // Writes the whole file as described above. False on any failure; *pError, when given,
-    // receives the reason.
-    static bool writeFile(const QString& sPath, QByteArrayView bytes, QString* pError = nullptr);
+    // receives the reason and *pOperatorError, when given, the operator's reason.
+    static bool writeFile(const QString& sPath, QByteArrayView bytes, QString* pError = nullptr,
+                          QString* pOperatorError = nullptr);
 
     // A temporary file unchanged for this long belongs to a write that ended without its commit
     // or cancel: no live write leaves its temporary untouched for an hour, not even on a slow
@@ -69,9 +71,21 @@ public:
     QString fileName() const { return m_sPath; }
     // What failed last, or an empty string.
     QString errorString() const { return m_sError; }
+    // The same for the operator, in Brazilian Portuguese: what failed, without the file's name
+    // (the warning that shows it names the file), then the system's text.
+    QString operatorErrorString() const { return m_sOperatorError; }
 
 private:
-    bool fail(const char* sWhat, int iErrno);
+    // The steps that can fail, in the order of fail()'s words.
+    enum class Step
+    {
+        Write,
+        CreateTemporary,
+        Flush,
+        Close,
+        Replace
+    };
+    bool fail(Step step, int iErrno);
     void discard();
 
     QString m_sPath;
@@ -80,4 +94,5 @@ private:
     int m_fd = -1;
     bool m_bFailed = false;
     QString m_sError;
+    QString m_sOperatorError;
 };

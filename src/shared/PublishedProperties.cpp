@@ -102,7 +102,8 @@ qint64 toOrdinal(const QVariant& value)
         const qint64 v = FloatFormat::parseInteger(value.toString(), &ok);
         if (!ok)
             throw EConvertError(
-                QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+                QStringLiteral("'%1' is not a valid integer value").arg(value.toString()),
+                QStringLiteral("'%1' não é um número inteiro válido").arg(value.toString()));
         return v;
     }
     default:
@@ -171,7 +172,8 @@ QVariant toFloat(const QVariant& value, bool none)
         const double d = FloatFormat::parse(value.toString(), &ok);
         if (!ok)
             throw EConvertError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()));
+                QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()),
+                QStringLiteral("'%1' não é um número válido").arg(value.toString()));
         return QVariant(d);
     }
     case QMetaType::Bool:

@@ -98,6 +98,14 @@ void appendEscaped(QString& out, const QString& text, bool attribute)
     }
 }
 
+// A value element that holds more than text.
+EXmlParseError notOnlyText(const QString& sName)
+{
+    return EXmlParseError(
+        QStringLiteral("Element \"%1\" does not contain a single text node").arg(sName),
+        QStringLiteral("o elemento \"%1\" deveria conter somente texto").arg(sName));
+}
+
 QString unescapeTwice(QString s)
 {
     s.replace(QLatin1String("&amp;"), QLatin1String("&"));
@@ -111,7 +119,8 @@ qint64 parseIntegerOrThrow(const QString& text)
     bool ok = false;
     const qint64 v = FloatFormat::parseInteger(text, &ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text),
+                            QStringLiteral("'%1' não é um número inteiro válido").arg(text));
     return v;
 }
 
@@ -150,7 +159,8 @@ QVariant convertValue(const QString& text, int code)
         const double d = FloatFormat::parse(text, &ok, locale);
         if (!ok)
             throw EConvertError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(text));
+                QStringLiteral("'%1' is not a valid floating point value").arg(text),
+                QStringLiteral("'%1' não é um número válido").arg(text));
         return QVariant(d);
     }
     case cDate: {
@@ -161,7 +171,8 @@ QVariant convertValue(const QString& text, int code)
                 dt = QDateTime(d, QTime(0, 0));
         }
         if (!dt.isValid())
-            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text),
+                                QStringLiteral("'%1' não é uma data válida").arg(text));
         return QVariant(Clock::toDays(dt));
     }
     case cBoolean: {
@@ -173,7 +184,8 @@ QVariant convertValue(const QString& text, int code)
         bool ok = false;
         const qint64 v = FloatFormat::parseInteger(t, &ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+            throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text),
+                                QStringLiteral("'%1' não é um valor lógico válido").arg(text));
         return QVariant(v != 0);
     }
     case cString:
@@ -300,8 +312,7 @@ void TZoltXMLSerializer::LoadObject(QObject* Instance, const QString& Name)
     const QMetaObject* meta = Instance->metaObject();
     for (const DataNode& d : node.children) {
         if (d.hasElements)
-            throw EXmlParseError(
-                QStringLiteral("Element \"%1\" does not contain a single text node").arg(d.name));
+            throw EXmlParseError(notOnlyText(d.name));
         if (d.text.isEmpty())
             continue;
         const QVariant value = convertValue(d.text, GetVarTypeByName(d.type));
@@ -337,9 +348,7 @@ QString TZoltXMLSerializer::GetValueByName(const QString& sName, const QString& 
     for (const DataNode& d : m_oObjects[i].children) {
         if (d.name.toUpper() == key) {
             if (d.hasElements)
-                throw EXmlParseError(
-                    QStringLiteral("Element \"%1\" does not contain a single text node")
-                        .arg(d.name));
+                throw EXmlParseError(notOnlyText(d.name));
             return variantText(convertValue(d.text, GetVarTypeByName(d.type)));
         }
     }
@@ -467,13 +476,19 @@ void TZoltXMLSerializer::Parse(const QString& text)
         }
     }
     if (r.hasError()) {
-        throw EXmlParseError(QStringLiteral("%1 (linha %2, coluna %3)")
+        // The reader's own text comes in the language of Qt's installed translations.
+        throw EXmlParseError(QStringLiteral("%1 (line %2, column %3)")
+                                 .arg(r.errorString())
+                                 .arg(r.lineNumber())
+                                 .arg(r.columnNumber()),
+                             QStringLiteral("%1 (linha %2, coluna %3)")
                                  .arg(r.errorString())
                                  .arg(r.lineNumber())
                                  .arg(r.columnNumber()));
     }
     if (!hasRoot)
-        throw EXmlParseError(QStringLiteral("The document has no root element"));
+        throw EXmlParseError(QStringLiteral("The document has no root element"),
+                             QStringLiteral("o documento não tem elemento raiz"));
 
     m_oObjects = std::move(objects);
     m_sRootName = rootName;
@@ -490,11 +505,13 @@ bool TZoltXMLSerializer::LoadFile()
         return false;
     if (!f.open(QIODevice::ReadOnly))
         throw EMarovaneError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(FFilename, f.errorString()));
+            QStringLiteral("Cannot open file \"%1\". %2").arg(FFilename, f.errorString()),
+            QStringLiteral("o arquivo não pôde ser aberto: %1").arg(f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EMarovaneError(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(FFilename, f.errorString()));
+            QStringLiteral("Cannot read file \"%1\". %2").arg(FFilename, f.errorString()),
+            QStringLiteral("o arquivo não pôde ser lido: %1").arg(f.errorString()));
     Parse(Codec1252::decode(bytes));
     return true;
 }

@@ -307,6 +307,9 @@ void TestCompositionFiles::failedSaveLeavesTheOldFiles()
     }
     QVERIFY(!result.bSaved);
     QVERIFY(!result.sError.isEmpty());
+    // The draft does not fit in the temporary folder either.
+    QCOMPARE(result.sReason,
+             QStringLiteral("a composição não pôde ser preparada numa pasta temporária"));
     QCOMPARE(TestFiles::readBytes(sFile), QByteArray("old composition"));
     QCOMPARE(TestFiles::readBytes(sThumb), QByteArray("old thumbnail"));
     QCOMPARE(FullDisk::entries(m_pDir->path()), (QStringList{"c.jpg", "c.xml", "snap.bmp"}));
@@ -367,6 +370,8 @@ void TestCompositionFiles::aThumbnailThatCannotBeMadeTakesTheOldOneAway()
     QVERIFY(result.bSaved);
     QVERIFY(!result.bThumbnail);
     QVERIFY(!result.sError.isEmpty());
+    QVERIFY2(result.sReason.startsWith(QStringLiteral("o formato de vídeo não tem tamanho")),
+             qPrintable(result.sReason));
     QVERIFY(TestFiles::readBytes(sFile).contains("classname=\"TItemGCRectangle\""));
     QCOMPARE(FullDisk::entries(m_pDir->path()), QStringList{"c.xml"});
 }
@@ -385,13 +390,13 @@ void TestCompositionFiles::openMakesTheOnlyUndoStateOrChangesNothing_data()
     QTest::newRow("malformed XML")
         << QByteArray("<classes><Item0000></classes>") << "Opening and ending tag mismatch";
     QTest::newRow("XML of another kind")
-        << QByteArray("<rss version=\"2.0\"/>") << "no composition";
+        << QByteArray("<rss version=\"2.0\"/>") << "não contém uma composição";
     QTest::newRow("binary bytes") << QByteArray("GIF89a\x01\0\x01\0\x80\0\0", 13) << "linha 1";
     QTest::newRow("empty file") << QByteArray() << "Premature end of document";
     QTest::newRow("number out of range")
         << QByteArray("<classes><Item0000 classname=\"TItemGCText\"><data name=\"Bold\" "
                       "type=\"Boolean\">talvez</data></Item0000></classes>")
-        << "Item0000: 'talvez' is not a valid boolean value";
+        << "Item0000: 'talvez' não é um valor lógico válido";
 }
 
 void TestCompositionFiles::openMakesTheOnlyUndoStateOrChangesNothing()

@@ -572,7 +572,7 @@ void TestMainWindowFiles::aDamagedFileKeepsTheComposition_data()
         << "Premature end of document";
     QTest::newRow("XML of another kind")
         << QByteArray("<?xml version=\"1.0\"?>\r\n<svg width=\"10\" height=\"10\"/>\r\n")
-        << "no composition";
+        << "não contém uma composição";
     QTest::newRow("binary bytes") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x02\0", 14)
                                   << "linha 1";
     QTest::newRow("empty file") << QByteArray() << "Premature end of document";
@@ -581,7 +581,7 @@ void TestMainWindowFiles::aDamagedFileKeepsTheComposition_data()
                       "  <Item0000 classname=\"TItemGCRectangle\">\r\n"
                       "    <data name=\"Gradient\" type=\"Int64\">9</data>\r\n"
                       "  </Item0000>\r\n</classes>\r\n")
-        << "Range check error";
+        << "valor fora do intervalo permitido";
 }
 
 void TestMainWindowFiles::aDamagedFileKeepsTheComposition()

@@ -330,7 +330,7 @@ void TestStartup::aDamagedCompositionOnTheCommandLineIsShown_data()
     QTest::newRow("malformed XML") << QByteArray("<classes><Item0000 classname=\"x\"></classes>")
                                    << "Opening and ending tag mismatch";
     QTest::newRow("XML of another kind")
-        << QByteArray("<?xml version=\"1.0\"?><rss/>") << "no composition";
+        << QByteArray("<?xml version=\"1.0\"?><rss/>") << "não contém uma composição";
     QTest::newRow("binary bytes") << QByteArray("\0\x01\x02\x03\xFE\xFF", 6) << "linha 1";
     QTest::newRow("empty file") << QByteArray() << "Premature end of document";
     QTest::newRow("number out of range")
@@ -338,7 +338,7 @@ void TestStartup::aDamagedCompositionOnTheCommandLineIsShown_data()
                       "type=\"Int64\">10</data></Item0000><Item0001 classname=\"TItemGCText\">"
                       "<data name=\"FontSize\" type=\"Integer\">99999999999</data></Item0001>"
                       "</classes>")
-        << "Item0001: Range check error";
+        << "Item0001: valor fora do intervalo permitido";
 }
 
 void TestStartup::aDamagedCompositionOnTheCommandLineIsShown()

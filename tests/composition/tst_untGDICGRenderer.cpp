@@ -428,35 +428,53 @@ private slots:
 
         writeBytes(path, "\xEF\xBB\xBF" + compositionFile(QByteArray()));
         QVERIFY(!store.LoadComposicaoByFile(path, &error));
-        QVERIFY2(error.contains("(linha 1, coluna"), qPrintable(error));
+        QVERIFY2(error.contains("(line 1, column"), qPrintable(error));
         QCOMPARE(store.GetCount(), 0);
     }
 
     // A file that does not load as a composition leaves the store exactly as it was: its
-    // items, its file name, the composition's end and its data tables.
+    // items, its file name, the composition's end and its data tables. The reason comes in
+    // English for the log and in Portuguese for the operator.
     void damagedFileKeepsEverything_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("operatorReason");
         QTest::newRow("malformed XML")
             << compositionFile(itemElement(0, "TItemGCFile", dataLine("Name", "String", "x")))
                    .replace("</Item0000>", "</Item0001>")
-            << "Opening and ending tag mismatch";
+            << "Opening and ending tag mismatch. (line 5, column"
+            << "Opening and ending tag mismatch. (linha 5, coluna";
         QTest::newRow("XML of another kind")
             << QByteArray("<?xml version=\"1.0\"?>\r\n<html><body>Ol\xE1</body></html>\r\n")
-            << "no composition";
+            << "The document holds no composition: its root element is <html>, not <classes>"
+            << "o arquivo não contém uma composição (o elemento raiz é \"html\", e não "
+               "\"classes\")";
         QTest::newRow("binary bytes")
-            << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\x00", 18) << "linha 1";
-        QTest::newRow("empty file") << QByteArray() << "Premature end of document";
+            << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\x00", 18) << "(line 1, column"
+            << "(linha 1, coluna";
+        QTest::newRow("empty file") << QByteArray() << "Premature end of document"
+                                    << "Premature end of document";
         QTest::newRow("number out of range")
             << compositionFile(itemElement(0, "TItemGCFile", dataLine("Name", "String", "ok")) +
                                itemElement(1, "TItemGCRectangle",
                                            dataLine("Name", "String", "bad") +
                                                dataLine("Gradient", "Int64", "7")))
-            << "Item0001: Range check error";
+            << "Item0001: Range check error"
+            << "Item0001: valor fora do intervalo permitido";
         QTest::newRow("no number")
             << compositionFile(itemElement(0, "TItemGCFile", dataLine("PosX", "Int64", "quarenta")))
-            << "'quarenta' is not a valid integer value";
+            << "Item0000: 'quarenta' is not a valid integer value"
+            << "Item0000: 'quarenta' não é um número inteiro válido";
+        QTest::newRow("no date") << compositionFile(itemElement(
+                                        0, "TItemGCFile", dataLine("CGStart", "Date", "ontem")))
+                                 << "Item0000: 'ontem' is not a valid date"
+                                 << "Item0000: 'ontem' não é uma data válida";
+        QTest::newRow("an element inside a value")
+            << compositionFile(
+                   itemElement(0, "TItemGCFile", dataLine("Name", "String", "<b>x</b>")))
+            << "Item0000: Element \"Name\" does not contain a single text node"
+            << "Item0000: o elemento \"Name\" deveria conter somente texto";
     }
 
     void damagedFileKeepsEverything()
@@ -487,9 +505,12 @@ private slots:
 
         const QString damaged = m_dir.filePath("damaged.xml");
         writeBytes(damaged, bytes);
+        QFETCH(QString, operatorReason);
         QString error;
-        QVERIFY(!store.LoadComposicaoByFile(damaged, &error));
+        QString sOperatorReason;
+        QVERIFY(!store.LoadComposicaoByFile(damaged, &error, &sOperatorReason));
         QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(sOperatorReason.contains(operatorReason), qPrintable(sOperatorReason));
         QVERIFY(!store.IsLoadingComposition());
         QCOMPARE(store.GetCount(), 2);
         QCOMPARE(store.GetXMLCode(), before);

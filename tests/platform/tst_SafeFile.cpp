@@ -115,15 +115,27 @@ private slots:
         QCOMPARE(FullDisk::entries(dir.path()), (QStringList{"link.dat", "target.dat"}));
     }
 
+    // The reason comes twice: in English with the file's name for the log, and in Portuguese
+    // for the operator's warning (which names the file itself); the system's text ends both.
     void failuresKeepTheFile_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("bNeedsNonRoot"); // root may write anywhere
-        QTest::newRow("missing folder") << "missing/kept.dat" << false;
-        QTest::newRow("a folder in its place") << "folder" << false;
-        QTest::newRow("read-only file") << "readonly.dat" << true;
-        QTest::newRow("read-only folder") << "locked/kept.dat" << true;
-        QTest::newRow("empty name") << "" << false;
+        QTest::addColumn<int>("iErrno");
+        QTest::addColumn<QString>("what");  // the log's words
+        QTest::addColumn<QString>("words"); // the operator's words
+        const QString sTemporary = QStringLiteral("create a temporary file for");
+        const QString sNoTemporary =
+            QStringLiteral("não foi possível criar um arquivo temporário na pasta do arquivo");
+        const QString sWrite = QStringLiteral("write");
+        const QString sNoWrite = QStringLiteral("não foi possível gravar o arquivo");
+        QTest::newRow("missing folder")
+            << "missing/kept.dat" << false << ENOENT << sTemporary << sNoTemporary;
+        QTest::newRow("a folder in its place") << "folder" << false << EISDIR << sWrite << sNoWrite;
+        QTest::newRow("read-only file") << "readonly.dat" << true << EACCES << sWrite << sNoWrite;
+        QTest::newRow("read-only folder")
+            << "locked/kept.dat" << true << EACCES << sTemporary << sNoTemporary;
+        QTest::newRow("empty name") << "" << false << ENOENT << sWrite << sNoWrite;
     }
 
     void failuresKeepTheFile()
@@ -146,9 +158,15 @@ private slots:
         const QStringList before = FullDisk::entries(dir.path());
         const QString path = name.isEmpty() ? QString() : dir.filePath(name);
 
+        QFETCH(int, iErrno);
+        QFETCH(QString, what);
+        QFETCH(QString, words);
         QString error;
-        QVERIFY(!SafeFile::writeFile(path, "new", &error));
-        QVERIFY(!error.isEmpty());
+        QString sOperator;
+        QVERIFY(!SafeFile::writeFile(path, "new", &error, &sOperator));
+        QCOMPARE(error,
+                 QStringLiteral("Cannot %1 \"%2\": %3").arg(what, path, qt_error_string(iErrno)));
+        QCOMPARE(sOperator, words + QStringLiteral(": ") + qt_error_string(iErrno));
         QVERIFY(!TextFile::writeAtomically(path, "new"));
         QCOMPARE(FullDisk::entries(dir.path()), before);
         QCOMPARE(readBytes(dir.filePath("readonly.dat")), QByteArray("old"));
@@ -186,18 +204,20 @@ private slots:
 
         bool bFailed = false;
         QString error;
+        QString sOperator;
         {
             FullDisk::FileSizeLimit limit(bNothingFits ? 0 : bytes.size() / 2);
             QVERIFY(limit.isActive());
             switch (writer) {
             case Writer::WriteFile:
-                bFailed = !SafeFile::writeFile(path, bytes, &error);
+                bFailed = !SafeFile::writeFile(path, bytes, &error, &sOperator);
                 break;
             case Writer::Stream: {
                 SafeFile file(path);
                 bFailed = !(file.open() && file.write(bytes.first(bytes.size() / 4)) &&
                             file.write(bytes.sliced(bytes.size() / 4)) && file.commit());
                 error = file.errorString();
+                sOperator = file.operatorErrorString();
                 break;
             }
             case Writer::WriteAtomically:
@@ -216,8 +236,11 @@ private slots:
             }
         }
         QVERIFY(bFailed);
-        if (writer == Writer::WriteFile || writer == Writer::Stream)
+        if (writer == Writer::WriteFile || writer == Writer::Stream) {
             QVERIFY2(error.contains(qt_error_string(EFBIG)), qPrintable(error));
+            QCOMPARE(sOperator, QStringLiteral("não foi possível gravar o arquivo: ") +
+                                    qt_error_string(EFBIG));
+        }
         QCOMPARE(readBytes(path), before);
         QCOMPARE(FullDisk::entries(dir.path()), QStringList{"kept.ini"});
     }
