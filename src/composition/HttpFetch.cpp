@@ -185,8 +185,14 @@ private:
         }
         waitUntil([this] { return m_socket->bytesAvailable() > 0; }, "reading the reply",
                   /*bClosedIsReady=*/true);
-        if (m_socket->bytesAvailable() <= 0)
+        if (m_socket->bytesAvailable() <= 0) {
+            // An orderly close ends the data; a reset or any other error fails it.
+            const QAbstractSocket::SocketError error = m_socket->error();
+            if (error != QAbstractSocket::RemoteHostClosedError &&
+                error != QAbstractSocket::UnknownSocketError)
+                Fail(QStringLiteral("reading the reply failed: %1").arg(m_socket->errorString()));
             return false;
+        }
         m_buffer += m_socket->readAll();
         return true;
     }
