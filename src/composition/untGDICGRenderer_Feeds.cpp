@@ -3,6 +3,7 @@
 #include "composition/CompositionLog.h"
 #include "composition/DelimitedText.h"
 #include "composition/FeedReader.h"
+#include "composition/HttpFetch.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
@@ -15,13 +16,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -82,58 +81,62 @@ template <typename Fn> void RunOffMainThread(Fn fn)
     thread.join();
 }
 
-// One GET with a local event loop in the calling thread. bStream: the body goes straight into
-// the file (first attempt); otherwise it is gathered in memory and saved once complete (second
-// attempt, over HTTP/1.1 with a plain agent). True when the whole body arrived with a success
-// status and was saved byte for byte (every chunk written, flushed to the disk, renamed into
-// place); a failed transfer or write never replaces the file.
+// One GET in the calling thread. bStream: the body goes straight into the file (first attempt);
+// otherwise it is gathered in memory and saved once complete (second attempt). True when the
+// whole body arrived with a success status and was saved byte for byte (every chunk written,
+// flushed to the disk, renamed into place); a failed transfer or write never replaces the file.
+// HttpFetch frames the body itself: a server that closes the connection before the body is
+// whole (short of its Content-Length on the wire, before its last chunk, before the end of its
+// compressed stream) fails the transfer, which the network stack of Qt 6.4 may report as a
+// success.
 bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
 {
     const QUrl url(sURL);
     if (!url.isValid() || QCoreApplication::closingDown())
         return false;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (!bStream) {
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/5.0"));
-    }
+
+    // A download still running when the program quits is given up, so that shutdown, which
+    // waits for the pool's tasks, does not wait for a slow server.
+    const auto cancel = std::make_shared<std::atomic_bool>(false);
+    QObject quitWatch;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, &quitWatch, [cancel] { *cancel = true; },
+            Qt::DirectConnection);
+    HttpFetch::Options options;
+    options.userAgent = "Mozilla/5.0";
+    options.idleTimeoutMs = kTransferTimeoutMs;
+    options.cancel = cancel.get();
 
     SafeFile out(sFile);
     if (bStream && !out.open())
         return false;
-
-    QEventLoop loop;
-    QNetworkReply* reply = manager.get(request);
-    // A download still running when the program quits is given up, so that shutdown, which
-    // waits for the pool's tasks, does not wait for a slow server.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, reply, &QNetworkReply::abort);
-    if (bStream) {
-        // After a failed write every later one fails too, and so does the commit.
-        QObject::connect(reply, &QIODevice::readyRead, reply, [&] { out.write(reply->readAll()); });
-    }
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    const QByteArray rest = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && (status == 0 || status / 100 == 2);
-    delete reply;
+    QByteArray whole;
+    // After a failed write every later one fails too, and so does the commit.
+    const HttpFetch::Sink sink = [&](QByteArrayView piece) {
+        if (bStream)
+            return out.write(piece);
+        whole.append(piece);
+        return true;
+    };
+    QString sProblem;
+    const bool ok = HttpFetch::get(url, options, sink, &sProblem);
     if (!ok) {
+        qCWarning(lcComposition).noquote()
+            << QStringLiteral("The download of %1 (%2) failed: %3.")
+                   .arg(sURL,
+                        bStream ? QStringLiteral("streamed to the file")
+                                : QStringLiteral("gathered in memory"),
+                        sProblem);
         if (bStream)
             out.cancel();
         return false;
     }
     if (bStream)
-        return out.write(rest) && out.commit();
-    if (rest.isEmpty())
+        return out.commit();
+    if (whole.isEmpty())
         return false;
-    return TextFile::writeAtomically(sFile, rest);
+    return TextFile::writeAtomically(sFile, whole);
 }
 
 // Copy on 1-based positions: count characters from start, nothing when count is

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <zlib.h>
 
 // Reaches the store's private feed routines.
 struct TGDICGRendererTestAccess
@@ -40,6 +41,53 @@ using namespace TestFiles;
 
 namespace {
 
+// The body as a gzip stream (RFC 1952), as a server with Content-Encoding gzip sends it.
+QByteArray gzipped(const QByteArray& body)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        qFatal("deflateInit2 failed");
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(body.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+        qFatal("deflate failed");
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// How a response frames its body on the wire.
+enum class Framing
+{
+    Length,
+    Gzip,
+    Chunked
+};
+
+// The response's body as the server writes it: as is (Content-Length), compressed (Content-Length
+// of the compressed bytes) or in chunks of 4096 bytes ending with the zero-length last chunk.
+QByteArray wireBody(const QByteArray& body, Framing framing)
+{
+    switch (framing) {
+    case Framing::Length:
+        return body;
+    case Framing::Gzip:
+        return gzipped(body);
+    case Framing::Chunked:
+        break;
+    }
+    QByteArray out;
+    for (qsizetype i = 0; i < body.size(); i += 4096) {
+        const QByteArray part = body.mid(i, 4096);
+        out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
 // A small HTTP server on 127.0.0.1, on a thread of its own so that a caller that blocks in a
 // download does not block the server.
 class TestHttpServer : public QThread
@@ -51,6 +99,9 @@ public:
         QByteArray body;
         bool closeMidBody = false;
         int delayMs = 0;
+        Framing framing = Framing::Length;
+        // When not negative: the connection is closed after this many bytes of the wire body.
+        qsizetype cutAt = -1;
     };
 
     void setRoute(const QByteArray& path, const Route& route)
@@ -109,14 +160,21 @@ private:
                 ++m_hits[path];
             }
             QTimer::singleShot(route.delayMs, socket, [socket, route] {
-                const QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) +
-                                        " Status\r\nContent-Type: application/rss+xml\r\n"
-                                        "Content-Length: " +
-                                        QByteArray::number(route.body.size()) +
-                                        "\r\nConnection: close\r\n\r\n";
-                socket->write(head);
-                socket->write(route.closeMidBody ? route.body.left(route.body.size() / 2)
-                                                 : route.body);
+                QByteArray wire = wireBody(route.body, route.framing);
+                QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) +
+                                  " Status\r\nContent-Type: application/rss+xml\r\n";
+                if (route.framing == Framing::Chunked)
+                    head += "Transfer-Encoding: chunked\r\n";
+                else
+                    head += "Content-Length: " + QByteArray::number(wire.size()) + "\r\n";
+                if (route.framing == Framing::Gzip)
+                    head += "Content-Encoding: gzip\r\n";
+                head += "Connection: close\r\n\r\n";
+                if (route.closeMidBody)
+                    wire.truncate(wire.size() / 2);
+                if (route.cutAt >= 0)
+                    wire.truncate(route.cutAt);
+                socket->write(head + wire);
                 socket->disconnectFromHost();
             });
         });
@@ -192,6 +250,8 @@ class TestFeeds : public QObject
     QTemporaryDir m_home;
     QTemporaryDir m_dir;
     TestHttpServer m_server;
+    // A feed of some 64 KB: long enough to span many chunks and a compressed stream of some KB.
+    QByteArray m_feed;
 
     QByteArray placeholderNormalised(bool ignore) { return normalised("", "", {{"", ""}}, ignore); }
 
@@ -210,6 +270,17 @@ private slots:
         m_server.setRoute("/cdata", {200, kCdata});
         m_server.setRoute("/missing", {404, "<html>Not Found</html>"});
         m_server.setRoute("/cut", {200, kRss, true});
+        QRandomGenerator words(11);
+        m_feed = "<rss><channel><title>Feed</title>\n";
+        while (m_feed.size() < 64 * 1024)
+            m_feed += "<item><title>Item " + QByteArray::number(words.generate()) +
+                      "</title><description>" + QByteArray::number(words.generate64(), 36) +
+                      "</description></item>\n";
+        m_feed += "</channel></rss>\n";
+        m_server.setRoute("/cut-gzip", {200, m_feed, false, 0, Framing::Gzip,
+                                        wireBody(m_feed, Framing::Gzip).size() / 2});
+        m_server.setRoute("/cut-chunked", {200, m_feed, false, 0, Framing::Chunked,
+                                           wireBody(m_feed, Framing::Chunked).size() - 5});
         m_server.setRoute("/slow", {200, kRss, false, 2000});
         QByteArray noise(64 * 1024, Qt::Uninitialized);
         QRandomGenerator random(7);
@@ -355,6 +426,8 @@ private slots:
         QTest::addColumn<int>("hits");
         QTest::newRow("404, both attempts") << QByteArray("/missing") << 2;
         QTest::newRow("connection closed mid-body") << QByteArray("/cut") << 2;
+        QTest::newRow("connection closed mid-gzip-body") << QByteArray("/cut-gzip") << 2;
+        QTest::newRow("connection closed before the last chunk") << QByteArray("/cut-chunked") << 2;
     }
 
     void failedSynchronousDownloadGivesNoFile()
@@ -395,6 +468,97 @@ private slots:
         QVERIFY(!feed.isEmpty());
         QVERIFY(readBytes(feed).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"));
         QVERIFY(readBytes(feed).endsWith("</channel>\r\n</rss>\r\n"));
+    }
+
+    // A body is stored only whole, however the server frames it.
+    void wholeBodyOfEachFramingIsStored_data()
+    {
+        QTest::addColumn<Framing>("framing");
+        QTest::newRow("content-length") << Framing::Length;
+        QTest::newRow("gzip") << Framing::Gzip;
+        QTest::newRow("chunked") << Framing::Chunked;
+    }
+
+    void wholeBodyOfEachFramingIsStored()
+    {
+        QFETCH(Framing, framing);
+        m_server.setRoute("/whole", {200, m_feed, false, 0, framing});
+        const QString file = m_dir.filePath("whole.rss");
+        writeBytes(file, kRss);
+        QCOMPARE(Access::downloadFile(m_server.url("/whole"), file), file);
+        QCOMPARE(readBytes(file), m_feed);
+    }
+
+    // A server that closes the connection before the body it announced has arrived: the fetch
+    // fails (both attempts are made) and the last good copy stays byte for byte. cutAt: the wire
+    // body's size times fraction, less missing bytes.
+    void cutBodyKeepsTheLastGoodCopy_data()
+    {
+        QTest::addColumn<Framing>("framing");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<int>("missing");
+        QTest::newRow("content-length, headers only") << Framing::Length << 0.0 << 0;
+        QTest::newRow("content-length, half") << Framing::Length << 0.5 << 0;
+        QTest::newRow("content-length, one byte short") << Framing::Length << 1.0 << 1;
+        QTest::newRow("gzip, half of the compressed bytes") << Framing::Gzip << 0.5 << 0;
+        QTest::newRow("gzip, one byte short") << Framing::Gzip << 1.0 << 1;
+        QTest::newRow("chunked, half") << Framing::Chunked << 0.5 << 0;
+        QTest::newRow("chunked, without the last chunk") << Framing::Chunked << 1.0 << 5;
+        QTest::newRow("chunked, last chunk without its end") << Framing::Chunked << 1.0 << 2;
+    }
+
+    void cutBodyKeepsTheLastGoodCopy()
+    {
+        QFETCH(Framing, framing);
+        QFETCH(double, fraction);
+        QFETCH(int, missing);
+        const qsizetype cutAt =
+            qsizetype(double(wireBody(m_feed, framing).size()) * fraction) - missing;
+        m_server.setRoute("/cut-here", {200, m_feed, false, 0, framing, cutAt});
+        const QString file = m_dir.filePath("kept-good.rss");
+        writeBytes(file, kRss);
+        const int hitsBefore = m_server.hits("/cut-here");
+        QCOMPARE(Access::downloadFile(m_server.url("/cut-here"), file), QString());
+        QCOMPARE(m_server.hits("/cut-here") - hitsBefore, 2);
+        QCOMPARE(readBytes(file), kRss);
+    }
+
+    // Bodies cut at random points of the wire, each framing in turn: none is stored. The seed
+    // is printed; MAROVANE_TEST_SEED repeats a run.
+    void randomlyCutBodiesAreNeverStored()
+    {
+        const quint32 seed = qEnvironmentVariableIsSet("MAROVANE_TEST_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("MAROVANE_TEST_SEED"))
+                                 : QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        QRandomGenerator random(seed);
+        const Framing framings[] = {Framing::Length, Framing::Gzip, Framing::Chunked};
+        const QString file = m_dir.filePath("kept-random.rss");
+        writeBytes(file, kRss);
+        constexpr int kFetches = 120;
+        int stored[3] = {0, 0, 0};
+        QStringList firstStored;
+        for (int i = 0; i < kFetches; ++i) {
+            const int kind = i % 3;
+            const qsizetype cutAt = random.bounded(wireBody(m_feed, framings[kind]).size());
+            m_server.setRoute("/cut-random", {200, m_feed, false, 0, framings[kind], cutAt});
+            const QString result = Access::downloadFile(m_server.url("/cut-random"), file);
+            if (!result.isEmpty() || readBytes(file) != kRss) {
+                if (firstStored.size() < 5)
+                    firstStored << QStringLiteral("%1 cut at %2").arg(kind).arg(cutAt);
+                ++stored[kind];
+                writeBytes(file, kRss);
+            }
+        }
+        QVERIFY2(stored[0] + stored[1] + stored[2] == 0,
+                 qPrintable(QStringLiteral("of %1 cut bodies (seed %2) stored: %3 with "
+                                           "Content-Length, %4 gzip, %5 chunked; first: %6")
+                                .arg(kFetches)
+                                .arg(seed)
+                                .arg(stored[0])
+                                .arg(stored[1])
+                                .arg(stored[2])
+                                .arg(firstStored.join(QStringLiteral(", ")))));
     }
 
     // A disk that fills up while a content file is written: the writer fails as it does for any
@@ -480,6 +644,10 @@ private slots:
                  normalised("", "", {{"", ""}}, true)},
                 {"cut body leaves the normalised placeholder", QByteArray("/cut"), false,
                  normalised("", "", {{"", ""}}, false)},
+                {"cut gzip body leaves the normalised placeholder", QByteArray("/cut-gzip"), false,
+                 normalised("", "", {{"", ""}}, false)},
+                {"chunked body without its last chunk leaves the normalised placeholder",
+                 QByteArray("/cut-chunked"), false, normalised("", "", {{"", ""}}, false)},
             });
     }
 
