@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-multimedia-dev libqt6svg6
   qt6-translations-l10n
   libgl-dev libglx-dev libegl-dev libxkbcommon-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev zlib1g-dev
   ffmpeg
   fonts-dejavu-core fonts-liberation
   xvfb xauth xdotool hyperfine
