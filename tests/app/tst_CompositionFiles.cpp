@@ -4,6 +4,7 @@
 #include "app/CompositionFiles.h"
 #include "app/UndoHistory.h"
 #include "common/FullDisk.h"
+#include "common/PixelChecks.h"
 #include "common/TestFiles.h"
 #include "composition/untClassesGC.h"
 #include "composition/untGDICGRenderer.h"
@@ -345,16 +346,12 @@ void TestCompositionFiles::aSaveWithoutAFrameDrawsTheComposition()
     // The box as it shows over black, in the output's size.
     const QImage thumbnail(path(QStringLiteral("c.jpg")));
     QCOMPARE(thumbnail.size(), QSize(1280, 720));
-    const auto near = [&](QPoint p, QRgb expected) {
-        const QRgb got = thumbnail.pixel(p);
-        return qAbs(qRed(got) - qRed(expected)) < 25 && qAbs(qGreen(got) - qGreen(expected)) < 25 &&
-               qAbs(qBlue(got) - qBlue(expected)) < 25;
-    };
-    for (const QPoint p : {QPoint(400, 250), QPoint(205, 105), QPoint(594, 394)})
-        QVERIFY2(near(p, qRgb(255, 0, 0)),
-                 qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
-    for (const QPoint p : {QPoint(100, 50), QPoint(700, 500), QPoint(1200, 700)})
-        QVERIFY2(near(p, qRgb(0, 0, 0)), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    QCOMPARE(PixelChecks::notNear(thumbnail, {QPoint(400, 250), QPoint(205, 105), QPoint(594, 394)},
+                                  qRgb(255, 0, 0)),
+             QString());
+    QCOMPARE(PixelChecks::notNear(thumbnail, {QPoint(100, 50), QPoint(700, 500), QPoint(1200, 700)},
+                                  qRgb(0, 0, 0)),
+             QString());
     QCOMPARE(FullDisk::entries(m_pDir->path()), (QStringList{"c.jpg", "c.xml"}));
 }
 

@@ -12,6 +12,7 @@
 #include "chargen/CgItemKeys.h"
 #include "chargen/CharGen.h"
 #include "common/MainWindowDriver.h"
+#include "common/PixelChecks.h"
 #include "common/StillBackground.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
@@ -299,16 +300,12 @@ void TestMainWindowSavedAsSeen::withNothingPlayingTheThumbnailIsTheComposition()
     // The composition as it shows over black, in the chosen format's size.
     const QImage thumbnail(sThumbnail);
     QCOMPARE(thumbnail.size(), QSize(1920, 1080));
-    const auto near = [&](QPoint p, QRgb expected) {
-        const QRgb got = thumbnail.pixel(p);
-        return qAbs(qRed(got) - qRed(expected)) < 25 && qAbs(qGreen(got) - qGreen(expected)) < 25 &&
-               qAbs(qBlue(got) - qBlue(expected)) < 25;
-    };
-    for (const QPoint p : {QPoint(600, 350), QPoint(305, 205), QPoint(894, 494)})
-        QVERIFY2(near(p, qRgb(255, 0, 0)),
-                 qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
-    for (const QPoint p : {QPoint(100, 100), QPoint(1500, 800), QPoint(600, 600)})
-        QVERIFY2(near(p, qRgb(0, 0, 0)), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    QCOMPARE(PixelChecks::notNear(thumbnail, {QPoint(600, 350), QPoint(305, 205), QPoint(894, 494)},
+                                  qRgb(255, 0, 0)),
+             QString());
+    QCOMPARE(PixelChecks::notNear(
+                 thumbnail, {QPoint(100, 100), QPoint(1500, 800), QPoint(600, 600)}, qRgb(0, 0, 0)),
+             QString());
 }
 
 void TestMainWindowSavedAsSeen::aTextKeepsItsMeasuredBoxThroughUndoRedoAndSave()
