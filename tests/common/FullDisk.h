@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,7 +17,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -91,14 +92,12 @@ public:
             m_sSkip = QStringLiteral("no temporary folder");
             return;
         }
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                     QStringLiteral("size=") + size, QStringLiteral("tmpfs"), m_folder.path()});
-        if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
-            mount.exitCode() != 0) {
-            m_sSkip = QStringLiteral("mount refused: ") +
-                      QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+        // The system calls themselves, not the mount program: a fork in a process that already
+        // runs threads is refused under the thread sanitizer.
+        const QByteArray target = QFile::encodeName(m_folder.path());
+        const QByteArray options = QByteArrayLiteral("size=") + size.toLatin1();
+        if (::mount("tmpfs", target.constData(), "tmpfs", 0, options.constData()) != 0) {
+            m_sSkip = QStringLiteral("mount refused: ") + QString::fromLocal8Bit(strerror(errno));
             return;
         }
         m_bMounted = true;
@@ -108,12 +107,10 @@ public:
     {
         if (!m_bMounted)
             return;
-        QProcess umount;
-        umount.start(QStringLiteral("umount"), {m_folder.path()});
-        if (!umount.waitForFinished(30000) || umount.exitCode() != 0) {
-            // Still busy: detach it so that the folder can go.
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder.path()});
-        }
+        // Still busy: detached, so that the folder can go.
+        const QByteArray target = QFile::encodeName(m_folder.path());
+        if (::umount(target.constData()) != 0)
+            ::umount2(target.constData(), MNT_DETACH);
     }
 
     Tmpfs(const Tmpfs&) = delete;
