@@ -379,8 +379,9 @@ SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSna
     if (!SafeFile::writeFile(sFile, bytes, &result.sError, &result.sReason))
         return result;
     result.bSaved = true;
-    // What saves of any composition of the folder left when they were killed goes now.
-    LeftoverFiles::removeStaleTemporaries(QFileInfo(sFile).absolutePath());
+    // What saves of any composition of the folder left when they were killed goes now, off the
+    // UI thread.
+    LeftoverFiles::removeStaleTemporariesInBackground(QFileInfo(sFile).absolutePath());
     const QString sThumbnail = thumbnailPath(sFile);
     if (!sSnapshotFile.isEmpty()) {
         result.bThumbnail = SaveThumbnail(sSnapshotFile, sThumbnail, kThumbnailQuality,

@@ -116,7 +116,8 @@ QImage drawComposition(const QString& sFile, QSize frameSize, QString* pError = 
 // (pixels; the output's size). The thumbnail always shows what was saved: when none can be made,
 // an old one is taken away and sError and sReason say why. Nothing of sFile nor of its thumbnail is
 // touched when the composition cannot be prepared or written. Once sFile is written, stale
-// temporaries that killed saves of any composition left in its folder are removed.
+// temporaries that killed saves of any composition left in its folder are removed by a pool
+// task.
 SaveResult save(TGDICGRenderer& store, const QString& sFile, const QString& sSnapshotFile,
                 QSize frameSize);
 

@@ -36,18 +36,13 @@ void widenColumns(QHeaderView& header)
     // The titles are read without scrolling: what the columns take beyond the view comes out of
     // the first (the name's, Qt's widest), down to its own title's room.
     const int iExcess = header.length() - header.viewport()->width();
-    for (int iVisual = 0; iVisual < header.count(); ++iVisual) {
-        const int i = header.logicalIndex(iVisual);
-        if (header.isSectionHidden(i))
-            continue;
-        if (iExcess > 0 && header.viewport()->width() > 0) {
-            const int iSize = qMax(header.sectionSizeHint(i), header.sectionSize(i) - iExcess);
-            qCDebug(lcApp).noquote() << "The file dialog's column" << i << "gives up"
-                                     << header.sectionSize(i) - iSize << "px to fit the view";
-            header.resizeSection(i, iSize);
-        }
-        break;
-    }
+    const int iFirst = header.logicalIndexAt(-header.offset()); // at the view's left end
+    if (iExcess <= 0 || header.viewport()->width() <= 0 || iFirst < 0)
+        return;
+    const int iSize = qMax(header.sectionSizeHint(iFirst), header.sectionSize(iFirst) - iExcess);
+    qCDebug(lcApp).noquote() << "The file dialog's column" << iFirst << "gives up"
+                             << header.sectionSize(iFirst) - iSize << "px to fit the view";
+    header.resizeSection(iFirst, iSize);
 }
 
 // Widens the side bar (the splitter's pane that holds it) to its widest place: the place's

@@ -169,18 +169,16 @@ void removeStaleInBackground(const QString& sFolder, const QString& sContentFold
     });
 }
 
-int removeStaleTemporaries(const QString& sFolder)
-{
-    const int removed = sFolder.isEmpty() ? 0 : removeStaleTemporariesIn(sFolder);
-    if (removed > 0)
-        qCInfo(lcApp).noquote() << "Removed" << removed
-                                << "leftover temporaries of earlier saves from" << sFolder;
-    return removed;
-}
-
 void removeStaleTemporariesInBackground(const QString& sFolder)
 {
-    PoolTask::start([sFolder] { removeStaleTemporaries(sFolder); });
+    if (sFolder.isEmpty())
+        return;
+    PoolTask::start([sFolder] {
+        const int removed = removeStaleTemporariesIn(sFolder);
+        if (removed > 0)
+            qCInfo(lcApp).noquote()
+                << "Removed" << removed << "leftover temporaries of earlier saves from" << sFolder;
+    });
 }
 
 } // namespace LeftoverFiles

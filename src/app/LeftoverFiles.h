@@ -23,10 +23,8 @@ int removeStale(const QString& sFolder, const QString& sContentFolder,
 void removeStaleInBackground(const QString& sFolder, const QString& sContentFolder,
                              const QString& sTemporaryFolder);
 
-// Removes the stale temporaries of any file from sFolder (a compositions folder). How many.
-int removeStaleTemporaries(const QString& sFolder);
-
-// The same on a pool task. Returns at once.
+// Removes the stale temporaries of any file from sFolder (a compositions folder; "" for none)
+// on a pool task. Returns at once.
 void removeStaleTemporariesInBackground(const QString& sFolder);
 
 } // namespace LeftoverFiles

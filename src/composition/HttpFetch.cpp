@@ -2,6 +2,8 @@
 
 #include "composition/HttpFetch.h"
 
+#include "composition/CompositionLog.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
@@ -368,7 +370,7 @@ bool IsWebUrl(const QUrl& url)
 
 } // namespace
 
-bool HttpFetch::get(const QUrl& url, const Options& options, const Sink& sink, QString* pProblem)
+bool HttpFetch::get(const QUrl& url, const Options& options, const Sink& sink)
 {
     try {
         QUrl current = url;
@@ -399,8 +401,8 @@ bool HttpFetch::get(const QUrl& url, const Options& options, const Sink& sink, Q
             return true;
         }
     } catch (const FetchFailure& failure) {
-        if (pProblem)
-            *pProblem = failure.problem;
+        qCWarning(lcComposition).noquote() << QStringLiteral("The download of %1 failed: %2.")
+                                                  .arg(url.toDisplayString(), failure.problem);
         return false;
     }
 }

@@ -33,6 +33,6 @@ public:
     using Sink = std::function<bool(QByteArrayView)>;
 
     // True when a success status (2xx) came with its whole body and the sink took every piece.
-    // Otherwise *pProblem (when given) says why, in English, for the log.
-    static bool get(const QUrl& url, const Options& options, const Sink& sink, QString* pProblem);
+    // Otherwise false, and the log says why.
+    static bool get(const QUrl& url, const Options& options, const Sink& sink);
 };

@@ -36,18 +36,6 @@ QString operatorReason(const EMarovaneError& e)
                : e.operatorText();
 }
 
-// Call only inside a catch block: the operator's text of the exception being handled.
-QString currentOperatorReason()
-{
-    try {
-        throw;
-    } catch (const EMarovaneError& e) {
-        return operatorReason(e);
-    } catch (...) {
-        return QStringLiteral("erro inesperado ao ler o arquivo");
-    }
-}
-
 void CheckIndex(int iIndex, qsizetype count)
 {
     if (iIndex < 0 || iIndex >= count)
@@ -273,25 +261,8 @@ bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pEr
         ~ClearFlag() { flag = false; }
     } clearFlag{m_bLoadingComposition};
 
-    try {
-        LoadedItems loaded = ReadComposition(sFileName);
-        if (loaded.bCSV)
-            UpdateCSVMetadata();
-        // The items of the list before go with `loaded`, outside the lock.
-        {
-            QMutexLocker lock(&m_oLock);
-            m_oItemsQueue.swap(loaded.items);
-        }
-        SetCompositionFigures(loaded.iMaxEnd, loaded.iMinOut);
-        {
-            QMutexLocker lock(&m_oWarnedLock);
-            m_oWarnedItems.clear();
-        }
-        return true;
-    } catch (...) {
-        const QString sError = currentExceptionMessage(QStringLiteral("unknown exception"));
-        if (pReason)
-            *pReason = currentOperatorReason();
+    // A file that did not load: logged, and the file name and the tables as they were.
+    const auto notLoaded = [&](const QString& sError, const QString& sReason) {
         qCWarning(lcComposition).noquote()
             << QStringLiteral("The composition \"%1\" did not load (the list stays as it was): %2")
                    .arg(sFileName, sError);
@@ -308,8 +279,31 @@ bool TGDICGRenderer::LoadComposicaoByFile(const QString& sFileName, QString* pEr
         }
         if (pError)
             *pError = sError;
-        return false;
+        if (pReason)
+            *pReason = sReason;
+    };
+    try {
+        LoadedItems loaded = ReadComposition(sFileName);
+        if (loaded.bCSV)
+            UpdateCSVMetadata();
+        // The items of the list before go with `loaded`, outside the lock.
+        {
+            QMutexLocker lock(&m_oLock);
+            m_oItemsQueue.swap(loaded.items);
+        }
+        SetCompositionFigures(loaded.iMaxEnd, loaded.iMinOut);
+        {
+            QMutexLocker lock(&m_oWarnedLock);
+            m_oWarnedItems.clear();
+        }
+        return true;
+    } catch (const EMarovaneError& e) {
+        notLoaded(e.message(), operatorReason(e));
+    } catch (...) {
+        notLoaded(currentExceptionMessage(QStringLiteral("unknown exception")),
+                  QStringLiteral("erro inesperado ao ler o arquivo"));
     }
+    return false;
 }
 
 bool TGDICGRenderer::SalvarComposicao(const QString& sFilename)

@@ -119,15 +119,7 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
         whole.append(piece);
         return true;
     };
-    QString sProblem;
-    const bool ok = HttpFetch::get(url, options, sink, &sProblem);
-    if (!ok) {
-        qCWarning(lcComposition).noquote()
-            << QStringLiteral("The download of %1 (%2) failed: %3.")
-                   .arg(sURL,
-                        bStream ? QStringLiteral("streamed to the file")
-                                : QStringLiteral("gathered in memory"),
-                        sProblem);
+    if (!HttpFetch::get(url, options, sink)) {
         if (bStream)
             out.cancel();
         return false;
@@ -312,8 +304,11 @@ QString TGDICGRenderer::DownloadFile(const QString& sURL, const QString& sFile)
     bool bSaved = false;
     RunOffMainThread([&] {
         bSaved = Transfer(sURL, sTarget, true);
-        if (!bSaved)
+        if (!bSaved) {
+            qCInfo(lcComposition).noquote()
+                << "The download of" << sURL << "is tried again, gathered in memory";
             bSaved = Transfer(sURL, sTarget, false);
+        }
     });
     return bSaved ? sTarget : QString();
 }

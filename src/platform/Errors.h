@@ -28,6 +28,18 @@ class EConvertError : public EMarovaneError
 {
 public:
     using EMarovaneError::EMarovaneError;
+
+    // The errors of a text that is no integer, or no number at all.
+    static EConvertError notAnInteger(const QString& sText)
+    {
+        return EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(sText),
+                             QStringLiteral("'%1' não é um número inteiro válido").arg(sText));
+    }
+    static EConvertError notAFloat(const QString& sText)
+    {
+        return EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(sText),
+                             QStringLiteral("'%1' não é um número válido").arg(sText));
+    }
 };
 
 // An ordinal outside its type's range (an enumeration beyond its last value, a Boolean of 2).

@@ -101,9 +101,7 @@ qint64 toOrdinal(const QVariant& value)
         bool ok = false;
         const qint64 v = FloatFormat::parseInteger(value.toString(), &ok);
         if (!ok)
-            throw EConvertError(
-                QStringLiteral("'%1' is not a valid integer value").arg(value.toString()),
-                QStringLiteral("'%1' não é um número inteiro válido").arg(value.toString()));
+            throw EConvertError::notAnInteger(value.toString());
         return v;
     }
     default:
@@ -171,9 +169,7 @@ QVariant toFloat(const QVariant& value, bool none)
         bool ok = false;
         const double d = FloatFormat::parse(value.toString(), &ok);
         if (!ok)
-            throw EConvertError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(value.toString()),
-                QStringLiteral("'%1' não é um número válido").arg(value.toString()));
+            throw EConvertError::notAFloat(value.toString());
         return QVariant(d);
     }
     case QMetaType::Bool:

@@ -119,8 +119,7 @@ qint64 parseIntegerOrThrow(const QString& text)
     bool ok = false;
     const qint64 v = FloatFormat::parseInteger(text, &ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text),
-                            QStringLiteral("'%1' não é um número inteiro válido").arg(text));
+        throw EConvertError::notAnInteger(text);
     return v;
 }
 
@@ -158,9 +157,7 @@ QVariant convertValue(const QString& text, int code)
         bool ok = false;
         const double d = FloatFormat::parse(text, &ok, locale);
         if (!ok)
-            throw EConvertError(
-                QStringLiteral("'%1' is not a valid floating point value").arg(text),
-                QStringLiteral("'%1' não é um número válido").arg(text));
+            throw EConvertError::notAFloat(text);
         return QVariant(d);
     }
     case cDate: {

@@ -430,6 +430,7 @@ void TestLeftovers::aKilledWindowsSaveLeavesNothingOld()
         TGDICGRenderer store;
         QVERIFY(store.LoadComposicaoByFile(composition()));
         QVERIFY(CompositionFiles::save(store, composition(), QString(), QSize(320, 180)).bSaved);
+        QThreadPool::globalInstance()->waitForDone(kWait);
     }
 
     QStringList stillThere;
