@@ -112,20 +112,24 @@ QImage drawRect(const CgItemData& item, QSize size, QString* why)
     return image;
 }
 
-// Lays out and draws a text. The box is the laid-out text: as wide as its widest line (lines
-// wrap at the given width when word-break is on) and as high as its lines.
-QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* drawn,
-                QString* why)
+// A text laid out in lines. The box is the laid-out text: as wide as its widest line (lines wrap
+// at the given width when word-break is on) and as high as its lines; empty for no text.
+struct LaidOutText
 {
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    QSize size{0, 0};
+};
+
+LaidOutText layOutText(const CgItemData& item, const QString& content, QSize given)
+{
+    LaidOutText text;
     const int pixelSize =
         std::min(intValue(item.attribute(kTextElement, kFontSizeAttribute)), 4096);
-    const QColor color = CgColor::parse(item.attribute(kTextElement, kColorAttribute));
+    if (pixelSize <= 0 || content.isEmpty())
+        return text;
     const QString wordBreak = item.attribute(kTextElement, QStringLiteral("word-break"));
     const bool wrap = wordBreak.compare(kYes, Qt::CaseInsensitive) == 0 ||
                       wordBreak.compare(u"true", Qt::CaseInsensitive) == 0;
-    *drawn = QSize(0, 0);
-    if (pixelSize <= 0 || content.isEmpty())
-        return {};
     const QFont font =
         CgItemRenderer::fontFor(item.attribute(kTextElement, kFontAttribute), pixelSize);
     const double wrapWidth = wrap && given.width() > 0 ? given.width() : -1.0;
@@ -133,7 +137,6 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
     QTextOption option;
     option.setWrapMode(wrapWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                      : QTextOption::NoWrap);
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
     double y = 0;
     double width = 0;
     for (const QString& paragraph : content.split(u'\n')) {
@@ -151,24 +154,41 @@ QImage drawText(const CgItemData& item, const QString& content, QSize given, QSi
             width = std::max(width, line.naturalTextWidth());
         }
         layout->endLayout();
-        layouts.push_back(std::move(layout));
+        text.layouts.push_back(std::move(layout));
     }
-    const QSize size(int(std::ceil(width)), int(std::ceil(y)));
-    *drawn = size;
-    if (size.isEmpty() || !color.isValid())
+    text.size = QSize(int(std::ceil(width)), int(std::ceil(y)));
+    return text;
+}
+
+// What a plain or special text shows: its text, or what the clock reads now.
+QString textContent(const CgItemData& item)
+{
+    return item.kind == CgItemKind::SpecialText
+               ? CgClock::text(item, 0, QDateTime::currentDateTime())
+               : item.text;
+}
+
+// Lays out and draws a text; *drawn is its box.
+QImage drawText(const CgItemData& item, const QString& content, QSize given, QSize* drawn,
+                QString* why)
+{
+    const LaidOutText text = layOutText(item, content, given);
+    *drawn = text.size;
+    const QColor color = CgColor::parse(item.attribute(kTextElement, kColorAttribute));
+    if (text.size.isEmpty() || !color.isValid())
         return {};
-    if (!CgItemRenderer::withinLimits(size)) {
+    if (!CgItemRenderer::withinLimits(text.size)) {
         *why = CgItemRenderer::tooLargeText();
         return {};
     }
-    QImage image = emptyImage(size);
+    QImage image = emptyImage(text.size);
     if (image.isNull())
         return {};
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(color);
-    for (const auto& layout : layouts)
+    for (const auto& layout : text.layouts)
         layout->draw(&painter, QPointF(0, 0));
     return image;
 }
@@ -304,6 +324,13 @@ QImage CgItemRenderer::loadPicture(const QString& path, QString* why)
     return {};
 }
 
+QSize CgItemRenderer::textSize(const CgItemData& item)
+{
+    if (item.kind != CgItemKind::Text && item.kind != CgItemKind::SpecialText)
+        return {0, 0};
+    return layOutText(item, textContent(item), givenSize(item)).size;
+}
+
 CgLayer CgItemRenderer::render(const CgItemData& item)
 {
     CgLayer layer;
@@ -315,11 +342,8 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
         body = drawRect(item, given, &layer.notDrawn);
         break;
     case CgItemKind::Text:
-        body = drawText(item, item.text, given, &layer.size, &layer.notDrawn);
-        break;
     case CgItemKind::SpecialText:
-        body = drawText(item, CgClock::text(item, 0, QDateTime::currentDateTime()), given,
-                        &layer.size, &layer.notDrawn);
+        body = drawText(item, textContent(item), given, &layer.size, &layer.notDrawn);
         break;
     case CgItemKind::Image:
         body = drawPicture(item, given, &layer.size, &layer.notDrawn);

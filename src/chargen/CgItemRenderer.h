@@ -17,6 +17,10 @@ namespace CgItemRenderer {
 
 CgLayer render(const CgItemData& item);
 
+// The box render() gives a plain or special text (a clock as it reads now), from the text's layout
+// alone: nothing is drawn. An empty size for any other kind.
+QSize textSize(const CgItemData& item);
+
 // "Arial Bold Italic" → family "Arial", bold, italic; size in pixels.
 QFont fontFor(const QString& fontText, int pixelSize);
 

@@ -20,6 +20,18 @@ using CgItemKeys::kPropsElement;
 using CgItemKeys::kShowAttribute;
 using CgItemKeys::kYes;
 
+namespace {
+
+// Draws an item's layer; the drawing of a plain or special text is counted in textDraws.
+std::shared_ptr<const CgLayer> drawLayer(const CgItemData& data, std::atomic<qint64>& textDraws)
+{
+    if (data.kind == CgItemKind::Text || data.kind == CgItemKind::SpecialText)
+        textDraws.fetch_add(1, std::memory_order_relaxed);
+    return std::make_shared<const CgLayer>(CgItemRenderer::render(data));
+}
+
+} // namespace
+
 // One item as the generator holds it: its properties, its opacity over time, the layer it was
 // last drawn into and the state of a picture sequence.
 struct CgItem
@@ -31,10 +43,10 @@ struct CgItem
     std::shared_ptr<CgMotion> motion;     // what moves in it; null when it stands still
     bool sequenceHeld = false;
 
-    const std::shared_ptr<const CgLayer>& ensureLayer()
+    const std::shared_ptr<const CgLayer>& ensureLayer(std::atomic<qint64>& textDraws)
     {
         if (!layer)
-            layer = std::make_shared<const CgLayer>(CgItemRenderer::render(data));
+            layer = drawLayer(data, textDraws);
         return layer;
     }
 
@@ -151,7 +163,7 @@ void CharGen::loadFile(const QString& fileName)
         if (same != drawn.constEnd() && same->first == item.data)
             item.layer = same->second;
         else // drawn here, on the loading thread, so the frame thread finds every layer ready
-            item.layer = std::make_shared<const CgLayer>(CgItemRenderer::render(item.data));
+            item.layer = drawLayer(item.data, m_textDraws);
         warnIfNotDrawn(item.data.id, *item.layer);
     }
     {
@@ -168,9 +180,9 @@ QString CharGen::itemProperty(const QString& id, const QString& key)
     if (!item)
         return {};
     if (key == CgItemKeys::kWidth)
-        return QString::number(item->ensureLayer()->size.width());
+        return QString::number(item->ensureLayer(m_textDraws)->size.width());
     if (key == CgItemKeys::kHeight)
-        return QString::number(item->ensureLayer()->size.height());
+        return QString::number(item->ensureLayer(m_textDraws)->size.height());
     if (key == CgItemKeys::kShow)
         return item->visibility.target() ? kYes : kNo;
     return CgItemKeys::get(item->data, key);
@@ -201,7 +213,7 @@ void CharGen::setItemProperty(const QString& id, const QString& key, const QStri
     }
     // Draw the new look outside the lock, so the frame thread does not wait for it, and keep it
     // unless the item changed again (or went) meanwhile.
-    auto layer = std::make_shared<const CgLayer>(CgItemRenderer::render(changed));
+    auto layer = drawLayer(changed, m_textDraws);
     warnIfNotDrawn(changed.id, *layer);
     std::shared_ptr<CgMotion> motion = CgMotion::create(changed, now(), m_pictureWaitMs.load());
     std::lock_guard lock(m_mutex);
@@ -378,7 +390,7 @@ CharGen::Scene CharGen::nextScene()
                 placed.push_back({nullptr, item->position(), opacity});
                 continue;
             }
-            const auto& layer = item->ensureLayer();
+            const auto& layer = item->ensureLayer(m_textDraws);
             if (layer->image.isNull())
                 continue;
             placed.push_back({layer, item->position(), opacity});

@@ -79,6 +79,11 @@ public:
     // pictures; other formats are converted.
     void drawOnto(QImage& image, int mediaTimeMs = 0);
 
+    // How many times the generator has drawn the layer of a plain or special text since it was
+    // made (a load draws the texts whose properties changed, a change of a text's look draws it
+    // again); what a clock shows from second to second is not counted. Any thread.
+    qint64 textDraws() const { return m_textDraws.load(std::memory_order_relaxed); }
+
 private:
     struct Event
     {
@@ -122,6 +127,7 @@ private:
 
     Clock m_clock;
     std::atomic<int> m_pictureWaitMs;
+    std::atomic<qint64> m_textDraws{0};
     std::mutex m_mutex; // guards everything below
     Items m_items;      // first at the back
     qint64 m_frames = 0;

@@ -3,6 +3,8 @@
 // that a broken item does not stop the others.
 
 #include "CgTestFixture.h"
+#include "chargen/CgDocument.h"
+#include "chargen/CgItemRenderer.h"
 #include "common/LogCatcher.h"
 
 #include <QPainter>
@@ -196,10 +198,14 @@ private slots:
         QFETCH(int, minLines);
         QFETCH(int, maxLines);
         CharGen cg(clock());
-        load(cg, text("T", font, 30, "FFFFFF(255)", content, 0, 0, boxWidth, boxWidth ? 30 : 0));
+        const QString path = writeDocument(
+            text("T", font, 30, "FFFFFF(255)", content, 0, 0, boxWidth, boxWidth ? 30 : 0));
+        cg.loadFile(path);
         const int w = cg.itemProperty("T", "cg-props::width").toInt();
         const int h = cg.itemProperty("T", "cg-props::height").toInt();
         QVERIFY(w > 0);
+        // The layout alone gives the box the drawing has.
+        QCOMPARE(CgItemRenderer::textSize(CgDocument::readFile(path).items.value(0)), QSize(w, h));
         if (boxWidth)
             QVERIFY(w <= boxWidth);
         // A line of 30-pixel text is 30 to 40 pixels high.
@@ -207,6 +213,25 @@ private slots:
         const QRect ink = inkBox(drawFrame(cg));
         QVERIFY(!ink.isEmpty());
         QVERIFY(QRect(0, 0, w, h).contains(ink));
+    }
+
+    // Measured from the layout alone: a clock as it reads now, nothing for an empty text or for
+    // an item that is no text.
+    void textSizeWithoutDrawing()
+    {
+        const QString path = writeDocument(clockItem("C", "stopwatch", "00:00:00:00", "HH:mm:ss") +
+                                           text("E", "Arial", 30, "FFFFFF(255)", "", 0, 0) +
+                                           rect("R", "FF0000(255)", 0, 0, 50, 40));
+        CharGen cg(clock());
+        cg.loadFile(path);
+        const QList<CgItemData> items = CgDocument::readFile(path).items;
+        QCOMPARE(items.size(), 4); // the selector last
+        QCOMPARE(CgItemRenderer::textSize(items[0]),
+                 QSize(cg.itemProperty("C", "cg-props::width").toInt(),
+                       cg.itemProperty("C", "cg-props::height").toInt()));
+        QVERIFY(!CgItemRenderer::textSize(items[0]).isEmpty());
+        QCOMPARE(CgItemRenderer::textSize(items[1]), QSize(0, 0));
+        QCOMPARE(CgItemRenderer::textSize(items[2]), QSize(0, 0));
     }
 
     void boldIsWider()
