@@ -4,7 +4,9 @@
 #include "app/CGEvents.h"
 #include "app/EditorCommand.h"
 #include "app/PropertyRows.h"
+#include "chargen/CgDocument.h"
 #include "chargen/CgItemKeys.h"
+#include "chargen/CgItemRenderer.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
@@ -52,6 +54,33 @@ void sendPlacement(CharGen& cg, const QString& sId, const TItemGC& item)
     cg.setItemProperty(sId, CgItemKeys::kHeight, decimal(item.Height()));
 }
 
+// The generator document around the item lines, one line each, for a video of iWidth x iHeight.
+// The item text ends every line with LF then CR: each of its lines is followed here by an empty
+// line. A CR LF inside an item's text breaks that line once.
+QStringList documentLines(const QString& sItemsXML, int iWidth, int iHeight)
+{
+    QStringList oLines = TextFile::splitLines(sItemsXML);
+    oLines.prepend(QStringLiteral("<cg-items>"));
+    oLines.prepend(QStringLiteral("<video-props interlace='auto' extra-buffer='1' width='") +
+                   decimal(iWidth) + QStringLiteral("' height='") + decimal(iHeight) +
+                   QStringLiteral("'/>"));
+    oLines.prepend(QStringLiteral("<chargen>"));
+    oLines.append(QStringLiteral("</cg-items>"));
+    oLines.append(QStringLiteral("</chargen>"));
+    return oLines;
+}
+
+// A plain or special text that shows something (a plain one with a text) and has no box: one
+// saved while its box had been cleared, which nobody could click on the preview.
+bool isUnmeasuredText(const TItemGC& item)
+{
+    if (!PropertyRows::isMeasuredText(item) || item.Width() != 0 || item.Height() != 0)
+        return false;
+    // A special text shows what its macro gives, whatever its own text.
+    return !static_cast<const TItemGCText&>(item).Text().isEmpty() ||
+           !PropertyRows::isPlainText(item);
+}
+
 } // namespace
 
 CharGenMirror::CharGenMirror() : m_oNotifyCallback(std::make_shared<TCGEvents>()) {}
@@ -86,17 +115,7 @@ QString CharGenMirror::ChargenDocumentPath()
 void CharGenMirror::LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int iWidth,
                                      int iHeight)
 {
-    // The item text ends every line with LF then CR: each of its lines is followed here by an
-    // empty line. A CR LF inside an item's text breaks that line once.
-    QStringList oLines = TextFile::splitLines(sItemsXML);
-    oLines.prepend(QStringLiteral("<cg-items>"));
-    oLines.prepend(QStringLiteral("<video-props interlace='auto' extra-buffer='1' width='") +
-                   decimal(iWidth) + QStringLiteral("' height='") + decimal(iHeight) +
-                   QStringLiteral("'/>"));
-    oLines.prepend(QStringLiteral("<chargen>"));
-    oLines.append(QStringLiteral("</cg-items>"));
-    oLines.append(QStringLiteral("</chargen>"));
-
+    const QStringList oLines = documentLines(sItemsXML, iWidth, iHeight);
     const QString sFileName = ChargenDocumentPath();
     if (!TextFile::writeLines(sFileName, oLines))
         throw EMarovaneError(QStringLiteral("Cannot write the file ") + sFileName);
@@ -108,25 +127,43 @@ void CharGenMirror::loadStoreInChargen(int iWidth, int iHeight)
 {
     if (!m_pStore)
         return;
+    // Texts without a box take their measured box before the document is written: the generator
+    // then draws each text once, at that box, and keeps that drawing when the same document
+    // comes again (the same file opened again, an undo).
+    if (m_pCharGen)
+        measureUnmeasuredTexts(iWidth, iHeight);
     LoadXMLInChargen(m_pCharGen.get(), m_pStore->GenerateXMLChargen(true, false), iWidth, iHeight);
     if (!m_pCharGen)
         return;
-    // Compositions saved while a text's box had been cleared hold texts of 0 x 0, which nobody
-    // can click on the preview: they get their measured box now.
+    // The document brings the selection frame hidden: it goes back on the selected item.
+    showSelectorFor(m_pStore->GetSelectedObjectName());
+}
+
+void CharGenMirror::measureUnmeasuredTexts(int iWidth, int iHeight)
+{
     const int iCount = m_pStore->GetCount();
     for (int i = 0; i < iCount; ++i) {
         const TGDICGRenderer::ItemPtr pItem = m_pStore->GetItemFormQueue(i);
-        const auto* pText = qobject_cast<const TItemGCText*>(pItem.get());
-        // A special text shows what its macro gives, whatever its own text.
-        const bool bContent =
-            pText && (!pText->Text().isEmpty() || qobject_cast<const TItemGCSpecialText*>(pText));
-        if (bContent && pText->Width() == 0 && pText->Height() == 0 &&
-            PropertyRows::measureText(*m_pCharGen, *pItem))
+        if (!isUnmeasuredText(*pItem))
+            continue;
+        // A text that cannot be measured keeps its box; the others are measured still.
+        EditorCommand::swallow("Measuring a text without a box", [&] {
+            // The item as the generator reads it from the document file (written in
+            // Windows-1252), laid out without being drawn.
+            const QStringList oLines = documentLines(
+                m_pStore->GenerateItemXMLChargen(*pItem, true, false), iWidth, iHeight);
+            const CgDocumentData document = CgDocument::parse(TextFile::decode(
+                TextFile::encode(TextFile::joinCrLf(oLines), TextFile::Encoding::Ansi)));
+            if (document.items.isEmpty())
+                throw EMarovaneError(QStringLiteral("The generator reads no item ") +
+                                     pItem->Name());
+            const QSize size = CgItemRenderer::textSize(document.items.constFirst());
+            pItem->SetWidth(size.width());
+            pItem->SetHeight(size.height());
             qCInfo(lcApp).noquote() << "The text" << pItem->Name() << "had no box; measured"
-                                    << pItem->Width() << "x" << pItem->Height();
+                                    << size.width() << "x" << size.height();
+        });
     }
-    // The document brings the selection frame hidden: it goes back on the selected item.
-    showSelectorFor(m_pStore->GetSelectedObjectName());
 }
 
 bool CharGenMirror::MeasureText(int iIndex)

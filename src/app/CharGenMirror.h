@@ -41,9 +41,11 @@ public:
     // oCG is given and the file exists, loads it into oCG. Any thread. Raises EMarovaneError when
     // the document cannot be written.
     static void LoadXMLInChargen(CharGen* oCG, const QString& sItemsXML, int iWidth, int iHeight);
-    // The store's whole composition into the generator. A plain or special text of 0 x 0 (one
-    // that was never measured; a plain one with a text) is measured there and takes that box. The
-    // selection frame is then placed on the store's selected item (hidden when none).
+    // The store's whole composition into the generator. With a generator, a plain or special
+    // text of 0 x 0 (one that was never measured; a plain one with a text) first takes the box
+    // the generator measures for it, from the text's layout alone, so that the document holds it
+    // and each text is drawn once. The selection frame is then placed on the store's selected
+    // item (hidden when none).
     void loadStoreInChargen(int iWidth, int iHeight);
 
     // Sends the item's position, size and opacity to the generator.
@@ -85,6 +87,8 @@ public:
 
 private:
     void selectorPlaced() const;
+    // Gives every unmeasured text of the store (see loadStoreInChargen) its measured box.
+    void measureUnmeasuredTexts(int iWidth, int iHeight);
 
     TGDICGRenderer* m_pStore = nullptr;
     std::shared_ptr<TCGEvents> m_oNotifyCallback;

@@ -357,9 +357,14 @@ bool isPlainText(const TItemGC& item)
     return item.metaObject() == &TItemGCText::staticMetaObject;
 }
 
+bool isMeasuredText(const TItemGC& item)
+{
+    return isPlainText(item) || item.metaObject() == &TItemGCSpecialText::staticMetaObject;
+}
+
 bool measureText(CharGen& cg, TItemGC& item)
 {
-    if (!isPlainText(item) && item.metaObject() != &TItemGCSpecialText::staticMetaObject)
+    if (!isMeasuredText(item))
         return false;
     const QString sId = item.Name();
     cg.setItemProperty(sId, CgItemKeys::kWidth, QStringLiteral("0"));

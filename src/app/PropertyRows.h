@@ -103,6 +103,10 @@ bool needsWholeDocument(const TItemGC& item);
 // True for a plain text item (exactly a text, none of its descendants).
 bool isPlainText(const TItemGC& item);
 
+// True for the items whose box is the size the generator measures: plain texts and special
+// texts (exactly those classes; tickers keep their box).
+bool isMeasuredText(const TItemGC& item);
+
 // Measures a plain or special text for the text and font the generator holds for it: its box is
 // dropped in the generator, the size the generator then draws is read back (0 for a measure that
 // is no integer) and becomes the box of both the item and the generator's item. False, with

@@ -135,6 +135,9 @@ public:
     // image and sequence items and the content files of tickers; starts background downloads of
     // feeds for crawl and roll tickers (never waited for).
     QString GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecialTextDelta);
+    // The cg-item of one item, as GenerateXMLChargen writes it (with the same work done for it);
+    // empty for a class that has no writer. Raises what the item's writer raises.
+    QString GenerateItemXMLChargen(TItemGC& oItem, bool bVisibility, bool bIgnoreSpecialTextDelta);
     // "RRGGBB(alpha)" with alpha = Round(dAlfa * 255), halves to even.
     static QString ColorToHtmlCG(TColor oColor, double dAlfa);
 

@@ -415,6 +415,15 @@ QString TGDICGRenderer::GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecial
     return sText;
 }
 
+QString TGDICGRenderer::GenerateItemXMLChargen(TItemGC& oItem, bool bVisibility,
+                                               bool bIgnoreSpecialTextDelta)
+{
+    QString sText;
+    AppendItem(sText, &oItem, bVisibility ? QStringLiteral("yes") : QStringLiteral("no"),
+               bIgnoreSpecialTextDelta, m_bIgnoreDesc);
+    return sText;
+}
+
 void TGDICGRenderer::appendLines(QString& sText, const QStringList& lines)
 {
     for (const QString& sLine : lines)

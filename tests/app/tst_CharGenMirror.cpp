@@ -188,6 +188,73 @@ private slots:
         QCOMPARE(m_pStore->GetItemFormQueue(0)->Width(), 300);
     }
 
+    // Opening a composition draws each text once: its box, measured without drawing, is in the
+    // generator's document from the start. A second open of the same file draws no plain text
+    // (the generator keeps the drawing of an item loaded with the same properties); a clock
+    // shows the time and is drawn on every load.
+    void eachTextIsDrawnOncePerOpen_data()
+    {
+        QTest::addColumn<bool>("bClock");
+        QTest::addColumn<bool>("bBoxes");
+        QTest::addColumn<qint64>("iFirst");
+        QTest::addColumn<qint64>("iSecond");
+        QTest::newRow("texts without a box") << false << false << qint64(3) << qint64(0);
+        QTest::newRow("with a clock") << true << false << qint64(4) << qint64(1);
+        QTest::newRow("texts with their boxes") << true << true << qint64(4) << qint64(1);
+    }
+
+    void eachTextIsDrawnOncePerOpen()
+    {
+        QFETCH(bool, bClock);
+        QFETCH(bool, bBoxes);
+        QFETCH(qint64, iFirst);
+        QFETCH(qint64, iSecond);
+        const auto text = [](const QString& sText, bool bShadow, bool bBold, const QString& sName) {
+            return std::make_shared<TItemGCText>(sText, 30, 10, 20, 0, 0, 0xFFFFFF, 1.0,
+                                                 QStringLiteral("DejaVu Sans"), bBold, false,
+                                                 bShadow, sName);
+        };
+        TGDICGRenderer composition;
+        composition.AddToQueue(std::make_shared<TItemGCRectangle>(
+            0, 0, 300, 100, 0x0000FF, 0xFF0000, 1.0, TItemGC::Ignore, true, QStringLiteral("Box")));
+        composition.AddToQueue(text(QStringLiteral("Plantão"), true, false, QStringLiteral("A")));
+        composition.AddToQueue(
+            text(QStringLiteral("Duas\r\nlinhas & <mais>"), false, false, QStringLiteral("B")));
+        composition.AddToQueue(text(QStringLiteral("Negrito"), true, true, QStringLiteral("C")));
+        if (bClock)
+            composition.AddToQueue(std::make_shared<TItemGCSpecialText>(
+                TItemGC::hhmmss, 30, 10, 400, 0, 0, 0xFFFFFF, 1.0, QStringLiteral("DejaVu Sans"),
+                false, false, QStringLiteral("Relogio")));
+        const QString sFile = m_pData->filePath(QStringLiteral("composicao.xml"));
+        QVERIFY(composition.SalvarComposicao(sFile));
+        if (bBoxes) { // the same composition saved with the boxes an open measures
+            QVERIFY(m_pStore->LoadComposicaoByFile(sFile));
+            m_pMirror->loadStoreInChargen(1920, 1080);
+            QVERIFY(m_pStore->SalvarComposicao(sFile));
+            m_pMirror->createCharGen(); // a generator that has drawn nothing yet
+        }
+        CharGen& cg = *m_pMirror->charGen();
+        for (const qint64 iExpected : {iFirst, iSecond}) {
+            QVERIFY(m_pStore->LoadComposicaoByFile(sFile));
+            const qint64 iBefore = cg.textDraws();
+            m_pMirror->loadStoreInChargen(1920, 1080);
+            QCOMPARE(cg.textDraws() - iBefore, iExpected);
+            // Every text's box is the size the generator draws it at.
+            for (int i = 1; i < m_pStore->GetCount(); ++i) {
+                const TGDICGRenderer::ItemPtr pText = m_pStore->GetItemFormQueue(i);
+                QVERIFY(pText->Width() > 0 && pText->Height() > 0);
+                QCOMPARE(QString::number(pText->Width()),
+                         prop(pText->Name(), QStringLiteral("cg-props::width")));
+                QCOMPARE(QString::number(pText->Height()),
+                         prop(pText->Name(), QStringLiteral("cg-props::height")));
+            }
+        }
+        // The same store loaded again (an undo's or a redo's reload) draws no plain text either.
+        const qint64 iBefore = cg.textDraws();
+        m_pMirror->loadStoreInChargen(1920, 1080);
+        QCOMPARE(cg.textDraws() - iBefore, iSecond);
+    }
+
     // A text measured anew takes the size drawn for its present font, whatever its box was.
     void aTextIsMeasuredForItsPresentFont()
     {

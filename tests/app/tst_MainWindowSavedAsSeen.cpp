@@ -217,6 +217,7 @@ private slots:
     void aTextKeepsItsMeasuredBoxThroughUndoRedoAndSave();
     void aTypedWidthOfATextDoesNotComeBack();
     void aTextSavedWithoutABoxIsMeasuredWhenOpened();
+    void eachTextIsDrawnOncePerOpen();
     void aTextEditedByADoubleClickIsMeasuredAndRecorded();
     void aSpecialTextIsMeasuredForItsNewFont();
     void theInspectorFollowsEveryRoute_data();
@@ -405,6 +406,49 @@ void TestMainWindowSavedAsSeen::aTextSavedWithoutABoxIsMeasuredWhenOpened()
     QCOMPARE(geometry(QStringLiteral("Vazio")).size(), QSize(0, 0));
     click(QPoint(210, 210));
     QCOMPARE(store()->GetSelectedObjectName(), QStringLiteral("Titulo"));
+}
+
+// An open draws each text once, at the box it measured for it; opening the same file again, and
+// the undo and redo of a move of another item, draw no text again.
+void TestMainWindowSavedAsSeen::eachTextIsDrawnOncePerOpen()
+{
+    playBackground();
+    const auto pShadowed =
+        text(QStringLiteral("Titulo"), QStringLiteral("Plantão"), 40, QRect(200, 300, 0, 0));
+    pShadowed->SetShadow(true);
+    const QStringList texts{QStringLiteral("Titulo"), QStringLiteral("Linhas")};
+    const auto draws = [this] { return m_pWindow->CharGenerator()->textDraws(); };
+    const auto measuredBoxes = [&] {
+        for (const QString& sName : texts) {
+            const QSize measured = measuredAlone(sName);
+            QVERIFY(!measured.isEmpty());
+            QCOMPARE(geometry(sName).size(), measured);
+            QCOMPARE(cgGeometry(sName).size(), measured);
+        }
+    };
+    qint64 iBefore = draws();
+    open({box(QStringLiteral("Fundo"), QRect(100, 100, 400, 100)), pShadowed,
+          text(QStringLiteral("Linhas"), QStringLiteral("Duas\r\nlinhas"), 30,
+               QRect(200, 500, 0, 0))});
+    QCOMPARE(draws() - iBefore, 2);
+    measuredBoxes();
+    iBefore = draws();
+    m_pWindow->LoadComposition(m_pData->path() + QStringLiteral("/composicao.xml"));
+    QCOMPARE(draws() - iBefore, 0);
+    measuredBoxes();
+
+    click(QPoint(150, 150));
+    QCOMPARE(store()->GetSelectedObjectName(), QStringLiteral("Fundo"));
+    panel()->setFocus();
+    pointerAt(QPoint(10, 10));
+    key(Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(geometry(QStringLiteral("Fundo")).topLeft(), QPoint(105, 100));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(geometry(QStringLiteral("Fundo")).topLeft(), QPoint(100, 100));
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(geometry(QStringLiteral("Fundo")).topLeft(), QPoint(105, 100));
+    QCOMPARE(draws() - iBefore, 0);
+    measuredBoxes();
 }
 
 void TestMainWindowSavedAsSeen::aTextEditedByADoubleClickIsMeasuredAndRecorded()

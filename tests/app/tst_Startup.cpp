@@ -495,12 +495,15 @@ void TestStartup::chargenDocumentAfterLoadingAComposition()
     auto pWindow = start({sComposition, QStringLiteral("3"), QString()});
     pWindow->ThreadPlayback()->SetEnabled(false);
     pWindow->LoadComposition(sComposition);
-    // The document holds the composition as the file has it; a text saved without a box gets
-    // its measured box in the generator afterwards.
-    TGDICGRenderer asSaved;
-    asSaved.LoadComposicaoByFile(sComposition);
-    const QByteArray itemXml = asSaved.GenerateXMLChargen(true, false).toLatin1();
+    // The document holds the composition as the store has it after the open: a text saved
+    // without a box with the box measured for it.
+    const TGDICGRenderer::ItemPtr pText = pWindow->CompositionStore()->GetItemFormQueue(1);
+    QVERIFY(pText->Width() > 0 && pText->Height() > 0);
+    const QByteArray itemXml =
+        pWindow->CompositionStore()->GenerateXMLChargen(true, false).toLatin1();
     QVERIFY(itemXml.contains("seletor_editor_gc_pellandor"));
+    QVERIFY(itemXml.contains("width='" + QByteArray::number(pText->Width()) + "' height='" +
+                             QByteArray::number(pText->Height()) + "'"));
 
     QFile file(TfrmMarovane::ChargenDocumentPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
