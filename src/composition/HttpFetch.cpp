@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -161,37 +162,34 @@ QString Outcome(CURLcode rc, long status, Transfer& transfer)
 
 void FetchCancel::cancel()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_cancelled = true;
     for (void* pMulti : std::as_const(m_waiting))
         curl_multi_wakeup(static_cast<CURLM*>(pMulti));
-    m_changed.wakeAll();
+    m_changed.notify_all();
 }
 
 bool FetchCancel::isCancelled() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_cancelled;
 }
 
 bool FetchCancel::sleep(int ms) const
 {
-    QDeadlineTimer until(ms);
-    QMutexLocker lock(&m_mutex);
-    while (!m_cancelled && !until.hasExpired())
-        m_changed.wait(&m_mutex, until);
-    return m_cancelled;
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_cancelled; });
 }
 
 void FetchCancel::attach(void* pMulti)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_waiting.append(pMulti);
 }
 
 void FetchCancel::detach(void* pMulti)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_waiting.removeOne(pMulti);
 }
 

@@ -6,10 +6,11 @@
 
 #include <QDeadlineTimer>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QUrl>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 // Gives fetches up from any thread: the fetches waiting under it wake at once and fail. Shared
 // by whoever cancels and the fetches it covers, and outlives them (hold it by shared_ptr where
@@ -32,8 +33,8 @@ private:
     void attach(void* pMulti);
     void detach(void* pMulti);
 
-    mutable QMutex m_mutex;
-    mutable QWaitCondition m_changed;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
     bool m_cancelled = false;
     QList<void*> m_waiting;
 };
