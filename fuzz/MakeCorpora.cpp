@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <zlib.h>
 
 namespace {
 
@@ -309,6 +310,51 @@ void tables()
         TextFile::encode(QStringLiteral("São Paulo\nRio\r\nBH\r"), TextFile::Encoding::Utf8Bom));
 }
 
+// Deflated with the window bits given: 15 + 16 a gzip stream, 15 a zlib stream ("deflate").
+QByteArray compressed(const QByteArray& body, int iWindowBits)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, iWindowBits, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        fail(QStringLiteral("deflateInit2 failed"));
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(body.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    stream.avail_in = uInt(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+        fail(QStringLiteral("deflate failed"));
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// Responses as the feed download's decoder takes them: a byte for the piece size, the header
+// lines (a redirect or an interim reply before the final response in some), then the body.
+void httpBodies()
+{
+    const QString out = folder(QStringLiteral("httpbody"));
+    const QByteArray feed = "<rss><channel><title>Canal</title><item><title>Primeira</title>"
+                            "<description>Texto</description></item></channel></rss>\n";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\n";
+    const QByteArray gzip = compressed(feed, 15 + 16);
+    writeBytes(out + QStringLiteral("plain"), "\x07" + head + "\r\n" + feed);
+    writeBytes(out + QStringLiteral("gzip"),
+               "\x10" + head + "Content-Encoding: gzip\r\n\r\n" + gzip);
+    writeBytes(out + QStringLiteral("deflate"),
+               "\x03" + head + "Content-Encoding: deflate\r\n\r\n" + compressed(feed, 15));
+    writeBytes(out + QStringLiteral("gzip-cut"),
+               "\x20" + head + "Content-Encoding: gzip\r\n\r\n" + gzip.left(gzip.size() / 2));
+    writeBytes(out + QStringLiteral("redirect-then-gzip"),
+               "\x01HTTP/1.1 301 Moved\r\nContent-Encoding: identity\r\nLocation: /x\r\n"
+               "HTTP/1.1 100 Continue\r\n" +
+                   head + "Content-Encoding: x-gzip\r\n\r\n" + gzip);
+    // Zeros that inflate past the cap.
+    writeBytes(out + QStringLiteral("bomb"),
+               "\xff" + head + "Content-Encoding: gzip\r\n\r\n" +
+                   compressed(QByteArray(1024 * 1024, '\0'), 15 + 16));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -336,5 +382,6 @@ int main(int argc, char** argv)
     chargenDocuments(items);
     settings(home.path());
     feeds();
+    httpBodies();
     return 0;
 }

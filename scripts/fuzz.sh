@@ -16,7 +16,7 @@ ROOT=$PWD
 BUILD_DIR=${BUILD_DIR:-build-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 FUZZ_JOBS=${FUZZ_JOBS:-4}
-ALL_TARGETS="composition ini imagesize chargen feed tables picture media"
+ALL_TARGETS="composition ini imagesize chargen feed httpbody tables picture media"
 read -r -a TARGETS <<<"${FUZZ_TARGETS:-$ALL_TARGETS}"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-translations-l10n
   libgl-dev libglx-dev libegl-dev libxkbcommon-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev zlib1g-dev
+  libcurl4-openssl-dev
   ffmpeg
   fonts-dejavu-core fonts-liberation
   xvfb xauth xdotool hyperfine

@@ -1,12 +1,15 @@
 // Program entry of the editor.
 #include "app/Main.h"
 #include "app/MarovaneApplication.h"
+#include "composition/HttpFetch.h"
 #include "shared/ui/untShowMemoEditavel.h"
 
 #include <QThreadPool>
 
 int main(int argc, char* argv[])
 {
+    // libcurl's global state, before any thread can fetch a feed.
+    HttpFetch::initialise();
     // 1. The units' initialisation: the registered message, the log's error window.
     MarovaneApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("marovane"));

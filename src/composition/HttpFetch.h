@@ -1,38 +1,85 @@
 #pragma once
 
-// One HTTP GET (http or https) read to the end of its body.
+// One GET (http or https) through libcurl, read to the end of its body.
 
-#include <QByteArrayView>
+#include "composition/ContentDecoder.h"
+
+#include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
-#include <atomic>
-#include <functional>
+#include <condition_variable>
+#include <mutex>
 
-// HttpFetch frames the response body itself, so that a body counts only when it is whole: every
-// byte that Content-Length announces arrived (counted on the wire, before decompression), a
-// chunked body reached its zero-length last chunk, a compressed body (gzip, deflate) reached the
-// end of its stream. A connection closed any earlier is a failed fetch. Redirects are followed,
-// never from https to http.
-// Threading: runs to its end on the calling thread, with local event loops (the socket lives in
-// that thread); call it where re-entering the caller's events does no harm (not the UI thread).
-// Stateless: concurrent calls on different threads share nothing.
+// Gives fetches up from any thread: the fetches waiting under it wake at once and fail. Shared
+// by whoever cancels and the fetches it covers, and outlives them (hold it by shared_ptr where
+// the two live on different threads). Thread-safe.
+class FetchCancel
+{
+public:
+    FetchCancel() = default;
+    FetchCancel(const FetchCancel&) = delete;
+    FetchCancel& operator=(const FetchCancel&) = delete;
+
+    void cancel();
+    bool isCancelled() const;
+    // Waits ms milliseconds, or less when cancelled meanwhile; true when cancelled.
+    bool sleep(int ms) const;
+
+private:
+    friend class HttpFetch;
+    // A fetch's waiting handle (a CURLM*), woken by cancel() while attached.
+    void attach(void* pMulti);
+    void detach(void* pMulti);
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_cancelled = false;
+    QList<void*> m_waiting;
+};
+
+// libcurl does the protocol: HTTP/1.1 and HTTP/2, TLS with the system's certificates, the proxy
+// that http_proxy, https_proxy and no_proxy name (an http address through the proxy is asked for
+// in absolute form), redirects (at most 10, http and https only, never from https to http),
+// chunked and Content-Length framing, connection resets. Its own content decoding is off: the
+// body goes through our ContentDecoder, which requires the end of a compressed stream and caps
+// the decoded size. Success is libcurl's CURLE_OK with a 2xx status of the final response and a
+// whole body; any failure is logged with libcurl's own error text.
+// Threading: blocks the calling thread until the transfer ends (no event loop runs), any thread;
+// concurrent calls share nothing but libcurl's global state (initialise() first).
 class HttpFetch
 {
 public:
+    struct Limits
+    {
+        int connectTimeoutMs = 15000;
+        // A transfer slower than lowSpeedBytesPerSecond for lowSpeedSeconds in a row is given up.
+        int lowSpeedBytesPerSecond = 1024;
+        int lowSpeedSeconds = 30;
+        // A body that decodes to more than this is refused, and no more of it is ever held.
+        qint64 maxBodyBytes = qint64(64) * 1024 * 1024;
+        // No fetch runs past it: several fetches given one deadline end by it together.
+        QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    };
+
     struct Options
     {
         QByteArray userAgent;
-        // A connection that makes no progress for this long, in milliseconds, is given up.
-        int idleTimeoutMs = 30000;
-        // Polled while waiting; true gives the transfer up. Not owned; may be null.
-        const std::atomic_bool* cancel = nullptr;
+        Limits limits;
+        // Not owned; may be null. Must outlive the fetch.
+        FetchCancel* cancel = nullptr;
     };
 
-    // Takes the decoded body piece by piece, in order; false stops the transfer as failed.
-    using Sink = std::function<bool(QByteArrayView)>;
+    using Sink = ContentDecoder::Sink;
 
-    // True when a success status (2xx) came with its whole body and the sink took every piece.
-    // Otherwise false, and the log says why.
-    static bool get(const QUrl& url, const Options& options, const Sink& sink);
+    // libcurl's global initialisation (curl_global_init): once, at the program's start, before
+    // any thread fetches. get() calls it too, for programs that fetch without it (tests, tools);
+    // later calls do nothing.
+    static void initialise();
+
+    // True when the final response had a 2xx status and its whole body went into the sink.
+    // Otherwise false; the log says why and so does *pProblem, when given.
+    static bool get(const QUrl& url, const Options& options, const Sink& sink,
+                    QString* pProblem = nullptr);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "composition/HttpFetch.h"
+#include "composition/WaitedFeeds.h"
 #include "composition/untClassesGC.h"
 #include "video/IVideoFrame.h"
 
@@ -276,6 +278,15 @@ private:
     // download can run after the store is gone.
     static QString DownloadRSS(const QString& sAddress, bool bIgnoreDescricao);
     static QString DownloadFile(const QString& sURL, const QString& sFile);
+    // DownloadFile within the limits (one deadline for both attempts), given up when pCancel
+    // (null: the application's quitting) is cancelled; *pProblem: why the last attempt failed.
+    static QString DownloadFile(const QString& sURL, const QString& sFile,
+                                const HttpFetch::Limits& limits, FetchCancel* pCancel = nullptr,
+                                QString* pProblem = nullptr);
+    // The feed of a vertical ticker, downloaded and normalised before the generation goes on:
+    // at most kWaitedDownloadMs in all; an address that failed is not waited for again for
+    // WaitedFeeds::kRestMs. On failure its last good copy, or "" when there is none.
+    QString DownloadWaitedFeed(const QString& sAddress, bool bIgnoreDescricao);
     static void NormalizeFeedFile(const QString& sFile, bool bIgnoreDescricao);
     static QString StripTags(const QString& sText);
     static QString GetTempFeedFileName();
@@ -304,6 +315,7 @@ private:
     QString m_sCompositionFileName;
     double m_dStartOutComposition = 0.0;
     std::atomic<bool> m_bIgnoreDesc{true};
+    WaitedFeeds m_oWaitedFeeds;
 
     // Frame drawing. The clock and the geometry are read and written under m_oLock; the
     // settings serial counts the writes of the one-shot text settings, so that a draw does not

@@ -15,20 +15,19 @@
 #include "shared/untAuxiliarXE.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
-#include <atomic>
 #include <memory>
-#include <thread>
+#include <optional>
 
 namespace {
 
-// A transfer that makes no progress for this long is given up.
-constexpr int kTransferTimeoutMs = 30000;
 // The background download lets the caller load the document that names the placeholder first.
-constexpr unsigned long kDownloadDelayMs = 500;
+constexpr int kDownloadDelayMs = 500;
+// A download that a generation waits for ends within this, both attempts included.
+constexpr int kWaitedDownloadMs = 5000;
 
 // The feed a background download starts from: one line of 234 characters, a channel with one
 // item without title.
@@ -66,51 +65,48 @@ QString SafeFileName(const QString& sName)
     return out;
 }
 
-// Runs fn where a local event loop cannot re-enter the caller: on a thread of its own when
-// called from the application's main thread, inline on any other thread (a pool task).
-template <typename Fn> void RunOffMainThread(Fn fn)
+// A cancel that the application's quitting sets, from its making on, so that a download still
+// running then (or about to start) gives up at once and the shutdown, which waits for the pool's
+// tasks, does not wait for a slow server.
+class QuitCancel
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return; // no event loop can run: nothing can be downloaded
-    if (QThread::currentThread() != app->thread()) {
-        fn();
-        return;
+public:
+    QuitCancel() : m_cancel(std::make_shared<FetchCancel>())
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            m_connection = QObject::connect(app, &QCoreApplication::aboutToQuit,
+                                            [weak = std::weak_ptr<FetchCancel>(m_cancel)] {
+                                                if (const auto cancel = weak.lock())
+                                                    cancel->cancel();
+                                            });
+        if (QCoreApplication::closingDown())
+            m_cancel->cancel();
     }
-    std::thread thread(fn);
-    thread.join();
-}
+    ~QuitCancel() { QObject::disconnect(m_connection); }
+    QuitCancel(const QuitCancel&) = delete;
+    QuitCancel& operator=(const QuitCancel&) = delete;
+
+    FetchCancel* get() const { return m_cancel.get(); }
+
+private:
+    std::shared_ptr<FetchCancel> m_cancel;
+    QMetaObject::Connection m_connection;
+};
 
 // One GET in the calling thread. bStream: the body goes straight into the file (first attempt);
 // otherwise it is gathered in memory and saved once complete (second attempt). True when the
-// whole body arrived with a success status and was saved byte for byte (every chunk written,
-// flushed to the disk, renamed into place); a failed transfer or write never replaces the file.
-// HttpFetch frames the body itself: a server that closes the connection before the body is
-// whole (short of its Content-Length on the wire, before its last chunk, before the end of its
-// compressed stream) fails the transfer, which the network stack of Qt 6.4 may report as a
-// success.
-bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
+// whole body arrived with a success status and was saved byte for byte (every piece written,
+// flushed to the disk, renamed into place); a failed transfer or write never replaces the file,
+// and *pProblem says why it failed.
+bool Transfer(const QString& sURL, const QString& sFile, bool bStream,
+              const HttpFetch::Options& options, QString* pProblem)
 {
-    const QUrl url(sURL);
-    if (!url.isValid() || QCoreApplication::closingDown())
-        return false;
-
-    // A download still running when the program quits is given up, so that shutdown, which
-    // waits for the pool's tasks, does not wait for a slow server.
-    const auto cancel = std::make_shared<std::atomic_bool>(false);
-    QObject quitWatch;
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(
-            app, &QCoreApplication::aboutToQuit, &quitWatch, [cancel] { *cancel = true; },
-            Qt::DirectConnection);
-    HttpFetch::Options options;
-    options.userAgent = "Mozilla/5.0";
-    options.idleTimeoutMs = kTransferTimeoutMs;
-    options.cancel = cancel.get();
-
     SafeFile out(sFile);
-    if (bStream && !out.open())
+    if (bStream && !out.open()) {
+        *pProblem =
+            QStringLiteral("the file \"%1\" cannot be written: %2").arg(sFile, out.errorString());
         return false;
+    }
     QByteArray whole;
     // After a failed write every later one fails too, and so does the commit.
     const HttpFetch::Sink sink = [&](QByteArrayView piece) {
@@ -119,16 +115,23 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream)
         whole.append(piece);
         return true;
     };
-    if (!HttpFetch::get(url, options, sink)) {
+    if (!HttpFetch::get(QUrl(sURL), options, sink, pProblem)) {
         if (bStream)
             out.cancel();
         return false;
     }
-    if (bStream)
-        return out.commit();
-    if (whole.isEmpty())
-        return false;
-    return TextFile::writeAtomically(sFile, whole);
+    if (bStream ? out.commit() : !whole.isEmpty() && TextFile::writeAtomically(sFile, whole))
+        return true;
+    *pProblem = whole.isEmpty() && !bStream
+                    ? QStringLiteral("the body is empty")
+                    : QStringLiteral("the file \"%1\" cannot be written").arg(sFile);
+    return false;
+}
+
+// A steady clock in milliseconds.
+qint64 SteadyMs()
+{
+    return QDeadlineTimer::current().deadline();
 }
 
 // Copy on 1-based positions: count characters from start, nothing when count is
@@ -230,16 +233,8 @@ QString TGDICGRenderer::GenerateContentPath(const QString& sText, const QString&
 
         if (bLocalFile && QFileInfo(sText).isFile())
             return sText;
-        if (bAddress && bIgnorePreload) {
-            const QString sFile = GetTempFeedFileName();
-            const QString sResult = DownloadFile(sText, sFile);
-            if (sResult.isEmpty()) {
-                QFile::remove(sFile); // the reserved name, never written
-                return QString();
-            }
-            NormalizeFeedFile(sFile, bIgnoreDescricao);
-            return sResult;
-        }
+        if (bAddress && bIgnorePreload)
+            return DownloadWaitedFeed(sText, bIgnoreDescricao);
         if (bAddress)
             return DownloadRSS(sText, bIgnoreDescricao);
         return SaveTextToTempFile(sName, sText);
@@ -284,11 +279,13 @@ QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescric
     if (!TextFile::writeLines(sArq, {PlaceholderFeed()}))
         throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sArq));
     // The task carries its values only; it touches no state of the store and nobody waits
-    // for it. Its failures leave the file as last written.
-    PoolTask::start([sAddress, sArq, bIgnoreDescricao] {
-        QThread::msleep(kDownloadDelayMs);
+    // for it. Its failures leave the file as last written. Quitting, from now on, cuts its wait
+    // and its download short.
+    const auto quit = std::make_shared<QuitCancel>();
+    PoolTask::start([sAddress, sArq, bIgnoreDescricao, quit] {
+        quit->get()->sleep(kDownloadDelayMs);
         try {
-            DownloadFile(sAddress, sArq);
+            DownloadFile(sAddress, sArq, HttpFetch::Limits(), quit->get());
             NormalizeFeedFile(sArq, bIgnoreDescricao);
         } catch (...) {
             qCWarning(lcComposition).noquote()
@@ -300,17 +297,78 @@ QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescric
 
 QString TGDICGRenderer::DownloadFile(const QString& sURL, const QString& sFile)
 {
+    return DownloadFile(sURL, sFile, HttpFetch::Limits());
+}
+
+QString TGDICGRenderer::DownloadFile(const QString& sURL, const QString& sFile,
+                                     const HttpFetch::Limits& limits, FetchCancel* pCancel,
+                                     QString* pProblem)
+{
     const QString sTarget = sFile.isEmpty() ? GetTempFeedFileName() : sFile;
-    bool bSaved = false;
-    RunOffMainThread([&] {
-        bSaved = Transfer(sURL, sTarget, true);
-        if (!bSaved) {
-            qCInfo(lcComposition).noquote()
-                << "The download of" << sURL << "is tried again, gathered in memory";
-            bSaved = Transfer(sURL, sTarget, false);
-        }
-    });
+    std::optional<QuitCancel> quit;
+    if (!pCancel)
+        pCancel = quit.emplace().get();
+    HttpFetch::Options options;
+    options.userAgent = "Mozilla/5.0";
+    options.limits = limits;
+    options.cancel = pCancel;
+    QString sProblem;
+    bool bSaved = Transfer(sURL, sTarget, true, options, &sProblem);
+    if (!bSaved && (pCancel->isCancelled() || limits.deadline.hasExpired())) {
+        qCInfo(lcComposition).noquote() << "The download of" << sURL
+                                        << "is not tried again: it was cancelled or its time is up";
+    } else if (!bSaved) {
+        qCInfo(lcComposition).noquote()
+            << "The download of" << sURL << "is tried again, gathered in memory";
+        bSaved = Transfer(sURL, sTarget, false, options, &sProblem);
+    }
+    if (pProblem)
+        *pProblem = sProblem;
     return bSaved ? sTarget : QString();
+}
+
+QString TGDICGRenderer::DownloadWaitedFeed(const QString& sAddress, bool bIgnoreDescricao)
+{
+    // The last good copy while its file lasts (the store's creation on a later day deletes it).
+    const auto lastGood = [&] {
+        const QString sCopy = m_oWaitedFeeds.lastGood(sAddress, bIgnoreDescricao);
+        return QFileInfo::exists(sCopy) ? sCopy : QString();
+    };
+    const auto shown = [](const QString& sCopy) {
+        return sCopy.isEmpty() ? QStringLiteral("there is no good copy to show")
+                               : QStringLiteral("its last good copy is shown");
+    };
+    qint64 iAgoMs = 0;
+    const QString sFailure = m_oWaitedFeeds.recentFailure(sAddress, SteadyMs(), &iAgoMs);
+    if (!sFailure.isEmpty()) {
+        const QString sCopy = lastGood();
+        qCWarning(lcComposition).noquote()
+            << QStringLiteral("The feed %1 is not waited for: its download failed %2 s ago (%3); "
+                              "%4.")
+                   .arg(sAddress)
+                   .arg(iAgoMs / 1000)
+                   .arg(sFailure, shown(sCopy));
+        return sCopy;
+    }
+    const QString sFile = GetTempFeedFileName();
+    HttpFetch::Limits limits;
+    limits.deadline = QDeadlineTimer(kWaitedDownloadMs);
+    QString sProblem;
+    if (DownloadFile(sAddress, sFile, limits, nullptr, &sProblem).isEmpty()) {
+        QFile::remove(sFile); // the reserved name, never written
+        m_oWaitedFeeds.failed(sAddress, sProblem, SteadyMs());
+        const QString sCopy = lastGood();
+        qCWarning(lcComposition).noquote()
+            << QStringLiteral("The feed %1 was waited for in vain (%2): for %3 s the generations "
+                              "do not wait for it again; %4.")
+                   .arg(sAddress, sProblem)
+                   .arg(WaitedFeeds::kRestMs / 1000)
+                   .arg(shown(sCopy));
+        return sCopy;
+    }
+    NormalizeFeedFile(sFile, bIgnoreDescricao);
+    m_oWaitedFeeds.succeeded(sAddress, sFile, bIgnoreDescricao);
+    return sFile;
 }
 
 QString TGDICGRenderer::StripTags(const QString& sText)

@@ -1,6 +1,8 @@
 #include "common/DataRows.h"
 #include "common/FullDisk.h"
+#include "common/LogCatcher.h"
 #include "common/TestFiles.h"
+#include "common/TestHttpServer.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
 
@@ -18,7 +20,8 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
-#include <zlib.h>
+#include <iterator>
+#include <numeric>
 
 // Reaches the store's private feed routines.
 struct TGDICGRendererTestAccess
@@ -41,151 +44,9 @@ using namespace TestFiles;
 
 namespace {
 
-// The body as a gzip stream (RFC 1952), as a server with Content-Encoding gzip sends it.
-QByteArray gzipped(const QByteArray& body)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
-        qFatal("deflateInit2 failed");
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(body.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
-    stream.avail_in = uInt(body.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
-        qFatal("deflate failed");
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-// How a response frames its body on the wire.
-enum class Framing
-{
-    Length,
-    Gzip,
-    Chunked
-};
-
-// The response's body as the server writes it: as is (Content-Length), compressed (Content-Length
-// of the compressed bytes) or in chunks of 4096 bytes ending with the zero-length last chunk.
-QByteArray wireBody(const QByteArray& body, Framing framing)
-{
-    switch (framing) {
-    case Framing::Length:
-        return body;
-    case Framing::Gzip:
-        return gzipped(body);
-    case Framing::Chunked:
-        break;
-    }
-    QByteArray out;
-    for (qsizetype i = 0; i < body.size(); i += 4096) {
-        const QByteArray part = body.mid(i, 4096);
-        out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
-    }
-    return out + "0\r\n\r\n";
-}
-
-// A small HTTP server on 127.0.0.1, on a thread of its own so that a caller that blocks in a
-// download does not block the server.
-class TestHttpServer : public QThread
-{
-public:
-    struct Route
-    {
-        int status = 200;
-        QByteArray body;
-        bool closeMidBody = false;
-        int delayMs = 0;
-        Framing framing = Framing::Length;
-        // When not negative: the connection is closed after this many bytes of the wire body.
-        qsizetype cutAt = -1;
-    };
-
-    void setRoute(const QByteArray& path, const Route& route)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_routes[path] = route;
-    }
-    int hits(const QByteArray& path)
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_hits.value(path);
-    }
-    QString url(const QByteArray& path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2")
-            .arg(m_port.load())
-            .arg(QString::fromLatin1(path));
-    }
-    void startServer()
-    {
-        start();
-        m_ready.acquire();
-    }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        if (!server.listen(QHostAddress::LocalHost, 0))
-            qFatal("test server cannot listen");
-        m_port = server.serverPort();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-            while (QTcpSocket* socket = server.nextPendingConnection())
-                serve(socket);
-        });
-        m_ready.release();
-        exec();
-    }
-
-private:
-    void serve(QTcpSocket* socket)
-    {
-        auto request = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-            if (request->contains("\r\n\r\n"))
-                return; // answered already
-            request->append(socket->readAll());
-            if (!request->contains("\r\n\r\n"))
-                return;
-            const QByteArray path = request->split(' ').value(1);
-            Route route;
-            {
-                QMutexLocker lock(&m_mutex);
-                route = m_routes.value(path, Route{404, "Not Found", false, 0});
-                ++m_hits[path];
-            }
-            QTimer::singleShot(route.delayMs, socket, [socket, route] {
-                QByteArray wire = wireBody(route.body, route.framing);
-                QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) +
-                                  " Status\r\nContent-Type: application/rss+xml\r\n";
-                if (route.framing == Framing::Chunked)
-                    head += "Transfer-Encoding: chunked\r\n";
-                else
-                    head += "Content-Length: " + QByteArray::number(wire.size()) + "\r\n";
-                if (route.framing == Framing::Gzip)
-                    head += "Content-Encoding: gzip\r\n";
-                head += "Connection: close\r\n\r\n";
-                if (route.closeMidBody)
-                    wire.truncate(wire.size() / 2);
-                if (route.cutAt >= 0)
-                    wire.truncate(route.cutAt);
-                socket->write(head + wire);
-                socket->disconnectFromHost();
-            });
-        });
-    }
-
-    QMutex m_mutex;
-    QHash<QByteArray, Route> m_routes;
-    QHash<QByteArray, int> m_hits;
-    QSemaphore m_ready;
-    std::atomic<quint16> m_port{0};
-};
+using TestHttp::Framing;
+using TestHttp::wireBody;
+using TestHttpServer = TestHttp::Server;
 
 struct FeedItem
 {
@@ -264,6 +125,8 @@ private slots:
     void initTestCase()
     {
         qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
+        // A proxy that the machine names never catches the test server.
+        qputenv("no_proxy", "127.0.0.1,localhost");
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         m_server.setRoute("/rss", {200, kRss});
         m_server.setRoute("/atom", {200, kAtom});
@@ -477,6 +340,9 @@ private slots:
         QTest::newRow("content-length") << Framing::Length;
         QTest::newRow("gzip") << Framing::Gzip;
         QTest::newRow("chunked") << Framing::Chunked;
+        QTest::newRow("no length, orderly close") << Framing::Close;
+        QTest::newRow("gzip without length, orderly close") << Framing::GzipClose;
+        QTest::newRow("gzip in chunks") << Framing::GzipChunked;
     }
 
     void wholeBodyOfEachFramingIsStored()
@@ -489,22 +355,34 @@ private slots:
         QCOMPARE(readBytes(file), m_feed);
     }
 
-    // A server that closes the connection before the body it announced has arrived: the fetch
+    // A server that closes the connection before the body it announced has arrived, resets it
+    // in a body that has no length, or frames whole a compressed stream cut short: the fetch
     // fails (both attempts are made) and the last good copy stays byte for byte. cutAt: the wire
-    // body's size times fraction, less missing bytes.
+    // body's size times fraction, less missing bytes; streamFraction (when not negative): the
+    // compressed stream is cut to that part of its size before it is framed.
     void cutBodyKeepsTheLastGoodCopy_data()
     {
         QTest::addColumn<Framing>("framing");
         QTest::addColumn<double>("fraction");
         QTest::addColumn<int>("missing");
-        QTest::newRow("content-length, headers only") << Framing::Length << 0.0 << 0;
-        QTest::newRow("content-length, half") << Framing::Length << 0.5 << 0;
-        QTest::newRow("content-length, one byte short") << Framing::Length << 1.0 << 1;
-        QTest::newRow("gzip, half of the compressed bytes") << Framing::Gzip << 0.5 << 0;
-        QTest::newRow("gzip, one byte short") << Framing::Gzip << 1.0 << 1;
-        QTest::newRow("chunked, half") << Framing::Chunked << 0.5 << 0;
-        QTest::newRow("chunked, without the last chunk") << Framing::Chunked << 1.0 << 5;
-        QTest::newRow("chunked, last chunk without its end") << Framing::Chunked << 1.0 << 2;
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<double>("streamFraction");
+        const auto row = [](const char* name, Framing framing, double fraction, int missing,
+                            bool reset = false, double streamFraction = -1) {
+            QTest::newRow(name) << framing << fraction << missing << reset << streamFraction;
+        };
+        row("content-length, headers only", Framing::Length, 0.0, 0);
+        row("content-length, half", Framing::Length, 0.5, 0);
+        row("content-length, one byte short", Framing::Length, 1.0, 1);
+        row("gzip, half of the compressed bytes", Framing::Gzip, 0.5, 0);
+        row("gzip, one byte short", Framing::Gzip, 1.0, 1);
+        row("chunked, half", Framing::Chunked, 0.5, 0);
+        row("chunked, without the last chunk", Framing::Chunked, 1.0, 5);
+        row("chunked, last chunk without its end", Framing::Chunked, 1.0, 2);
+        row("no length, reset mid-body", Framing::Close, 0.5, 0, true);
+        row("no length, gzip cut, orderly close", Framing::GzipClose, 0.5, 0);
+        row("gzip stream cut inside a whole content-length", Framing::Gzip, 1.0, 0, false, 0.5);
+        row("gzip stream cut inside whole chunks", Framing::GzipChunked, 1.0, 0, false, 0.5);
     }
 
     void cutBodyKeepsTheLastGoodCopy()
@@ -512,9 +390,18 @@ private slots:
         QFETCH(Framing, framing);
         QFETCH(double, fraction);
         QFETCH(int, missing);
+        QFETCH(bool, reset);
+        QFETCH(double, streamFraction);
+        const qsizetype streamCutAt =
+            streamFraction < 0
+                ? -1
+                : qsizetype(double(wireBody(m_feed, Framing::Gzip).size()) * streamFraction);
         const qsizetype cutAt =
-            qsizetype(double(wireBody(m_feed, framing).size()) * fraction) - missing;
-        m_server.setRoute("/cut-here", {200, m_feed, false, 0, framing, cutAt});
+            qsizetype(double(wireBody(m_feed, framing, streamCutAt).size()) * fraction) - missing;
+        TestHttpServer::Route route{200, m_feed, false, 0, framing, cutAt};
+        route.reset = reset;
+        route.streamCutAt = streamCutAt;
+        m_server.setRoute("/cut-here", route);
         const QString file = m_dir.filePath("kept-good.rss");
         writeBytes(file, kRss);
         const int hitsBefore = m_server.hits("/cut-here");
@@ -532,16 +419,26 @@ private slots:
                                  : QRandomGenerator::global()->generate();
         qInfo("seed %u", seed);
         QRandomGenerator random(seed);
-        const Framing framings[] = {Framing::Length, Framing::Gzip, Framing::Chunked};
+        // Each framing cut by an orderly close, and a body without a length cut by a reset.
+        const struct
+        {
+            Framing framing;
+            bool reset;
+        } kinds[] = {{Framing::Length, false},      {Framing::Gzip, false},
+                     {Framing::Chunked, false},     {Framing::GzipClose, false},
+                     {Framing::GzipChunked, false}, {Framing::Close, true}};
+        constexpr int kKinds = int(std::size(kinds));
         const QString file = m_dir.filePath("kept-random.rss");
         writeBytes(file, kRss);
         constexpr int kFetches = 120;
-        int stored[3] = {0, 0, 0};
+        int stored[kKinds] = {};
         QStringList firstStored;
         for (int i = 0; i < kFetches; ++i) {
-            const int kind = i % 3;
-            const qsizetype cutAt = random.bounded(wireBody(m_feed, framings[kind]).size());
-            m_server.setRoute("/cut-random", {200, m_feed, false, 0, framings[kind], cutAt});
+            const int kind = i % kKinds;
+            const qsizetype cutAt = random.bounded(wireBody(m_feed, kinds[kind].framing).size());
+            TestHttpServer::Route route{200, m_feed, false, 0, kinds[kind].framing, cutAt};
+            route.reset = kinds[kind].reset;
+            m_server.setRoute("/cut-random", route);
             const QString result = Access::downloadFile(m_server.url("/cut-random"), file);
             if (!result.isEmpty() || readBytes(file) != kRss) {
                 if (firstStored.size() < 5)
@@ -550,15 +447,17 @@ private slots:
                 writeBytes(file, kRss);
             }
         }
-        QVERIFY2(stored[0] + stored[1] + stored[2] == 0,
-                 qPrintable(QStringLiteral("of %1 cut bodies (seed %2) stored: %3 with "
-                                           "Content-Length, %4 gzip, %5 chunked; first: %6")
+        QStringList counts;
+        for (int kind = 0; kind < kKinds; ++kind)
+            counts << QString::number(stored[kind]);
+        QVERIFY2(std::accumulate(std::begin(stored), std::end(stored), 0) == 0,
+                 qPrintable(QStringLiteral("of %1 cut bodies (seed %2) stored, by kind (length, "
+                                           "gzip, chunked, gzip without length, gzip chunked, "
+                                           "reset without length): %3; first: %4")
                                 .arg(kFetches)
                                 .arg(seed)
-                                .arg(stored[0])
-                                .arg(stored[1])
-                                .arg(stored[2])
-                                .arg(firstStored.join(QStringLiteral(", ")))));
+                                .arg(counts.join(QStringLiteral(", ")),
+                                     firstStored.join(QStringLiteral(", ")))));
     }
 
     // A disk that fills up while a content file is written: the writer fails as it does for any

@@ -1,0 +1,75 @@
+#pragma once
+
+// The body of an HTTP response taken as it comes off the wire, content encoding undone.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Takes the header lines and the body bytes of the responses of one transfer (interim replies
+// and redirects included, as the transfer library hands them over) and gives the sink the body
+// of the last response, its Content-Encoding (gzip or deflate) undone by our own inflate. A
+// compressed body counts only when its stream reached its end; a body that would decode to more
+// than the cap is refused at the byte that crosses it, so that no more than the cap ever reaches
+// the sink, and at most a 64 KiB block of decoded bytes is held here. Bytes that follow the end
+// of a compressed stream carry nothing and are dropped; they still count towards the cap on the
+// wire, so that an endless tail cannot hold the transfer.
+// Threading: one object is used by one thread at a time.
+class ContentDecoder
+{
+public:
+    // Takes the decoded body piece by piece, in order; false stops the transfer as failed.
+    using Sink = std::function<bool(QByteArrayView)>;
+
+    // The Accept-Encoding a request sends: the encodings decoded here and no other.
+    static constexpr const char* kAcceptEncoding = "gzip, deflate";
+
+    ContentDecoder(qint64 iMaxDecodedBytes, Sink sink);
+    ~ContentDecoder();
+    ContentDecoder(const ContentDecoder&) = delete;
+    ContentDecoder& operator=(const ContentDecoder&) = delete;
+
+    // One header line as the server sent it, its CR LF included or not. A status line
+    // ("HTTP/...") starts a new response: only the last response's Content-Encoding counts.
+    void headerLine(QByteArrayView line);
+
+    // Body bytes of the last response, in order. False when the transfer must stop: a damaged
+    // stream, an unknown encoding, the cap crossed, the sink refusing; problem() says why.
+    bool write(QByteArrayView bytes);
+
+    // After the transfer's last byte: true when the body is whole (a compressed stream reached
+    // its end, also when no body byte came at all). False otherwise, and problem() says why.
+    bool finish();
+
+    // Why write() or finish() failed; empty while nothing failed.
+    QString problem() const { return m_problem; }
+    // Decoded bytes handed to the sink so far.
+    qint64 decodedBytes() const { return m_decoded; }
+
+private:
+    enum class Encoding
+    {
+        Undecided,
+        Identity,
+        Compressed
+    };
+    // Chooses the decoding from the last response's Content-Encoding; false when unknown.
+    bool decide();
+    bool fail(const QString& problem);
+    bool deliver(QByteArrayView bytes);
+
+    struct Inflate;
+
+    const qint64 m_max;
+    Sink m_sink;
+    QByteArray m_contentEncoding; // lower case, as the last response named it
+    Encoding m_encoding = Encoding::Undecided;
+    std::unique_ptr<Inflate> m_inflate;
+    bool m_ended = false; // the compressed stream reached its end
+    qint64 m_wire = 0;    // body bytes taken from the wire
+    qint64 m_decoded = 0; // bytes handed to the sink
+    QString m_problem;
+};
