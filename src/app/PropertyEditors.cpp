@@ -2,6 +2,7 @@
 
 #include "app/ColorBox.h"
 #include "app/PropertyGrid.h"
+#include "app/TimeOfDayEdit.h"
 
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
-#include <QTimeEdit>
 #include <limits>
 
 namespace {
@@ -115,11 +115,8 @@ QWidget* InspectorDelegate::makeEditor(QWidget* pParent, const PropertyRows::Row
         commitOnActivated(pBox);
         return pBox;
     }
-    case Kind::TimeOfDay: {
-        auto* pTime = new QTimeEdit(pParent);
-        pTime->setDisplayFormat(QStringLiteral("HH:mm:ss.zzz"));
-        return pTime;
-    }
+    case Kind::TimeOfDay:
+        return new TimeOfDayEdit(pParent);
     case Kind::Text:
         return new QLineEdit(pParent);
     case Kind::Boolean:
@@ -178,7 +175,7 @@ void InspectorDelegate::setEditorData(QWidget* pEditor, const QModelIndex& index
         break;
     }
     case Kind::TimeOfDay:
-        static_cast<QTimeEdit*>(pEditor)->setTime(current.toTime());
+        static_cast<TimeOfDayEdit*>(pEditor)->setTime(current.toTime());
         break;
     case Kind::Text:
         static_cast<QLineEdit*>(pEditor)->setText(current.toString());
@@ -220,12 +217,12 @@ void InspectorDelegate::setModelData(QWidget* pEditor, QAbstractItemModel* pMode
     case Kind::FontName:
         edited = static_cast<QComboBox*>(pEditor)->currentText();
         break;
-    case Kind::TimeOfDay: {
-        auto* pTime = static_cast<QTimeEdit*>(pEditor);
-        pTime->interpretText();
-        edited = pTime->time();
+    case Kind::TimeOfDay:
+        // A text that reads no time leaves the row as it was.
+        edited = static_cast<TimeOfDayEdit*>(pEditor)->time();
+        if (!edited.toTime().isValid())
+            return;
         break;
-    }
     case Kind::Text:
         edited = static_cast<QLineEdit*>(pEditor)->text();
         break;
