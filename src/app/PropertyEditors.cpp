@@ -1,5 +1,6 @@
 #include "app/PropertyEditors.h"
 
+#include "app/AppLog.h"
 #include "app/ColorBox.h"
 #include "app/PropertyGrid.h"
 #include "app/TimeOfDayEdit.h"
@@ -217,12 +218,17 @@ void InspectorDelegate::setModelData(QWidget* pEditor, QAbstractItemModel* pMode
     case Kind::FontName:
         edited = static_cast<QComboBox*>(pEditor)->currentText();
         break;
-    case Kind::TimeOfDay:
+    case Kind::TimeOfDay: {
         // A text that reads no time leaves the row as it was.
-        edited = static_cast<TimeOfDayEdit*>(pEditor)->time();
-        if (!edited.toTime().isValid())
+        const auto* pTime = static_cast<TimeOfDayEdit*>(pEditor);
+        edited = pTime->time();
+        if (!edited.toTime().isValid()) {
+            qCInfo(lcApp).noquote() << "The row" << row.property << "kept its value: the text"
+                                    << pTime->displayText() << "reads no time of day";
             return;
+        }
         break;
+    }
     case Kind::Text:
         edited = static_cast<QLineEdit*>(pEditor)->text();
         break;
