@@ -107,14 +107,15 @@ QString CompositionTiming::FormatClock(double dDays)
 {
     if (!std::isfinite(dDays))
         return kStoppedCaption;
-    // The time of day of the value rounded to milliseconds; a negative value shows its size.
+    // The time of day of the value rounded to milliseconds, then its tenths; a negative value
+    // shows its size.
     const qint64 iMs =
         std::llround(std::fmod(std::fabs(dDays), 1.0) * double(kMsPerDay)) % kMsPerDay;
     const QString sText = QStringLiteral("%1:%2:%3.%4")
                               .arg(iMs / 3600000)
                               .arg(iMs / 60000 % 60, 2, 10, QLatin1Char('0'))
                               .arg(iMs / 1000 % 60, 2, 10, QLatin1Char('0'))
-                              .arg(iMs % 1000);
+                              .arg(iMs % 1000 / 100);
     return sText.left(9);
 }
 

@@ -66,8 +66,8 @@ public:
     // frame, and past the repeat time the composition starts over. Gives the caption to show.
     QString tick();
 
-    // "h:nn:ss.z" of the time of day in dDays (milliseconds without leading zeros), cut to nine
-    // characters: 1.25 s gives "0:00:01.2".
+    // "h:nn:ss.z" of the time of day in dDays, z its tenths of a second, cut to nine
+    // characters: 1.25 s gives "0:00:01.2", 1.05 s "0:00:01.0".
     static QString FormatClock(double dDays);
 
 private:

@@ -1,7 +1,9 @@
 #include "app/PropertyEditors.h"
 
+#include "app/AppLog.h"
 #include "app/ColorBox.h"
 #include "app/PropertyGrid.h"
+#include "app/TimeOfDayEdit.h"
 
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
@@ -10,7 +12,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSpinBox>
-#include <QTimeEdit>
 #include <limits>
 
 namespace {
@@ -115,11 +116,8 @@ QWidget* InspectorDelegate::makeEditor(QWidget* pParent, const PropertyRows::Row
         commitOnActivated(pBox);
         return pBox;
     }
-    case Kind::TimeOfDay: {
-        auto* pTime = new QTimeEdit(pParent);
-        pTime->setDisplayFormat(QStringLiteral("HH:mm:ss.zzz"));
-        return pTime;
-    }
+    case Kind::TimeOfDay:
+        return new TimeOfDayEdit(pParent);
     case Kind::Text:
         return new QLineEdit(pParent);
     case Kind::Boolean:
@@ -178,7 +176,7 @@ void InspectorDelegate::setEditorData(QWidget* pEditor, const QModelIndex& index
         break;
     }
     case Kind::TimeOfDay:
-        static_cast<QTimeEdit*>(pEditor)->setTime(current.toTime());
+        static_cast<TimeOfDayEdit*>(pEditor)->setTime(current.toTime());
         break;
     case Kind::Text:
         static_cast<QLineEdit*>(pEditor)->setText(current.toString());
@@ -221,9 +219,14 @@ void InspectorDelegate::setModelData(QWidget* pEditor, QAbstractItemModel* pMode
         edited = static_cast<QComboBox*>(pEditor)->currentText();
         break;
     case Kind::TimeOfDay: {
-        auto* pTime = static_cast<QTimeEdit*>(pEditor);
-        pTime->interpretText();
+        // A text that reads no time leaves the row as it was.
+        const auto* pTime = static_cast<TimeOfDayEdit*>(pEditor);
         edited = pTime->time();
+        if (!edited.toTime().isValid()) {
+            qCInfo(lcApp).noquote() << "The row" << row.property << "kept its value: the text"
+                                    << pTime->displayText() << "reads no time of day";
+            return;
+        }
         break;
     }
     case Kind::Text:

@@ -216,6 +216,8 @@ void VideoSources::SetPreviewProperties(VideoPreview& preview)
         preview.setPreviewProperty(QStringLiteral("audio.buffer_size_msec"),
                                    QStringLiteral("4000"));
         preview.setPreviewProperty(QStringLiteral("deinterlace"), QStringLiteral("false"));
-        preview.setPreviewProperty(QStringLiteral("maintain_ar"), QStringLiteral("true"));
+        // The panel already has the raster's shape and the editing maps its points onto the
+        // raster: the picture fills it, so that a click lands on what is drawn under it.
+        preview.setPreviewProperty(QStringLiteral("maintain_ar"), QStringLiteral("false"));
     });
 }

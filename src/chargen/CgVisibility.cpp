@@ -68,16 +68,22 @@ bool CgVisibility::advance(qint64 t, bool* shown)
             m_fadeMs = m_timedFadeMs;
             m_fadePending = true;
             if (m_timedDurationMs > 0) {
+                // Gone at start + duration: the fade-out ends there and begins one fade before,
+                // but not before the fade-in has ended (where the two overlap the fade-in holds;
+                // a fade-in longer than the duration is cut at the end).
+                m_timedEndAt = m_stepAt + m_timedDurationMs;
                 m_nextStep = Step::FadeOut;
-                m_stepAt += qint64(m_timedFadeMs) + m_timedDurationMs;
+                m_stepAt = std::min(
+                    m_timedEndAt, std::max(m_timedEndAt - m_timedFadeMs, m_stepAt + m_timedFadeMs));
             } else {
                 m_nextStep = Step::Done;
             }
         } else {
-            m_from = opacity(m_stepAt);
+            // Down to nothing at the end, on the line that reaches 1 one fade before it.
+            m_from = m_timedFadeMs > 0 ? double(m_timedEndAt - m_stepAt) / m_timedFadeMs : 0.0;
             m_to = 0.0;
             m_fadeStart = m_stepAt;
-            m_fadeMs = m_timedFadeMs;
+            m_fadeMs = int(m_timedEndAt - m_stepAt);
             m_fadePending = true;
             m_nextStep = Step::Done;
         }

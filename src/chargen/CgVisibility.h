@@ -3,9 +3,10 @@
 #include <QtGlobal>
 
 // The on-air opacity of one item over time (0 hidden .. 1 shown): instant shows and hides,
-// fades between them, and the timing (hidden until start, fading in over fade, shown for
-// duration, fading out over fade). Times are milliseconds of the engine's clock. A plain value;
-// the engine guards it.
+// fades between them, and the timing (hidden until start, fading in over fade from start,
+// fading out over fade up to start + duration and gone from then on, whatever the fade; where
+// the two fades overlap the fade-in holds). Times are milliseconds of the engine's clock. A plain
+// value; the engine guards it.
 class CgVisibility
 {
 public:
@@ -23,8 +24,9 @@ public:
     // Fades from the present opacity to shown or hidden over `ms` milliseconds (0: at once).
     void fade(bool show, int ms, qint64 t);
 
-    // Timing from the moment t. All of start, fade and duration 0: back to untimed, the opacity
-    // left as it is.
+    // Timing from the moment t: shown from t + start for duration (0 or less: for ever), fading
+    // in and out over fade within that time. All of start, fade and duration 0: back to
+    // untimed, the opacity left as it is.
     void setTiming(int startMs, int fadeMs, int durationMs, qint64 t);
 
     // Runs the timed steps that are due at t and the end of a fade that has finished by t.
@@ -52,4 +54,5 @@ private:
     qint64 m_stepAt = 0;
     int m_timedFadeMs = 0;
     int m_timedDurationMs = 0;
+    qint64 m_timedEndAt = 0; // start + duration, once the fade-in has begun
 };

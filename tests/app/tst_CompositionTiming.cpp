@@ -139,9 +139,13 @@ void TestCompositionTiming::clockCaption_data()
     QTest::newRow("zero") << 0.0 << "0:00:00.0";
     QTest::newRow("1.25 s") << 1.25 << "0:00:01.2";
     QTest::newRow("12.5 s") << 12.5 << "0:00:12.5";
-    // Milliseconds have no leading zeros: 50 ms reads as ".5", 7 ms as ".7".
-    QTest::newRow("1.05 s") << 1.05 << "0:00:01.5";
-    QTest::newRow("61.007 s") << 61.007 << "0:01:01.7";
+    // The tenths of the elapsed time: the first tenth of every second reads ".0".
+    QTest::newRow("1.05 s") << 1.05 << "0:00:01.0";
+    QTest::newRow("1.009 s") << 1.009 << "0:00:01.0";
+    QTest::newRow("1.099 s") << 1.099 << "0:00:01.0";
+    QTest::newRow("1.1 s") << 1.1 << "0:00:01.1";
+    QTest::newRow("61.007 s") << 61.007 << "0:01:01.0";
+    QTest::newRow("59.999 s") << 59.999 << "0:00:59.9";
     QTest::newRow("rounded to the millisecond") << 1.9996 << "0:00:02.0";
     QTest::newRow("hours without a leading zero") << 3723.456 << "1:02:03.4";
     QTest::newRow("ten hours cut to nine characters") << 36000.0 << "10:00:00.";

@@ -5,6 +5,7 @@
 #include "app/MarovaneApplication.h"
 #include "app/PropertyGrid.h"
 #include "app/ThreadComponent.h"
+#include "app/TimeOfDayEdit.h"
 #include "chargen/CharGen.h"
 #include "common/Contrast.h"
 #include "common/MainWindowDriver.h"
@@ -19,7 +20,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimeEdit>
 #include <QTimer>
 
 namespace {
@@ -344,7 +344,7 @@ private slots:
         pRect->SetCGStart(1500);
         open({pRect});
         clickListRow(0);
-        auto* pTime = qobject_cast<QTimeEdit*>(openEditor(QStringLiteral("Início")));
+        auto* pTime = qobject_cast<TimeOfDayEdit*>(openEditor(QStringLiteral("Início")));
         QVERIFY(pTime);
         QCOMPARE(pTime->time(), QTime(0, 0, 1, 500));
         QTest::keyClick(pTime, Qt::Key_Up); // one hour later
@@ -366,6 +366,53 @@ private slots:
         const int iStartTime = inspector()->rowOfCaption(QStringLiteral("Início"));
         QCOMPARE(inspector()->rows().at(iStartTime).property, QStringLiteral("CGStartTime"));
         QCOMPARE(inspector()->rowText(iStartTime), QStringLiteral("00:00:02.000"));
+    }
+
+    // Click the row, type the time as it reads, Enter: the typed time, separators and all; the
+    // digits alone fill the row's digits; a text that is no time leaves the row as it was.
+    void timeRowsTakeTheTimeAsTyped_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::newRow("end with separators") << "Término"
+                                             << "00:00:05.000" << 1500 << 5000;
+        QTest::newRow("start with separators") << "Início"
+                                               << "00:00:02.000" << 2000 << 6000;
+        QTest::newRow("every field") << "Término"
+                                     << "01:02:03.456" << 1500 << 3723456;
+        QTest::newRow("digits alone") << "Término"
+                                      << "000007250" << 1500 << 7250;
+        QTest::newRow("no time: hour 25") << "Término"
+                                          << "25:00:00.000" << 1500 << 6000;
+        QTest::newRow("no time: cut short") << "Início"
+                                            << "00:00" << 1500 << 6000;
+        QTest::newRow("no time: letters") << "Término"
+                                          << "fim" << 1500 << 6000;
+    }
+    void timeRowsTakeTheTimeAsTyped()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        auto pRect = rectangle("Ret");
+        pRect->SetCGStart(1500);
+        pRect->SetCGEnd(6000);
+        open({pRect});
+        clickListRow(0);
+        QWidget* pEditor = openEditor(caption);
+        QVERIFY(pEditor);
+        QTest::keyClicks(pEditor, typed);
+        QTest::keyClick(pEditor, Qt::Key_Return);
+        QTRY_VERIFY(inspector()->activeEditor() == nullptr);
+        QCOMPARE(store()->GetItemFormQueue(0)->CGStart(), start);
+        QCOMPARE(store()->GetItemFormQueue(0)->CGEnd(), end);
+        const int iRow = inspector()->rowOfCaption(caption);
+        QCOMPARE(inspector()->rowText(iRow),
+                 QTime::fromMSecsSinceStartOfDay(caption == "Início" ? start : end)
+                     .toString(QStringLiteral("HH:mm:ss.zzz")));
     }
 
     void inOutIsAppliedToEveryItem_data()

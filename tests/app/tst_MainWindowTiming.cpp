@@ -49,13 +49,15 @@ TColor colorOf(QRgb rgb)
     return TColor(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16));
 }
 
-std::shared_ptr<TItemGC> box(const QString& sName, QRect r, QRgb rgb, int iStart, int iEnd)
+std::shared_ptr<TItemGC> box(const QString& sName, QRect r, QRgb rgb, int iStart, int iEnd,
+                             int iFade = 0)
 {
     auto pItem =
         std::make_shared<TItemGCRectangle>(r.x(), r.y(), r.width(), r.height(), colorOf(rgb),
                                            colorOf(rgb), 1.0, TItemGC::Ignore, false, sName);
     pItem->SetCGStart(iStart);
     pItem->SetCGEnd(iEnd);
+    pItem->SetCGInOut(iFade);
     return pItem;
 }
 
@@ -146,6 +148,7 @@ private slots:
     void clockCaptionFromTheFirstFrame();
     void repeatAfterMoreThanTheRepeatTime();
     void restartShowsEveryItemAndHoldsTheSequence();
+    void itemsLeaveAtTheirEndWhateverTheFade();
 
 private:
     void playBackground();
@@ -223,6 +226,7 @@ void TestMainWindowTiming::clockCaptionFromTheFirstFrame_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("1.25 s") << 1.25 << "0:00:01.2";
     QTest::newRow("12.5 s") << 12.5 << "0:00:12.5";
+    QTest::newRow("1.05 s: its tenths") << 1.05 << "0:00:01.0";
 }
 
 void TestMainWindowTiming::clockCaptionFromTheFirstFrame()
@@ -322,6 +326,35 @@ void TestMainWindowTiming::restartShowsEveryItemAndHoldsTheSequence()
     m_dNow += 5 * kSecond;
     QTest::qWait(300);
     QCOMPARE(caption(), CompositionTiming::kStoppedCaption);
+}
+
+// Two boxes with the same end, without a fade and with a fade of a second: the faded one is
+// fading out while the other still shows, and both are gone at the end.
+void TestMainWindowTiming::itemsLeaveAtTheirEndWhateverTheFade()
+{
+    playBackground();
+    open({box("Red", kRedBox, kRed, 0, 3000, 0), box("Green", kGreenBox, kGreen, 0, 3000, 1000)});
+    clickPlay();
+    QVERIFY(firstFrameStart() > 0.0);
+    QVERIFY(drawn(kGreenBox, kGreen, 15000));
+    // One frame with the red box on and the green one half faded.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QImage shown = m_pWindow->Preview()->shownImage();
+            if (shown.isNull())
+                return false;
+            const auto at = [&shown](QRect r) {
+                return shown.pixel(r.center().x() * shown.width() / 1920,
+                                   r.center().y() * shown.height() / 1080);
+            };
+            const int iGreen = qGreen(at(kGreenBox));
+            return near(at(kRedBox), kRed) && iGreen > 80 && iGreen < 200;
+        },
+        15000));
+    QVERIFY(drawn(kRedBox, kBackground, 15000));
+    QVERIFY(framesPass(2));
+    QVERIFY(near(shownAt(kGreenBox), kBackground));
+    QVERIFY(near(shownAt(kRedBox), kBackground));
 }
 
 QTEST_MAIN(TestMainWindowTiming)

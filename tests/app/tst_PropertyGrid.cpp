@@ -3,6 +3,7 @@
 // edit under way and the popup menu.
 #include "app/PropertyEditors.h"
 #include "app/PropertyGrid.h"
+#include "app/TimeOfDayEdit.h"
 #include "composition/untClassesGC.h"
 
 #include <QAbstractItemView>
@@ -15,7 +16,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
-#include <QTimeEdit>
 
 namespace {
 
@@ -245,12 +245,43 @@ private slots:
         const auto pText = greenText();
         pText->SetCGStart(1500);
         inspect(pText);
-        auto* pTime = qobject_cast<QTimeEdit*>(openEditor(row("Início")));
+        auto* pTime = qobject_cast<TimeOfDayEdit*>(openEditor(row("Início")));
         QVERIFY(pTime);
         QCOMPARE(pTime->time(), QTime(0, 0, 1, 500));
         QTest::keyClick(pTime, Qt::Key_Up); // the hour section steps
         QTest::keyClick(pTime, Qt::Key_Return);
         QTRY_COMPARE(pText->CGStart(), 3600000 + 1500);
+    }
+
+    // Typed after a click on the row, Enter: a time with its separators typed over the row's
+    // separators, or the digits alone; a text that reads no time leaves the row as it was.
+    void timeOfDayRowsTakeTheTimeAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("start");
+        QTest::newRow("with separators") << "00:00:02.000" << 2000;
+        QTest::newRow("every field") << "12:34:56.789" << 45296789;
+        QTest::newRow("digits alone") << "000002500" << 2500;
+        QTest::newRow("no time: cut short") << "00:01" << 1500;
+        QTest::newRow("no time: minute 61") << "00:61:00.000" << 1500;
+        QTest::newRow("no time: letters") << "fim" << 1500;
+    }
+    void timeOfDayRowsTakeTheTimeAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, start);
+        m_pInspector->setOnFilterProperty([](const QString& sName, bool& bAccept) {
+            bAccept = PropertyRows::acceptProperty(sName, false);
+        });
+        const auto pText = greenText();
+        pText->SetCGStart(1500);
+        inspect(pText);
+        QWidget* pEditor = openEditor(row("Início"));
+        QVERIFY(pEditor);
+        QTest::keyClicks(pEditor, typed);
+        QTest::keyClick(pEditor, Qt::Key_Return);
+        QTRY_VERIFY(m_pInspector->activeEditor() == nullptr);
+        QCOMPARE(pText->CGStart(), start);
     }
 
     void fontRowListsInstalledFamilies()

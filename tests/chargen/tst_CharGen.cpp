@@ -163,9 +163,20 @@ private slots:
         QTest::addColumn<int>("duration");
         QTest::addColumn<QList<int>>("times");
         QTest::addColumn<QList<int>>("alphas");
+        // Fading in from the start over the fade, out over the fade before start + duration,
+        // gone from start + duration on, whatever the fade.
         QTest::newRow("start, fade, duration")
-            << 1000 << 200 << 1000 << QList<int>{0, 999, 1100, 1500, 2200, 2300, 2400, 5000}
-            << QList<int>{0, 0, 128, 255, 255, 128, 0, 0};
+            << 1000 << 200 << 1000 << QList<int>{0, 999, 1100, 1500, 1800, 1900, 2000, 2200, 5000}
+            << QList<int>{0, 0, 128, 255, 255, 128, 0, 0, 0};
+        QTest::newRow("fades meet") << 0 << 500 << 1000 << QList<int>{250, 500, 750, 999, 1000}
+                                    << QList<int>{128, 255, 128, 0, 0};
+        // Where the ramps overlap the fade-in applies; past it the fade-out goes on.
+        QTest::newRow("ramps overlap")
+            << 0 << 600 << 1000 << QList<int>{150, 450, 599, 850, 1000, 1600}
+            << QList<int>{64, 191, 255, 64, 0, 0};
+        QTest::newRow("fade longer than the duration")
+            << 100 << 1000 << 500 << QList<int>{99, 350, 599, 600, 1100, 2100}
+            << QList<int>{0, 64, 127, 0, 0, 0};
         QTest::newRow("never ends")
             << 500 << 0 << 0 << QList<int>{0, 499, 500, 100000} << QList<int>{0, 0, 255, 255};
         QTest::newRow("negative duration")
