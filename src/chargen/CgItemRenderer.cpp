@@ -4,6 +4,7 @@
 #include "chargen/CgColor.h"
 #include "chargen/CgItemKeys.h"
 #include "chargen/CgShadow.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -318,8 +319,8 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
         body = drawText(item, item.text, given, &layer.size, &layer.notDrawn);
         break;
     case CgItemKind::SpecialText:
-        body = drawText(item, CgClock::text(item, 0, QDateTime::currentDateTime()), given,
-                        &layer.size, &layer.notDrawn);
+        body = drawText(item, CgClock::text(item, 0, Clock::localNow()), given, &layer.size,
+                        &layer.notDrawn);
         break;
     case CgItemKind::Image:
         body = drawPicture(item, given, &layer.size, &layer.notDrawn);
