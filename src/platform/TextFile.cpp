@@ -6,8 +6,30 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <optional>
 
 namespace TextFile {
+
+namespace {
+
+// The text when the bytes hold a character beyond ASCII and are valid UTF-8 throughout (no cut,
+// overlong or surrogate sequence); nothing otherwise. Text in Windows-1252 seldom is: its
+// accented letters stand alone, where UTF-8 wants a lead byte followed by continuation bytes.
+std::optional<QString> utf8BeyondAscii(const QByteArray& bytes)
+{
+    const bool beyond = std::any_of(bytes.cbegin(), bytes.cend(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!beyond)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
 
 QString decode(const QByteArray& bytes, Encoding* pEncoding)
 {
@@ -24,6 +46,9 @@ QString decode(const QByteArray& bytes, Encoding* pEncoding)
         enc = Encoding::Utf16BeBom;
         QStringDecoder dec(QStringDecoder::Utf16BE);
         text = dec(QByteArrayView(bytes).sliced(2));
+    } else if (std::optional<QString> utf8 = utf8BeyondAscii(bytes)) {
+        enc = Encoding::Utf8;
+        text = std::move(*utf8);
     } else {
         text = Codec1252::decode(bytes);
     }
@@ -35,6 +60,8 @@ QString decode(const QByteArray& bytes, Encoding* pEncoding)
 QByteArray encode(const QString& text, Encoding encoding)
 {
     switch (encoding) {
+    case Encoding::Utf8:
+        return text.toUtf8();
     case Encoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case Encoding::Utf16LeBom: {

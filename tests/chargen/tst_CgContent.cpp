@@ -5,6 +5,7 @@
 #include "chargen/CgPictureFiles.h"
 #include "chargen/CgTickerContent.h"
 #include "common/DataRows.h"
+#include "common/EncodedLines.h"
 #include "platform/Codec1252.h"
 #include "platform/TextFile.h"
 
@@ -188,6 +189,22 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, expected);
         QCOMPARE(flat(CgTickerContent::parse(bytes, path, {})), expected);
+    }
+
+    // A ticker fed from a text file shows its lines in every encoding the file comes in.
+    void tickerTextFileInEveryEncoding_data() { EncodedLines::rows(); }
+
+    void tickerTextFileInEveryEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ticker.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        QCOMPARE(flat(CgTickerContent::read(path, {})), lines);
     }
 
     void feedColours()

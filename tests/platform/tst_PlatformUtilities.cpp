@@ -1,3 +1,4 @@
+#include "common/EncodedLines.h"
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
 #include "platform/Errors.h"
@@ -200,6 +201,58 @@ private slots:
         QCOMPARE(int(found), encoding);
         QCOMPARE(TextFile::splitLines(text), (QStringList{QStringLiteral("a\u00E7"), "b"}));
         QCOMPARE(TextFile::encode(text, found), bytes);
+    }
+
+    // Without a mark, valid UTF-8 holding a character beyond ASCII reads as UTF-8 and is written
+    // back so; anything else reads as Windows-1252; a mark decides.
+    void textFileReadsTheSameLinesInEveryEncoding_data() { EncodedLines::rows(); }
+
+    void textFileReadsTheSameLinesInEveryEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QFETCH(int, encoding);
+        TextFile::Encoding found;
+        const QString text = TextFile::decode(bytes, &found);
+        QCOMPARE(TextFile::splitLines(text), lines);
+        QCOMPARE(int(found), encoding);
+        QCOMPARE(TextFile::encode(text, found), bytes);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        f.close();
+        bool ok = false;
+        QCOMPARE(TextFile::splitLines(TextFile::read(path, &ok, &found)), lines);
+        QVERIFY(ok);
+        QCOMPARE(int(found), encoding);
+    }
+
+    // Bytes that are no valid UTF-8, though they begin like it, are Windows-1252 characters.
+    void textFileTakesBrokenUtf8AsWindows1252_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a sequence cut at the end")
+            << QByteArray("S\xC3\xA3o \xC3") << QStringLiteral("SÃ£o Ã");
+        QTest::newRow("a lead byte before ASCII")
+            << QByteArray("Jos\xE9 e Ana") << QStringLiteral("José e Ana");
+        QTest::newRow("an overlong slash") << QByteArray("a\xC0\xAF") << QStringLiteral("aÀ¯");
+        QTest::newRow("an encoded surrogate")
+            << QByteArray("\xED\xA0\x80") << QStringLiteral("í\u00A0€");
+        QTest::newRow("a lone continuation byte")
+            << QByteArray("\xC3\xA7 \xA7") << QStringLiteral("Ã§ §");
+    }
+
+    void textFileTakesBrokenUtf8AsWindows1252()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        TextFile::Encoding found;
+        QCOMPARE(TextFile::decode(bytes, &found), text);
+        QCOMPARE(int(found), int(TextFile::Encoding::Ansi));
     }
 
     void splitLinesHandlesEveryBreak()
