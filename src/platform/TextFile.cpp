@@ -6,27 +6,64 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <algorithm>
-#include <optional>
+#include <cstring>
 
 namespace TextFile {
 
 namespace {
 
-// The text when the bytes hold a character beyond ASCII and are valid UTF-8 throughout (no cut,
-// overlong or surrogate sequence); nothing otherwise. Text in Windows-1252 seldom is: its
-// accented letters stand alone, where UTF-8 wants a lead byte followed by continuation bytes.
-std::optional<QString> utf8BeyondAscii(const QByteArray& bytes)
+// True when the bytes hold a character beyond ASCII and are valid UTF-8 throughout: no cut,
+// overlong or surrogate sequence and nothing beyond U+10FFFF (RFC 3629). Text in Windows-1252
+// seldom is: its accented letters stand alone, where UTF-8 wants a lead byte followed by
+// continuation bytes, so the scan of such a file ends at its first accent.
+bool isUtf8BeyondAscii(const QByteArray& bytes)
 {
-    const bool beyond = std::any_of(bytes.cbegin(), bytes.cend(),
-                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (!beyond)
-        return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return std::nullopt;
-    return text;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    bool beyond = false;
+    while (p < end) {
+        // ASCII eight bytes at a time.
+        quint64 word = 0;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        beyond = true;
+        qsizetype n = 0;         // continuation bytes that follow
+        unsigned char lo = 0x80; // the range of the first of them
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0)
+                lo = 0xA0; // overlong below
+            else if (c == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0)
+                lo = 0x90; // overlong below
+            else if (c == 0xF4)
+                hi = 0x8F; // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p <= n || p[1] < lo || p[1] > hi)
+            return false;
+        for (qsizetype i = 2; i <= n; ++i) {
+            if (!continuation(p[i]))
+                return false;
+        }
+        p += n + 1;
+    }
+    return beyond;
 }
 
 } // namespace
@@ -46,9 +83,9 @@ QString decode(const QByteArray& bytes, Encoding* pEncoding)
         enc = Encoding::Utf16BeBom;
         QStringDecoder dec(QStringDecoder::Utf16BE);
         text = dec(QByteArrayView(bytes).sliced(2));
-    } else if (std::optional<QString> utf8 = utf8BeyondAscii(bytes)) {
+    } else if (isUtf8BeyondAscii(bytes)) {
         enc = Encoding::Utf8;
-        text = std::move(*utf8);
+        text = QString::fromUtf8(bytes);
     } else {
         text = Codec1252::decode(bytes);
     }
