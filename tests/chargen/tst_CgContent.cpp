@@ -207,6 +207,25 @@ private slots:
         QCOMPARE(flat(CgTickerContent::read(path, {})), lines);
     }
 
+    // The generator reads a text file only so far (4 MiB); a UTF-8 file cut there inside a
+    // character still reads as UTF-8, up to its last whole line.
+    void aLongUtf8FileCutInsideACharacter()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.txt");
+        const QByteArray line("A\xC3\xA7\xC3\xA3o\n"); // "Ação", 7 bytes
+        const qsizetype whole = 4 * 1024 * 1024 / line.size();
+        QVERIFY(whole * line.size() + 2 == 4 * 1024 * 1024); // the cut falls inside the "ç"
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(line.repeated(whole + 10)) == line.size() * (whole + 10));
+        file.close();
+        const QStringList lines = flat(CgTickerContent::read(path, {}));
+        QCOMPARE(lines.size(), whole);
+        QCOMPARE(lines.first(), QStringLiteral("Ação"));
+        QCOMPARE(lines.last(), QStringLiteral("Ação"));
+    }
+
     void feedColours()
     {
         CgTickerContent::Colors colors{QColor(255, 0, 0), QColor()};
