@@ -24,10 +24,13 @@ bool isUtf8BeyondAscii(const QByteArray& bytes)
     bool beyond = false;
     while (p < end) {
         // ASCII eight bytes at a time.
-        quint64 word = 0;
-        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
-            p += 8;
-            continue;
+        if (end - p >= 8) {
+            quint64 word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
         }
         const unsigned char c = *p;
         if (c < 0x80) {
