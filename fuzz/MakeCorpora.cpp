@@ -308,6 +308,10 @@ void tables()
     writeBytes(
         out + QStringLiteral("utf8.txt"),
         TextFile::encode(QStringLiteral("São Paulo\nRio\r\nBH\r"), TextFile::Encoding::Utf8Bom));
+    // UTF-8 as Linux writes it, without a mark.
+    writeBytes(out + QStringLiteral("utf8-sem-marca.txt"),
+               TextFile::encode(QStringLiteral("Ação,Preço\r\nSão Paulo,€ 5\r\n"),
+                                TextFile::Encoding::Utf8));
 }
 
 // Deflated with the window bits given: 15 + 16 a gzip stream, 15 a zlib stream ("deflate").

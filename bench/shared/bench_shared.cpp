@@ -1,5 +1,7 @@
 // Figures of the shared components: saving and loading the program's settings, a log entry on
-// top of a long log, and the image-size probe.
+// top of a long log, the image-size probe, and decoding text files without a byte-order mark.
+#include "platform/Codec1252.h"
+#include "platform/TextFile.h"
 #include "shared/SaveDesktop.h"
 #include "shared/untAuxiliarXE.h"
 #include "shared/untUtilitario.h"
@@ -10,8 +12,10 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -103,6 +107,55 @@ int main(int argc, char** argv)
                     quint16 w = 0, h = 0;
                     GetImageSize(path, w, h);
                 });
+    }
+
+    // A 4 MiB ticker file without a mark (the most the generator reads of one) in three
+    // encodings, through the decoder and through the code page alone (what every such file took
+    // before UTF-8 was recognised). Medians and spread of 15 rounds, the two taken in turn.
+    {
+        const QString line = QStringLiteral("São Paulo: Ação às 18h, preço € 5 | ");
+        const QString ascii = QStringLiteral("Sao Paulo: Acao as 18h, preco 5 | ");
+        QByteArray utf8, cp1252, plain;
+        while (utf8.size() < 4 * 1024 * 1024)
+            utf8 += line.toUtf8() + "\r\n";
+        while (cp1252.size() < 4 * 1024 * 1024)
+            cp1252 += Codec1252::encode(line) + "\r\n";
+        while (plain.size() < 4 * 1024 * 1024)
+            plain += ascii.toLatin1() + "\r\n";
+        const auto timeMs = [](const std::function<void()>& fn) {
+            QElapsedTimer t;
+            t.start();
+            fn();
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+        const auto report = [](const char* what, std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            std::printf("%-48s %10.3f ms (%.3f-%.3f)\n", what, v[v.size() / 2], v.front(),
+                        v.back());
+        };
+        struct Case
+        {
+            const char* decoder;
+            const char* codePage;
+            const QByteArray* bytes;
+        };
+        const Case cases[] = {
+            {"decode, 4 MiB UTF-8", "code page only, 4 MiB UTF-8", &utf8},
+            {"decode, 4 MiB Windows-1252", "code page only, 4 MiB Windows-1252", &cp1252},
+            {"decode, 4 MiB ASCII", "code page only, 4 MiB ASCII", &plain},
+        };
+        for (const Case& c : cases) {
+            std::vector<double> decoder, codePage;
+            qsizetype sink = 0;
+            for (int round = 0; round < 15; ++round) {
+                decoder.push_back(timeMs([&] { sink += TextFile::decode(*c.bytes).size(); }));
+                codePage.push_back(timeMs([&] { sink += Codec1252::decode(*c.bytes).size(); }));
+            }
+            report(c.decoder, decoder);
+            report(c.codePage, codePage);
+            if (sink == 0)
+                std::printf("(nothing decoded)\n");
+        }
     }
     return 0;
 }

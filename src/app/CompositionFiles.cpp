@@ -6,6 +6,7 @@
 #include "composition/untClassesGC.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/AppFolders.h"
+#include "platform/Codec1252.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 #include "video/IVideoFrame.h"
@@ -271,8 +272,13 @@ bool RewriteItemTextLine(QStringList& oLines, const QString& sName, const QStrin
 bool RewriteTextLines(const QString& sFileName, const TGDICGRenderer& store, QString* pError,
                       QString* pReason)
 {
-    bool bRead = false;
-    const QString sText = TextFile::read(sFileName, &bRead);
+    // Read as the composition's loader reads it, in the code page whatever the bytes look like,
+    // so that the lines left alone are written back byte for byte.
+    QFile file(sFileName);
+    const bool bOpen = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = bOpen ? file.readAll() : QByteArray();
+    const bool bRead = bOpen && file.error() == QFileDevice::NoError;
+    const QString sText = Codec1252::decode(bytes);
     if (!bRead) {
         if (pError)
             *pError = QStringLiteral("The composition %1 could not be read back").arg(sFileName);

@@ -2,8 +2,7 @@
 
 #include "chargen/CgClock.h"
 #include "chargen/CgItemRenderer.h"
-
-#include <QDateTime>
+#include "platform/Clock.h"
 
 CgClockMotion::CgClockMotion(const CgItemData& item, qint64 start) : m_item(item), m_start(start) {}
 
@@ -17,7 +16,7 @@ std::shared_ptr<const CgLayer> CgClockMotion::frameLayer(qint64 t, bool* endOfCl
 {
     Q_UNUSED(endOfClip);
     std::lock_guard lock(m_mutex);
-    const QString shown = CgClock::text(m_item, t - m_start, QDateTime::currentDateTime());
+    const QString shown = CgClock::text(m_item, t - m_start, Clock::localNow());
     if (!m_layer || shown != m_shown) {
         CgItemData plain = m_item;
         plain.kind = CgItemKind::Text;

@@ -5,7 +5,6 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace {
 
@@ -67,13 +66,6 @@ void readVideoProps(const CgMarkupReader& reader, CgDocumentData& doc)
 
 QString CgDocument::decode(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
-        bytes.startsWith("\xFE\xFF"))
-        return TextFile::decode(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return asUtf8;
     return TextFile::decode(bytes);
 }
 

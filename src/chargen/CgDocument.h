@@ -22,8 +22,9 @@ namespace CgDocument {
 
 CgDocumentData parse(const QString& text);
 
-// File bytes to text: UTF-8 or UTF-16 with a byte-order mark, UTF-8 when the bytes are valid
-// UTF-8, Windows-1252 otherwise (the code page the editor writes the document in).
+// File bytes to text as every text file is read (TextFile::decode): UTF-8 or UTF-16 with a
+// byte-order mark, UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise (the code page
+// the editor writes the document in).
 QString decode(const QByteArray& bytes);
 
 // Reads and parses a file; a file that cannot be read gives no items.

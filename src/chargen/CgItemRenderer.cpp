@@ -4,6 +4,7 @@
 #include "chargen/CgColor.h"
 #include "chargen/CgItemKeys.h"
 #include "chargen/CgShadow.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -163,9 +164,8 @@ LaidOutText layOutText(const CgItemData& item, const QString& content, QSize giv
 // What a plain or special text shows: its text, or what the clock reads now.
 QString textContent(const CgItemData& item)
 {
-    return item.kind == CgItemKind::SpecialText
-               ? CgClock::text(item, 0, QDateTime::currentDateTime())
-               : item.text;
+    return item.kind == CgItemKind::SpecialText ? CgClock::text(item, 0, Clock::localNow())
+                                                : item.text;
 }
 
 // Lays out and draws a text; *drawn is its box.

@@ -12,7 +12,7 @@ namespace {
 
 const QString kFeedItem = QStringLiteral("item");
 
-// A content file larger than this is read only this far.
+// A content file larger than this is read only this far, to its last whole line.
 constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
 
 QString withoutTags(QString text)
@@ -109,7 +109,15 @@ QList<CgTickerSegment> CgTickerContent::read(const QString& path, const Colors& 
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
-    return parse(file.read(kMaxBytes), path, colors);
+    QByteArray bytes = file.read(kMaxBytes);
+    // A file cut here ends at its last whole line: the cut never splits a character, so a UTF-8
+    // file still reads as UTF-8.
+    if (!file.atEnd() && !hasUtf16Mark(bytes)) {
+        const qsizetype lastBreak = bytes.lastIndexOf('\n');
+        if (lastBreak >= 0)
+            bytes.truncate(lastBreak + 1);
+    }
+    return parse(bytes, path, colors);
 }
 
 CgTickerContent::Stamp CgTickerContent::stamp(const QString& path)

@@ -368,10 +368,11 @@ QString TGDICGRenderer::MacroToCGFormat(TItemGC::TSpecialTextMacro oMacro)
         return QStringLiteral("HH:mm");
     case TItemGC::hhmmss:
         return QStringLiteral("HH:mm:ss");
+    // In the order the names say, as the store's own drawing shows them.
     case TItemGC::ddmmyyyy:
-        return QStringLiteral("MM/dd/yyyy");
-    case TItemGC::mmddyyyy:
         return QStringLiteral("dd/MM/yyyy");
+    case TItemGC::mmddyyyy:
+        return QStringLiteral("MM/dd/yyyy");
     case TItemGC::extCSV:
         return QStringLiteral("(CSV)");
     case TItemGC::extTXT:

@@ -1,13 +1,20 @@
 #include "platform/Clock.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace Clock {
 
 namespace {
 constexpr qint64 kJulianDayOf18991230 = 2415019;
 constexpr double kMsPerDay = 86400000.0;
+
+// The source that replaces the system's clock; the flag spares the lock while there is none.
+std::atomic_bool g_sourceSet{false};
+std::mutex g_sourceMutex;
+std::function<QDateTime()> g_source; // guarded by g_sourceMutex
 } // namespace
 
 quint32 tickCount()
@@ -42,7 +49,24 @@ QDateTime fromDays(double dDays)
 
 double now()
 {
-    return toDays(QDateTime::currentDateTime());
+    return toDays(localNow());
+}
+
+QDateTime localNow()
+{
+    if (g_sourceSet.load(std::memory_order_acquire)) {
+        std::lock_guard lock(g_sourceMutex);
+        if (g_source)
+            return g_source();
+    }
+    return QDateTime::currentDateTime();
+}
+
+void setLocalNowSource(std::function<QDateTime()> source)
+{
+    std::lock_guard lock(g_sourceMutex);
+    g_source = std::move(source);
+    g_sourceSet.store(bool(g_source), std::memory_order_release);
 }
 
 } // namespace Clock

@@ -6,8 +6,70 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <cstring>
 
 namespace TextFile {
+
+namespace {
+
+// True when the bytes hold a character beyond ASCII and are valid UTF-8 throughout: no cut,
+// overlong or surrogate sequence and nothing beyond U+10FFFF (RFC 3629). Text in Windows-1252
+// seldom is: its accented letters stand alone, where UTF-8 wants a lead byte followed by
+// continuation bytes, so the scan of such a file ends at its first accent.
+bool isUtf8BeyondAscii(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    bool beyond = false;
+    while (p < end) {
+        // ASCII eight bytes at a time.
+        if (end - p >= 8) {
+            quint64 word = 0;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        beyond = true;
+        qsizetype n = 0;         // continuation bytes that follow
+        unsigned char lo = 0x80; // the range of the first of them
+        unsigned char hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            if (c == 0xE0)
+                lo = 0xA0; // overlong below
+            else if (c == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            if (c == 0xF0)
+                lo = 0x90; // overlong below
+            else if (c == 0xF4)
+                hi = 0x8F; // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p <= n || p[1] < lo || p[1] > hi)
+            return false;
+        for (qsizetype i = 2; i <= n; ++i) {
+            if (!continuation(p[i]))
+                return false;
+        }
+        p += n + 1;
+    }
+    return beyond;
+}
+
+} // namespace
 
 QString decode(const QByteArray& bytes, Encoding* pEncoding)
 {
@@ -24,6 +86,9 @@ QString decode(const QByteArray& bytes, Encoding* pEncoding)
         enc = Encoding::Utf16BeBom;
         QStringDecoder dec(QStringDecoder::Utf16BE);
         text = dec(QByteArrayView(bytes).sliced(2));
+    } else if (isUtf8BeyondAscii(bytes)) {
+        enc = Encoding::Utf8;
+        text = QString::fromUtf8(bytes);
     } else {
         text = Codec1252::decode(bytes);
     }
@@ -35,6 +100,8 @@ QString decode(const QByteArray& bytes, Encoding* pEncoding)
 QByteArray encode(const QString& text, Encoding encoding)
 {
     switch (encoding) {
+    case Encoding::Utf8:
+        return text.toUtf8();
     case Encoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case Encoding::Utf16LeBom: {

@@ -12,11 +12,15 @@ enum class Encoding
     Ansi,
     Utf8Bom,
     Utf16LeBom,
-    Utf16BeBom
+    Utf16BeBom,
+    Utf8 // without a byte-order mark
 };
 
 // Decodes file bytes: UTF-8 or UTF-16 when they begin with the matching byte-order mark (the mark
-// is dropped), Windows-1252 otherwise. *pEncoding, when given, receives what was found.
+// is dropped); without a mark UTF-8 when the bytes are valid UTF-8 holding a character beyond
+// ASCII (as Linux writes text), Windows-1252 otherwise (as files of the other platform come).
+// *pEncoding, when given, receives what was found; encode() with it writes the text back as it
+// came. Every reader of text files decodes through here.
 QString decode(const QByteArray& bytes, Encoding* pEncoding = nullptr);
 
 // Encodes text in the given encoding, with its byte-order mark where it has one.

@@ -5,6 +5,7 @@
 #include "app/CharGenMirror.h"
 #include "chargen/CharGen.h"
 #include "composition/untGDICGRenderer.h"
+#include "platform/Clock.h"
 #include "video/IVideoFrame.h"
 
 #include <QFile>
@@ -49,6 +50,7 @@ private slots:
 
     void cleanup()
     {
+        Clock::setLocalNowSource({});
         m_pMirror.reset();
         m_pStore.reset();
         m_pData.reset();
@@ -301,6 +303,51 @@ private slots:
             const CharGenMirror::OutputOnly outputOnly(*m_pMirror);
         }
         QCOMPARE(prop(sSel, QStringLiteral("cg-props::show")), QStringLiteral("no"));
+    }
+
+    // On 13 December a date clock shows the day and the month in the order its macro names them:
+    // drawn like a plain text holding that date, and unlike one holding the other order.
+    void aDateClockShowsItsMacrosOrder_data()
+    {
+        QTest::addColumn<int>("macro");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("swapped");
+        QTest::newRow("ddmmyyyy") << int(TItemGC::ddmmyyyy) << "13/12/2026"
+                                  << "12/13/2026";
+        QTest::newRow("mmddyyyy") << int(TItemGC::mmddyyyy) << "12/13/2026"
+                                  << "13/12/2026";
+    }
+
+    void aDateClockShowsItsMacrosOrder()
+    {
+        QFETCH(int, macro);
+        QFETCH(QString, shown);
+        QFETCH(QString, swapped);
+        Clock::setLocalNowSource([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30)); });
+        const QString sFont = QStringLiteral("DejaVu Sans");
+        m_pStore->AddToQueue(std::make_shared<TItemGCSpecialText>(
+            TItemGC::TSpecialTextMacro(macro), 40, 600, 300, 0, 0, 0xFFFFFF, 1.0, sFont, false,
+            false, QStringLiteral("Data")));
+        m_pStore->AddToQueue(std::make_shared<TItemGCText>(shown, 40, 600, 500, 0, 0, 0xFFFFFF, 1.0,
+                                                           sFont, false, false, false,
+                                                           QStringLiteral("Certa")));
+        m_pStore->AddToQueue(std::make_shared<TItemGCText>(swapped, 40, 600, 700, 0, 0, 0xFFFFFF,
+                                                           1.0, sFont, false, false, false,
+                                                           QStringLiteral("Trocada")));
+        m_pMirror->loadStoreInChargen(1920, 1080);
+        const int iWidth = prop(QStringLiteral("Data"), QStringLiteral("cg-props::width")).toInt();
+        const int iHeight =
+            prop(QStringLiteral("Data"), QStringLiteral("cg-props::height")).toInt();
+        QVERIFY(iWidth > 0 && iHeight > 0);
+        const auto frame = IVideoFrame::create(VideoProps::ofSize(1920, 1080));
+        frame->image().fill(Qt::black);
+        const QImage out = m_pMirror->charGen()->processFrame(frame)->image();
+        const QImage date = out.copy(600, 300, iWidth, iHeight);
+        QImage black(date.size(), date.format());
+        black.fill(Qt::black);
+        QVERIFY2(date != black, "the date is drawn");
+        QCOMPARE(date, out.copy(600, 500, iWidth, iHeight));
+        QVERIFY(date != out.copy(600, 700, iWidth, iHeight));
     }
 
     // Every placing and hiding of the selection frame is announced: whoever shows the selected

@@ -9,6 +9,7 @@
 #include "composition/untClassesGC.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Codec1252.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QImage>
@@ -61,6 +62,7 @@ private slots:
     void rewriteItemTextLine_data();
     void rewriteItemTextLine();
     void rewrittenFileLoadsBackTheSameTexts();
+    void aRewrittenCompositionStaysInItsCodePage();
     void saveWritesCompositionAndThumbnail();
     void failedSaveLeavesTheOldFiles();
     void aSaveWithoutAFrameDrawsTheComposition_data();
@@ -252,6 +254,32 @@ void TestCompositionFiles::rewrittenFileLoadsBackTheSameTexts()
     got.replaceInStrings(QStringLiteral("\r\n"), QStringLiteral("\n"));
     got.replaceInStrings(QStringLiteral("\n"), QStringLiteral("\r\n"));
     QCOMPARE(got, expected);
+}
+
+// A composition is Windows-1252 even where its bytes happen to be valid UTF-8 ("Ã©" is the
+// bytes of "é" in UTF-8): the rewrite reads it as its loader does, so a name stays as it was
+// and the texts it writes are the store's.
+void TestCompositionFiles::aRewrittenCompositionStaysInItsCodePage()
+{
+    TGDICGRenderer store;
+    store.AddToQueue(rectangle(QStringLiteral("CafÃ©")));
+    store.AddToQueue(textItem(QStringLiteral("Texto"), QStringLiteral("SÃ£o")));
+    const QString sFile = path(QStringLiteral("c.xml"));
+    QVERIFY(store.SalvarComposicao(sFile));
+    const QByteArray saved = TestFiles::readBytes(sFile);
+    QVERIFY(saved.contains("Caf\xC3\xA9"));
+    TextFile::Encoding encoding = TextFile::Encoding::Ansi;
+    TextFile::decode(saved, &encoding);
+    QCOMPARE(int(encoding), int(TextFile::Encoding::Utf8)); // a text file would be taken so
+    QString sError;
+    QVERIFY2(CompositionFiles::RewriteTextLines(sFile, store, &sError), qPrintable(sError));
+    const QByteArray rewritten = TestFiles::readBytes(sFile);
+    QVERIFY(rewritten.contains("<data name=\"Name\" type=\"String\">Caf\xC3\xA9</data>"));
+    QVERIFY(rewritten.contains("<data name=\"Text\" type=\"String\">S\xC3\xA3o</data>"));
+    TGDICGRenderer loaded;
+    loaded.LoadComposicaoByFile(sFile);
+    QCOMPARE(loaded.GetItemIndexByName(QStringLiteral("CafÃ©")), 0);
+    QCOMPARE(texts(loaded), texts(store));
 }
 
 void TestCompositionFiles::saveWritesCompositionAndThumbnail()

@@ -138,6 +138,7 @@ private slots:
     }
     void cleanup()
     {
+        Clock::setLocalNowSource({});
         m_pWindow.reset();
         m_pData.reset();
     }
@@ -149,6 +150,7 @@ private slots:
     void repeatAfterMoreThanTheRepeatTime();
     void restartShowsEveryItemAndHoldsTheSequence();
     void itemsLeaveAtTheirEndWhateverTheFade();
+    void aDayFirstDateOnThePreview();
 
 private:
     void playBackground();
@@ -355,6 +357,57 @@ void TestMainWindowTiming::itemsLeaveAtTheirEndWhateverTheFade()
     QVERIFY(framesPass(2));
     QVERIFY(near(shownAt(kGreenBox), kBackground));
     QVERIFY(near(shownAt(kRedBox), kBackground));
+}
+
+// On 13 December 2026 (the process's clock fixed) a ddmmyyyy clock on the preview shows the day
+// first: its part of the drawn frame is nearer a plain text of "13/12/2026" in the same font
+// than one of "12/13/2026", which it would match were the day and the month swapped.
+void TestMainWindowTiming::aDayFirstDateOnThePreview()
+{
+    Clock::setLocalNowSource([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30)); });
+    playBackground();
+    const QString sFont = QStringLiteral("DejaVu Sans");
+    const auto text = [&](const QString& sText, int iY, const QString& sName) {
+        return std::make_shared<TItemGCText>(sText, 72, 200, iY, 0, 0, 0xFFFFFF, 1.0, sFont, false,
+                                             false, false, sName);
+    };
+    open({std::make_shared<TItemGCSpecialText>(TItemGC::ddmmyyyy, 72, 200, 200, 0, 0, 0xFFFFFF, 1.0,
+                                               sFont, false, false, QStringLiteral("Data")),
+          text(QStringLiteral("13/12/2026"), 500, QStringLiteral("DiaPrimeiro")),
+          text(QStringLiteral("12/13/2026"), 800, QStringLiteral("MesPrimeiro"))});
+    const QRect dateBox = MainWindowDriver::storedGeometry(*m_pWindow, QStringLiteral("Data"));
+    QVERIFY(!dateBox.isEmpty());
+    QCOMPARE(MainWindowDriver::storedGeometry(*m_pWindow, QStringLiteral("DiaPrimeiro")).size(),
+             dateBox.size());
+    QVERIFY(framesPass(3));
+    const QImage shown = m_pWindow->Preview()->shownImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!shown.isNull());
+    // The box at video row y, in the shown picture's pixels.
+    const auto part = [&](int iY) {
+        const double sx = shown.width() / 1920.0;
+        const double sy = shown.height() / 1080.0;
+        return shown.copy(qRound(dateBox.x() * sx), qRound(iY * sy), qRound(dateBox.width() * sx),
+                          qRound(dateBox.height() * sy));
+    };
+    // The sum of the channel differences of two pictures of one size.
+    const auto distance = [](const QImage& a, const QImage& b) {
+        qint64 sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) +
+                       qAbs(qBlue(p) - qBlue(q));
+            }
+        return sum;
+    };
+    const QImage date = part(200);
+    const qint64 toDayFirst = distance(date, part(500));
+    const qint64 toMonthFirst = distance(date, part(800));
+    QVERIFY2(toDayFirst * 4 < toMonthFirst,
+             qPrintable(QStringLiteral("%1 to day first, %2 to month first")
+                            .arg(toDayFirst)
+                            .arg(toMonthFirst)));
 }
 
 QTEST_MAIN(TestMainWindowTiming)

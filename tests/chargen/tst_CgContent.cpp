@@ -5,6 +5,7 @@
 #include "chargen/CgPictureFiles.h"
 #include "chargen/CgTickerContent.h"
 #include "common/DataRows.h"
+#include "common/EncodedLines.h"
 #include "platform/Codec1252.h"
 #include "platform/TextFile.h"
 
@@ -188,6 +189,41 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, expected);
         QCOMPARE(flat(CgTickerContent::parse(bytes, path, {})), expected);
+    }
+
+    // A ticker fed from a text file shows its lines in every encoding the file comes in.
+    void tickerTextFileInEveryEncoding_data() { EncodedLines::rows(); }
+
+    void tickerTextFileInEveryEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ticker.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        QCOMPARE(flat(CgTickerContent::read(path, {})), lines);
+    }
+
+    // The generator reads a text file only so far (4 MiB); a UTF-8 file cut there inside a
+    // character still reads as UTF-8, up to its last whole line.
+    void aLongUtf8FileCutInsideACharacter()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.txt");
+        const QByteArray line("A\xC3\xA7\xC3\xA3o\n"); // "Ação", 7 bytes
+        const qsizetype whole = 4 * 1024 * 1024 / line.size();
+        QVERIFY(whole * line.size() + 2 == 4 * 1024 * 1024); // the cut falls inside the "ç"
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(line.repeated(whole + 10)) == line.size() * (whole + 10));
+        file.close();
+        const QStringList lines = flat(CgTickerContent::read(path, {}));
+        QCOMPARE(lines.size(), whole);
+        QCOMPARE(lines.first(), QStringLiteral("Ação"));
+        QCOMPARE(lines.last(), QStringLiteral("Ação"));
     }
 
     void feedColours()

@@ -1,3 +1,4 @@
+#include "common/EncodedLines.h"
 #include "common/TestFiles.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
@@ -132,6 +133,31 @@ private slots:
         QCOMPARE(row(store, 1, 2), QStringList({"", ""})); // an empty line has no cells
         QCOMPARE(row(store, 2, 3), QStringList({"second", "row", ""}));
         QVERIFY(store.GetCSVFileModification() > 0);
+    }
+
+    // A text file reads the same in every encoding it comes in: one line a cell of the TXT
+    // table, one line a row of the CSV table.
+    void tablesReadTheSameLinesInEveryEncoding_data() { EncodedLines::rows(); }
+
+    void tablesReadTheSameLinesInEveryEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        const QString txt = m_dir.filePath("encoded.txt");
+        writeBytes(txt, bytes);
+        const QString path = m_dir.filePath("encoded.xml");
+        writeBytes(m_dir.filePath("encoded.csv"), bytes);
+        writeComposition(path, {special(TItemGC::extTXT, txt), special(TItemGC::extCSV, "")});
+        TGDICGRenderer store;
+        store.LoadComposicaoByFile(path);
+        QStringList txtLines;
+        QStringList csvRows;
+        for (int l = 0; l < lines.size(); ++l) {
+            txtLines << store.GetTXTInfo(0, l);
+            csvRows << store.GetCSVInfo(0, l);
+        }
+        QCOMPARE(txtLines, lines);
+        QCOMPARE(csvRows, lines);
     }
 
     void cellsAreCutAndBounded()

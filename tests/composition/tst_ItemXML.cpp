@@ -268,12 +268,12 @@ private slots:
                               << "HH:mm";
         QTest::newRow("hhmmss") << int(TItemGC::hhmmss) << "" << false << "'date-time'"
                                 << "HH:mm:ss";
-        QTest::newRow("ddmmyyyy month first")
+        QTest::newRow("ddmmyyyy day first")
             << int(TItemGC::ddmmyyyy) << "" << false << "'date-time'"
-            << "MM/dd/yyyy";
-        QTest::newRow("mmddyyyy day first")
-            << int(TItemGC::mmddyyyy) << "" << false << "'date-time'"
             << "dd/MM/yyyy";
+        QTest::newRow("mmddyyyy month first")
+            << int(TItemGC::mmddyyyy) << "" << false << "'date-time'"
+            << "MM/dd/yyyy";
         QTest::newRow("csv") << int(TItemGC::extCSV) << "" << false << "'date-time'"
                              << "(CSV)";
         QTest::newRow("txt") << int(TItemGC::extTXT) << "a.txt" << false << "'date-time'"

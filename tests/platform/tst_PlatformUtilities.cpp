@@ -1,3 +1,4 @@
+#include "common/EncodedLines.h"
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
 #include "platform/Errors.h"
@@ -6,6 +7,7 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -200,6 +202,130 @@ private slots:
         QCOMPARE(int(found), encoding);
         QCOMPARE(TextFile::splitLines(text), (QStringList{QStringLiteral("a\u00E7"), "b"}));
         QCOMPARE(TextFile::encode(text, found), bytes);
+    }
+
+    // Without a mark, valid UTF-8 holding a character beyond ASCII reads as UTF-8 and is written
+    // back so; anything else reads as Windows-1252; a mark decides.
+    void textFileReadsTheSameLinesInEveryEncoding_data() { EncodedLines::rows(); }
+
+    void textFileReadsTheSameLinesInEveryEncoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QFETCH(int, encoding);
+        TextFile::Encoding found;
+        const QString text = TextFile::decode(bytes, &found);
+        QCOMPARE(TextFile::splitLines(text), lines);
+        QCOMPARE(int(found), encoding);
+        QCOMPARE(TextFile::encode(text, found), bytes);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("lines.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        f.close();
+        bool ok = false;
+        QCOMPARE(TextFile::splitLines(TextFile::read(path, &ok, &found)), lines);
+        QVERIFY(ok);
+        QCOMPARE(int(found), encoding);
+    }
+
+    // Bytes that are no valid UTF-8, though they begin like it, are Windows-1252 characters.
+    void textFileTakesBrokenUtf8AsWindows1252_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a sequence cut at the end")
+            << QByteArray("S\xC3\xA3o \xC3") << QStringLiteral("SÃ£o Ã");
+        QTest::newRow("a lead byte before ASCII")
+            << QByteArray("Jos\xE9 e Ana") << QStringLiteral("José e Ana");
+        QTest::newRow("an overlong slash") << QByteArray("a\xC0\xAF") << QStringLiteral("aÀ¯");
+        QTest::newRow("an encoded surrogate")
+            << QByteArray("\xED\xA0\x80") << QStringLiteral("í\u00A0€");
+        QTest::newRow("a lone continuation byte")
+            << QByteArray("\xC3\xA7 \xA7") << QStringLiteral("Ã§ §");
+        QTest::newRow("a three-byte sequence cut before ASCII") << QByteArray("\xE2\x82"
+                                                                              "A")
+                                                                << QStringLiteral("â‚A");
+        QTest::newRow("an overlong two-byte sequence")
+            << QByteArray("\xC1\xBF") << QStringLiteral("Á¿");
+        QTest::newRow("an overlong three-byte sequence")
+            << QByteArray("\xE0\x9F\xBF") << QStringLiteral("àŸ¿");
+        QTest::newRow("an overlong four-byte sequence")
+            << QByteArray("\xF0\x8F\xBF\xBF") << QStringLiteral("ð\u008F¿¿");
+        QTest::newRow("beyond U+10FFFF")
+            << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("ô\u0090€€");
+        QTest::newRow("a byte no UTF-8 holds")
+            << QByteArray("\xF5\x80\x80\x80") << QStringLiteral("õ€€€");
+    }
+
+    // Every sequence UTF-8 allows at the edges of its ranges reads as UTF-8.
+    void textFileTakesValidUtf8AsUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two bytes, first and last")
+            << QByteArray("\xC2\x80\xDF\xBF") << QStringLiteral("\u0080\u07FF");
+        QTest::newRow("three bytes, first")
+            << QByteArray("\xE0\xA0\x80") << QStringLiteral("\u0800");
+        QTest::newRow("before and after the surrogates")
+            << QByteArray("\xED\x9F\xBF\xEE\x80\x80") << QStringLiteral("\uD7FF\uE000");
+        QTest::newRow("four bytes, first and last")
+            << QByteArray("\xF0\x90\x80\x80\xF4\x8F\xBF\xBF")
+            << QString::fromUcs4(U"\U00010000\U0010FFFF");
+        QTest::newRow("an emoji among ASCII")
+            << QByteArray("ok \xF0\x9F\x98\x80!") << QString::fromUcs4(U"ok \U0001F600!");
+    }
+
+    void textFileTakesValidUtf8AsUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        TextFile::Encoding found;
+        QCOMPARE(TextFile::decode(bytes, &found), text);
+        QCOMPARE(int(found), int(TextFile::Encoding::Utf8));
+    }
+
+    // The check of UTF-8 agrees with Qt's own decoder on every sequence of up to three bytes
+    // beyond ASCII and on four-byte ones of every lead byte (each after an ASCII letter).
+    void textFileAgreesWithQtOnUtf8()
+    {
+        const auto agree = [](const QByteArray& bytes) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString qt = utf8.decode(bytes);
+            TextFile::Encoding found;
+            TextFile::decode(bytes, &found);
+            return (found == TextFile::Encoding::Utf8) == !utf8.hasError();
+        };
+        int checked = 0;
+        for (int a = 0x80; a < 0x100; ++a) {
+            for (int b = 0; b < 0x100; ++b) {
+                const QByteArray two = QByteArray("x") + char(a) + char(b);
+                QVERIFY2(agree(two), two.toHex().constData());
+                ++checked;
+                if (a < 0xE0)
+                    continue;
+                for (int c = 0; c < 0x100; c += (a >= 0xF0 ? 0x11 : 1)) {
+                    const QByteArray three = two + char(c);
+                    QVERIFY2(agree(three), three.toHex().constData());
+                    if (a >= 0xF0)
+                        QVERIFY2(agree(three + char(0x80)),
+                                 (three + char(0x80)).toHex().constData());
+                    ++checked;
+                }
+            }
+        }
+        QVERIFY(checked > 500000);
+    }
+
+    void textFileTakesBrokenUtf8AsWindows1252()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        TextFile::Encoding found;
+        QCOMPARE(TextFile::decode(bytes, &found), text);
+        QCOMPARE(int(found), int(TextFile::Encoding::Ansi));
     }
 
     void splitLinesHandlesEveryBreak()

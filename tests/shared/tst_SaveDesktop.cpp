@@ -256,18 +256,36 @@ private slots:
         QCOMPARE(store->AdicionarVariavel(QStringLiteral("iLargura"), &i, 11), 12);
     }
 
-    void unicodeFileKeepsItsEncoding()
+    // The settings file is written back in the encoding it was read in, with or without a mark.
+    void settingsFileKeepsItsEncoding_data()
     {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF[marovane]\r\nsNome=\xE2\x82\xAC\r\n") << "Ω"
+            << QByteArray("\xEF\xBB\xBF[marovane]\r\nsNome=\xCE\xA9\r\n");
+        QTest::newRow("UTF-8 without a mark")
+            << QByteArray("[marovane]\r\nsNome=\xE2\x82\xAC\r\n") << "Ω"
+            << QByteArray("[marovane]\r\nsNome=\xCE\xA9\r\n");
+        QTest::newRow("Windows-1252") << QByteArray("[marovane]\r\nsNome=\x80\r\n") << "é"
+                                      << QByteArray("[marovane]\r\nsNome=\xE9\r\n");
+    }
+
+    void settingsFileKeepsItsEncoding()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, after);
         QDir().mkpath(QFileInfo(m_sSettings).path());
-        writeBytes(m_sSettings, QByteArray("\xEF\xBB\xBF[marovane]\r\nsNome=\xE2\x82\xAC\r\n"));
+        writeBytes(m_sSettings, before);
         auto store = iniStore();
         QString s;
         QCOMPARE(store->AdicionarVariavel(QStringLiteral("sNome"), &s, QString()),
                  QStringLiteral("€"));
-        s = QStringLiteral("Ω");
+        s = written;
         store->ExportaControle(QStringLiteral("sNome"));
-        QCOMPARE(readBytes(m_sSettings),
-                 QByteArray("\xEF\xBB\xBF[marovane]\r\nsNome=\xCE\xA9\r\n"));
+        QCOMPARE(readBytes(m_sSettings), after);
     }
 
     void exportaControleMatchesCaseExactly()
