@@ -270,8 +270,12 @@ bool MediaPosition::stepBackward()
     const qint64 limit = m_currentPts;
     if (!m_earlier.isFor(limit))
         m_earlier.begin(limit, stretchPictures());
-    while (m_earlier.step(stretchBytes()) == EarlierStretch::Progress::Going) {
-    }
+    int waited = 0; // steps the request itself made (none when the stretch was decoded ahead)
+    while (m_earlier.step(stretchBytes()) == EarlierStretch::Progress::Going)
+        ++waited;
+    if (waited > 0)
+        qCDebug(lcVideo).nospace() << "backward play waited for " << waited
+                                   << " decoding steps before " << currentSeconds() << " s";
     if (!m_earlier.hasPictures()) {
         // Nothing decodable lies before this frame (or the request's work is used up).
         m_earlier.clear();
