@@ -140,7 +140,10 @@ bool MediaPosition::seekTo(qint64 target)
                                          : target - backoff);
         FramePtr chosen;
         bool tooLate = false;
+        qsizetype run = 0; // pictures since the last keyframe
         while (FramePtr picture = m_decoder.decodeNext()) {
+            run = picture->key_frame ? 1 : run + 1;
+            m_groupSeen = qMax(m_groupSeen, run);
             const qint64 pts = picture->best_effort_timestamp;
             const bool candidate = pts <= target + tolerance;
             m_cache.pushBack(picture, m_cacheLimit,
@@ -299,6 +302,20 @@ bool MediaPosition::stepBackward()
     return true;
 }
 
+qsizetype MediaPosition::stretchBytes() const
+{
+    // Twice the longest group of pictures seen so far (at least StretchSeconds of pictures),
+    // so that a stretch costs at most one and a half times its pictures in decoding; at most
+    // half the bound. Before any group has been seen, half the bound.
+    const qsizetype half = m_cacheLimit / 2;
+    const qsizetype picture = m_current ? pictureBytes(m_current.get()) : 0;
+    if (picture <= 0 || m_groupSeen <= 0)
+        return half;
+    const double least = StretchSeconds * m_decoder.frameRate();
+    const double pictures = qMax(2.0 * double(m_groupSeen), least);
+    return pictures * double(picture) >= double(half) ? half : qsizetype(pictures) * picture;
+}
+
 qsizetype MediaPosition::stretchPictures() const
 {
     const qsizetype picture = m_current ? pictureBytes(m_current.get()) : 0;
@@ -343,6 +360,7 @@ void MediaPosition::noteLongGroup()
     // shown and the one decoded ahead); a longer one once more for each further stretch.
     const qsizetype picture = m_current ? pictureBytes(m_current.get()) : 0;
     const qsizetype group = m_earlier.longestGroup();
+    m_groupSeen = qMax(m_groupSeen, group);
     if (m_longGroupLogged || group * picture <= m_cacheLimit)
         return;
     m_longGroupLogged = true;

@@ -13,9 +13,10 @@
 // frame-accurate seeks (keyframe seek, then decoding forward), steps both ways, and backward play
 // served from a cache of decoded pictures (in the decoder's own format) that holds at most
 // `cacheLimit` bytes, forward play keeping at most `forwardKeep` bytes for steps back. Backward
-// play goes by stretches of at most half the bound: while one is shown, the one before it can be
-// decoded ahead (decodeAhead()) into the other half; a group of pictures longer than a stretch is
-// decoded in parts, from its keyframe each time (logged once). Used by one thread at a time (the
+// play goes by stretches of at most half the bound (twice the longest group of pictures seen, so
+// that files with short groups take less): while one is shown, the one before it can be decoded
+// ahead (decodeAhead()) into the other half; a group of pictures larger than the bound is decoded
+// in more parts, from its keyframe each time (logged once). Used by one thread at a time (the
 // media source's worker).
 class MediaPosition
 {
@@ -84,8 +85,10 @@ private:
     double tolerance() const { return m_decoder.frameSeconds() / 8.0; }
     // Forward play keeps only a short tail for steps back; backward play fills the cache.
     qsizetype forwardKeepBytes() const { return qMin(m_cacheLimit, m_forwardKeep); }
-    // Backward play's stretches: half the bound, and about how many pictures that is.
-    qsizetype stretchBytes() const { return m_cacheLimit / 2; }
+    // Backward play's stretches: at most half the bound, sized by the groups of pictures seen,
+    // and about how many pictures that is.
+    static constexpr double StretchSeconds = 2.0;
+    qsizetype stretchBytes() const;
     qsizetype stretchPictures() const;
     // Room left within the bound for the stretch decoded ahead, once the pictures shown
     // backward (after the current one and the one after it) have been let go.
@@ -99,6 +102,7 @@ private:
     PictureCache m_cache;
     EarlierStretch m_earlier;
     bool m_longGroupLogged = false;
+    qsizetype m_groupSeen = 0; // the longest run of pictures from a keyframe decoded so far
     Ffmpeg::FramePtr m_current;
     qint64 m_currentPts = MediaDecoder::NoPts;
     // The first frame backward play can reach (the first frame unless the file is damaged).
