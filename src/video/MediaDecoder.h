@@ -52,6 +52,7 @@ public:
     void restartSoundSlices() { m_sound.restartSlices(); }
 
     // --- what is known of the stream
+    const QString& fileName() const { return m_fileName; }
     const AVStream* stream() const { return m_input.stream(); }
     double frameRate() const { return m_frameRate; }
     qint64 frameStep() const { return m_frameStep; } // one frame's duration in stream units

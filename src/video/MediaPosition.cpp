@@ -1,5 +1,7 @@
 #include "video/MediaPosition.h"
 
+#include "video/VideoLog.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -19,7 +21,7 @@ constexpr int MaxSeekAttempts = 8;
 } // namespace
 
 MediaPosition::MediaPosition(MediaDecoder& decoder, qsizetype cacheLimit, qsizetype forwardKeep)
-    : m_decoder(decoder), m_cacheLimit(cacheLimit), m_forwardKeep(forwardKeep)
+    : m_decoder(decoder), m_cacheLimit(cacheLimit), m_forwardKeep(forwardKeep), m_earlier(decoder)
 {
 }
 
@@ -133,11 +135,15 @@ bool MediaPosition::seekTo(qint64 target)
         const bool fromStart =
             (backoff > 0 && target - backoff <= firstPts) || attempt >= MaxSeekAttempts;
         m_cache.clear();
+        m_earlier.clear(); // a stretch decoded ahead for backward play is of no use here
         m_decoder.seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2
                                          : target - backoff);
         FramePtr chosen;
         bool tooLate = false;
+        qsizetype run = 0; // pictures since the last keyframe
         while (FramePtr picture = m_decoder.decodeNext()) {
+            run = picture->key_frame ? 1 : run + 1;
+            m_groupSeen = qMax(m_groupSeen, run);
             const qint64 pts = picture->best_effort_timestamp;
             const bool candidate = pts <= target + tolerance;
             m_cache.pushBack(picture, m_cacheLimit,
@@ -260,45 +266,29 @@ bool MediaPosition::stepBackward()
         m_currentPts = m_cache.at(index - 1).pts;
         return true;
     }
-    // Decode the stretch that ends just before the current frame, from the keyframe before it.
-    // The pictures after it are let go first, so that memory stays within the cache's bound.
+    // The stretch that ends just before the current frame: decoded ahead already (or in part),
+    // else decoded now. The pictures after it are let go first, so that memory stays within the
+    // cache's bound.
     m_cache.clear();
     const qint64 limit = m_currentPts;
-    qint64 backoff = 1;
-    std::deque<PictureCache::Entry> stretch;
-    qsizetype stretchBytes = 0;
-    FramePtr following; // the first picture at or after `limit`
-    for (int attempt = 1;; ++attempt) {
-        const bool fromStart =
-            limit - backoff <= m_decoder.firstPts() || attempt >= MaxSeekAttempts;
-        m_decoder.seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2
-                                         : limit - backoff);
-        stretch.clear();
-        stretchBytes = 0;
-        following.reset();
-        while (FramePtr picture = m_decoder.decodeNext()) {
-            if (picture->best_effort_timestamp >= limit) {
-                following = std::move(picture);
-                break;
-            }
-            const qsizetype bytes = pictureBytes(picture.get());
-            const qint64 pts = picture->best_effort_timestamp;
-            stretch.push_back({pts, std::move(picture), bytes});
-            stretchBytes += bytes;
-            // Keep only the part nearest the limit; earlier parts are decoded again later.
-            while (stretch.size() > 1 && stretchBytes > m_cacheLimit) {
-                stretchBytes -= stretch.front().bytes;
-                stretch.pop_front();
-            }
-        }
-        if (!stretch.empty())
-            break;
-        if (fromStart || m_decoder.outOfWork()) {
-            m_earliestPts = limit; // nothing decodable lies before this frame
-            return false;
-        }
-        backoff = qMax<qint64>(backoff * 2, qint64(m_decoder.secondInUnits()));
+    if (!m_earlier.isFor(limit))
+        m_earlier.begin(limit, stretchPictures());
+    int waited = 0; // steps the request itself made (none when the stretch was decoded ahead)
+    while (m_earlier.step(stretchBytes()) == EarlierStretch::Progress::Going)
+        ++waited;
+    if (waited > 0)
+        qCDebug(lcVideo).nospace() << "backward play waited for " << waited
+                                   << " decoding steps before " << currentSeconds() << " s";
+    if (!m_earlier.hasPictures()) {
+        // Nothing decodable lies before this frame (or the request's work is used up).
+        m_earlier.clear();
+        m_earliestPts = limit;
+        return false;
     }
+    noteLongGroup();
+    std::deque<PictureCache::Entry> stretch = m_earlier.takePictures();
+    const FramePtr following = m_earlier.takeFollowing();
+    m_earlier.clear();
     const qint64 previousPts = stretch.back().pts;
     for (auto& entry : stretch)
         m_cache.append(std::move(entry));
@@ -310,6 +300,78 @@ bool MediaPosition::stepBackward()
     m_current = ref(m_cache.at(at).picture.get());
     m_currentPts = previousPts;
     return true;
+}
+
+qsizetype MediaPosition::stretchBytes() const
+{
+    // Twice the longest group of pictures seen so far (at least StretchSeconds of pictures),
+    // so that a stretch costs at most one and a half times its pictures in decoding; at most
+    // half the bound. Before any group has been seen, half the bound.
+    const qsizetype half = m_cacheLimit / 2;
+    const qsizetype picture = m_current ? pictureBytes(m_current.get()) : 0;
+    if (picture <= 0 || m_groupSeen <= 0)
+        return half;
+    const double least = StretchSeconds * m_decoder.frameRate();
+    const double pictures = qMax(2.0 * double(m_groupSeen), least);
+    return pictures * double(picture) >= double(half) ? half : qsizetype(pictures) * picture;
+}
+
+qsizetype MediaPosition::stretchPictures() const
+{
+    const qsizetype picture = m_current ? pictureBytes(m_current.get()) : 0;
+    return picture > 0 ? stretchBytes() / picture : 0;
+}
+
+qsizetype MediaPosition::roomAhead()
+{
+    while (m_cache.size() > 2 && m_cache.bytes() > m_cacheLimit - stretchBytes() &&
+           m_cache.at(m_cache.size() - 2).pts > m_currentPts)
+        m_cache.popBack();
+    return m_cacheLimit - m_cache.bytes();
+}
+
+void MediaPosition::decodeAhead(const std::function<bool()>& keepGoing)
+{
+    if (m_cache.isEmpty() || m_cache.indexOf(m_currentPts) < 0)
+        return;
+    const qint64 limit = m_cache.front().pts;
+    if (limit <= m_earliestPts)
+        return;
+    if (!m_earlier.isFor(limit)) {
+        m_earlier.clear();
+        // It starts once the pictures shown leave it a whole stretch: a smaller one would be
+        // decoded at the same cost and shown for less time.
+        if (roomAhead() < stretchBytes() || stretchBytes() <= 0)
+            return;
+        m_earlier.begin(limit, stretchPictures());
+    }
+    while (keepGoing()) {
+        const EarlierStretch::Progress progress = m_earlier.step(qMin(stretchBytes(), roomAhead()));
+        if (progress == EarlierStretch::Progress::Finished && m_earlier.hasPictures())
+            noteLongGroup();
+        if (progress != EarlierStretch::Progress::Going)
+            break;
+    }
+}
+
+void MediaPosition::noteLongGroup()
+{
+    // A group that fits the bound is decoded at most twice over (in two stretches, the one
+    // shown and the one decoded ahead); a longer one once more for each further stretch.
+    const qsizetype picture = m_current ? pictureBytes(m_current.get()) : 0;
+    const qsizetype group = m_earlier.longestGroup();
+    m_groupSeen = qMax(m_groupSeen, group);
+    if (m_longGroupLogged || group * picture <= m_cacheLimit)
+        return;
+    m_longGroupLogged = true;
+    const double mib = 1024.0 * 1024.0;
+    qCWarning(lcVideo).noquote().nospace()
+        << "backward play of \"" << m_decoder.fileName() << "\": a group of pictures of at least "
+        << group << " pictures (" << QString::number(double(group * picture) / mib, 'f', 0)
+        << " MiB decoded) is larger than the picture cache's bound of "
+        << QString::number(double(m_cacheLimit) / mib, 'f', 0)
+        << " MiB; it is decoded in stretches of " << m_earlier.pictureCount()
+        << " pictures, each from its keyframe, so backward play may fall behind the frame rate";
 }
 
 void MediaPosition::moveForward(double seconds, double step)

@@ -2,15 +2,22 @@
 
 // Private to the video library (includes FFmpeg): where a media file's output stands.
 
+#include "video/EarlierStretch.h"
 #include "video/FrameSource.h"
 #include "video/MediaDecoder.h"
 #include "video/PictureCache.h"
 
+#include <functional>
+
 // The frame a media file's output shows and the output clock (seconds from the first frame):
 // frame-accurate seeks (keyframe seek, then decoding forward), steps both ways, and backward play
-// served from a cache of decoded pictures that holds at most `cacheLimit` bytes (a group of
-// pictures longer than that is decoded in parts), forward play keeping at most `forwardKeep`
-// bytes for steps back. Used by one thread at a time (the media source's worker).
+// served from a cache of decoded pictures (in the decoder's own format) that holds at most
+// `cacheLimit` bytes, forward play keeping at most `forwardKeep` bytes for steps back. Backward
+// play goes by stretches of at most half the bound (twice the longest group of pictures seen, so
+// that files with short groups take less): while one is shown, the one before it can be decoded
+// ahead (decodeAhead()) into the other half; a group of pictures larger than the bound is decoded
+// in more parts, from its keyframe each time (logged once). Used by one thread at a time (the
+// media source's worker).
 class MediaPosition
 {
 public:
@@ -25,10 +32,15 @@ public:
     // playing order.
     bool move(const FrameRequest& request, double step, bool started, bool* sound, bool* end);
 
+    // In backward play: decodes the stretch before the cached one for as long as `keepGoing`
+    // says so (asked before each picture), once shown pictures leave it room within the bound.
+    void decodeAhead(const std::function<bool()>& keepGoing);
+
     const AVFrame* current() const { return m_current.get(); }
     qint64 currentPts() const { return m_currentPts; }
     double outputTime() const { return m_outputTime; }
-    qsizetype cachedBytes() const { return m_cache.bytes(); }
+    // Decoded pictures held: the cache and the stretch decoded ahead.
+    qsizetype cachedBytes() const { return m_cache.bytes() + m_earlier.bytes(); }
     qsizetype cacheLimit() const { return m_cacheLimit; }
     // Sets the cache's bound before start().
     void setCacheLimit(qsizetype bytes) { m_cacheLimit = bytes; }
@@ -73,11 +85,24 @@ private:
     double tolerance() const { return m_decoder.frameSeconds() / 8.0; }
     // Forward play keeps only a short tail for steps back; backward play fills the cache.
     qsizetype forwardKeepBytes() const { return qMin(m_cacheLimit, m_forwardKeep); }
+    // Backward play's stretches: at most half the bound, sized by the groups of pictures seen,
+    // and about how many pictures that is.
+    static constexpr double StretchSeconds = 2.0;
+    qsizetype stretchBytes() const;
+    qsizetype stretchPictures() const;
+    // Room left within the bound for the stretch decoded ahead, once the pictures shown
+    // backward (after the current one and the one after it) have been let go.
+    qsizetype roomAhead();
+    // Logs once when a group of pictures is longer than the stretch just decoded.
+    void noteLongGroup();
 
     MediaDecoder& m_decoder;
     qsizetype m_cacheLimit;
     qsizetype m_forwardKeep;
     PictureCache m_cache;
+    EarlierStretch m_earlier;
+    bool m_longGroupLogged = false;
+    qsizetype m_groupSeen = 0; // the longest run of pictures from a keyframe decoded so far
     Ffmpeg::FramePtr m_current;
     qint64 m_currentPts = MediaDecoder::NoPts;
     // The first frame backward play can reach (the first frame unless the file is damaged).

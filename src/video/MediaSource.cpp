@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <QThread>
+#include <atomic>
 #include <cmath>
 
 using namespace Ffmpeg;
@@ -50,6 +51,9 @@ struct MediaSource::Impl
     // caller works on the last one (backward, that may decode the stretch before the cached one).
     // Only one of them touches this object at a time: the caller waits for the worker before
     // anything else.
+    // Set while the caller waits for the worker: decoding ahead for backward play gives way
+    // (after the picture in progress).
+    std::atomic<bool> stopAhead{false};
     AheadWorker ahead;
     std::shared_ptr<IVideoFrame> aheadResult;
     FrameRequest aheadRequest;
@@ -67,6 +71,9 @@ struct MediaSource::Impl
     std::shared_ptr<IVideoFrame> answer(const FrameRequest& request, bool madeAhead,
                                         bool* readAhead);
     std::shared_ptr<IVideoFrame> serve(const FrameRequest& request);
+    // On the worker, after the frame made ahead: in backward play, the stretch before the cached
+    // one, until the caller comes back.
+    void decodeAhead(const FrameRequest& request);
     std::shared_ptr<IVideoFrame> deliver(const FrameRequest& request, const VideoProps& target,
                                          bool endOfStream, bool withSound);
 
@@ -78,6 +85,7 @@ struct MediaSource::Impl
 
     ~Impl()
     {
+        stopAhead = true;
         ahead.run([this] { release(); });
     }
 
@@ -179,13 +187,26 @@ void MediaSource::Impl::restoreShown()
 std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
 {
     Impl& m = *d;
+    m.stopAhead = true;
     const bool madeAhead = m.ahead.finish();
+    m.stopAhead = false;
     std::shared_ptr<IVideoFrame> result;
     bool readAhead = false;
     m.ahead.run([&] { result = m.answer(request, madeAhead, &readAhead); });
-    if (readAhead)
-        m.ahead.start([&m, request] { m.aheadResult = m.serve(request); });
+    if (readAhead) {
+        m.ahead.start([&m, request] {
+            m.aheadResult = m.serve(request);
+            m.decodeAhead(request);
+        });
+    }
     return result;
+}
+
+void MediaSource::Impl::decodeAhead(const FrameRequest& request)
+{
+    if (!request.reverse || request.pause || !aheadResult || aheadResult->time().endOfStream())
+        return;
+    position->decodeAhead([this] { return !stopAhead.load(std::memory_order_relaxed); });
 }
 
 std::shared_ptr<IVideoFrame> MediaSource::Impl::answer(const FrameRequest& request, bool madeAhead,

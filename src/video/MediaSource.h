@@ -5,12 +5,14 @@
 #include <memory>
 
 // A media file decoded with FFmpeg: frame-accurate seeks (keyframe seek, then decoding forward),
-// steps both ways, and backward play served from a cache of decoded pictures that holds at most
-// cacheLimitBytes, by default sized by the file's pictures (a group of pictures longer than that
-// is decoded in parts). Sound of the file
-// rides on the frames of forward play at normal speed. Every FFmpeg call for the file runs on a
-// worker thread of its own (the caller's thread only waits for it), which in forward and backward
-// play also makes the next frame ahead. Used by one thread at a time.
+// steps both ways, and backward play served from a cache of decoded pictures, kept in the
+// decoder's own format and converted when handed, that holds at most cacheLimitBytes (by
+// default sized by the file's pictures). Backward play goes by stretches of half the bound: while
+// one is shown, the worker decodes the one before it between requests, so that crossing into it
+// waits for nothing; a group of pictures longer than a stretch is decoded in parts (logged once).
+// Sound of the file rides on the frames of forward play at normal speed. Every FFmpeg call for
+// the file runs on a worker thread of its own (the caller's thread only waits for it), which in
+// forward and backward play also makes the next frame ahead. Used by one thread at a time.
 class MediaSource : public FrameSource
 {
 public:
@@ -21,7 +23,9 @@ public:
         // (automaticCacheBytes()).
         qsizetype cacheLimitBytes = 0;
         qsizetype forwardKeepBytes = 32 * 1024 * 1024; // what forward play keeps for steps back
-        bool readAhead = true; // make the next frame in playing order while the caller works
+        // Make the next frame in playing order (and, backward, the stretch before the cached one)
+        // while the caller works.
+        bool readAhead = true;
     };
 
     // The opened file, or null when it cannot be opened or holds no decodable video.
@@ -32,17 +36,19 @@ public:
     std::shared_ptr<IVideoFrame> frame(const FrameRequest& request) override;
 
     // The automatic bound of the cache for decoded pictures of `pictureBytes` each at `frameRate`
-    // pictures per second: CacheSeconds of them, within [MinCacheBytes, MaxCacheBytes], so that
-    // backward play decodes a group of pictures that long once and one twice as long one and a
-    // half times. Up to 1080p at 25 frames/s that is the minimum; Ultra HD at 50 frames/s takes
-    // about 900 MiB (75 pictures).
+    // pictures per second: CacheSeconds of them, within [MinCacheBytes, MaxCacheBytes]. Ten
+    // seconds is the group of pictures x264 makes by default (250 at 25 frames/s): backward play
+    // shows one half of it while it decodes the other, so such a group is decoded one and a half
+    // times and never waited for. 1080p at 25 frames/s takes about 750 MiB; Ultra HD and 1080p at
+    // 50 frames/s take the maximum (a stretch of 41 Ultra HD pictures).
     static qsizetype automaticCacheBytes(qsizetype pictureBytes, double frameRate);
-    static constexpr double CacheSeconds = 1.5;
+    static constexpr double CacheSeconds = 10.0;
     static constexpr qsizetype MinCacheBytes = qsizetype(128) * 1024 * 1024;
     static constexpr qsizetype MaxCacheBytes = qsizetype(1024) * 1024 * 1024;
 
-    // The cache's bound in bytes, bytes of decoded pictures currently cached, and keyframe seeks
-    // made since the open (for measurements).
+    // The cache's bound in bytes, bytes of decoded pictures currently held (the stretch decoded
+    // ahead included), and keyframe seeks made since the open (for measurements: each waits for
+    // the worker, decoding ahead included).
     qsizetype cacheLimitBytes() const;
     qsizetype cachedBytes() const;
     int keyframeSeeks() const;

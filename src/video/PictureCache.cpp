@@ -27,6 +27,14 @@ void PictureCache::pushBack(const Ffmpeg::FramePtr& picture, qsizetype limit, qi
     }
 }
 
+void PictureCache::popBack()
+{
+    if (m_entries.empty())
+        return;
+    m_bytes -= m_entries.back().bytes;
+    m_entries.pop_back();
+}
+
 void PictureCache::append(Entry entry)
 {
     m_bytes += entry.bytes;

@@ -30,6 +30,8 @@ public:
     // while the cache holds more than `limit` bytes (the frame shown and what follows it always
     // stay).
     void pushBack(const Ffmpeg::FramePtr& picture, qsizetype limit, qint64 keepFrom);
+    // Lets go of the last picture.
+    void popBack();
     // Adds an entry at the end as it is.
     void append(Entry entry);
     // The index of the picture of `pts`, or -1.

@@ -116,7 +116,9 @@ private slots:
 
         const qint64 hd = qint64(1920) * 1088 * 3 / 2;
         const qint64 uhd = qint64(3840) * 2160 * 3 / 2;
-        QTest::newRow("1080p25 keeps the old bound") << hd << 25.0 << 0;
+        const qint64 sd = qint64(720) * 576 * 3 / 2;
+        QTest::newRow("1080p25 holds x264's default group of 250") << hd << 25.0 << 250;
+        QTest::newRow("576p25 holds x264's default group of 250") << sd << 25.0 << 250;
         QTest::newRow("2160p50 holds 1.5 s") << uhd << 50.0 << 75;
         QTest::newRow("2160p25 holds 1.5 s") << uhd << 25.0 << 37;
         QTest::newRow("no picture bytes") << qint64(0) << 25.0 << 0;
@@ -135,8 +137,6 @@ private slots:
         const qsizetype bytes = MediaSource::automaticCacheBytes(pictureBytes, frameRate);
         QVERIFY(bytes >= MediaSource::MinCacheBytes);
         QVERIFY(bytes <= MediaSource::MaxCacheBytes);
-        if (QByteArray(QTest::currentDataTag()).startsWith("1080p25"))
-            QCOMPARE(bytes, MediaSource::MinCacheBytes);
         QVERIFY(bytes >= qsizetype(atLeastPictures) * pictureBytes);
     }
 
@@ -170,6 +170,67 @@ private slots:
         }
         QCOMPARE(source->keyframeSeeks(), 0);
         QVERIFY(peak > MediaSource::MinCacheBytes); // the whole group, over the old bound
+    }
+
+    void backwardPlayHandsEveryFrameOnceInOrder_data()
+    {
+        QTest::addColumn<int>("boundPictures"); // 0: the automatic bound; -1: one byte
+        QTest::addColumn<bool>("readAhead");
+        QTest::newRow("automatic bound, reading ahead") << 0 << true;
+        QTest::newRow("automatic bound, not reading ahead") << 0 << false;
+        QTest::newRow("groups longer than the bound, reading ahead") << 12 << true;
+        QTest::newRow("groups longer than the bound, not reading ahead") << 12 << false;
+        QTest::newRow("bound under one picture, reading ahead") << -1 << true;
+    }
+
+    void backwardPlayHandsEveryFrameOnceInOrder()
+    {
+        // Backward from the end of a file in groups of 40 pictures (40, 40, 20, with B-frames):
+        // every frame once, in order, each the frame of forward play, across the groups'
+        // boundaries; the decoded pictures held (the stretch decoded ahead included) stay within
+        // the bound, and a group larger than the bound is said once in the log.
+        QFETCH(int, boundPictures);
+        QFETCH(bool, readAhead);
+        const QString file = media("h264_gop40.mp4");
+        const auto& expected = signatures(file);
+        QCOMPARE(expected.size(), 100);
+        MediaSource::Settings settings;
+        settings.readAhead = readAhead;
+        if (boundPictures != 0) {
+            // One decoded picture's bytes: what the cache holds right after the open.
+            const qsizetype picture = MediaSource::open(file, settings)->cachedBytes();
+            QVERIFY(picture > 0);
+            settings.cacheLimitBytes = boundPictures > 0 ? boundPictures * picture : 1;
+        }
+        LogCatcher log("marovane.video");
+        auto source = MediaSource::open(file, settings);
+        QVERIFY(source);
+        const qsizetype limit = source->cacheLimitBytes();
+        const FrameRequest back = FrameRequest::parse(small(), -1, QStringLiteral(" reverse=true"));
+        QList<int> seeks(expected.size());
+        auto frame = source->frame(back); // nothing shown yet: the last frame comes first
+        for (int index = int(expected.size()) - 1;; --index) {
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(index));
+            QCOMPARE(signature(frame), expected[index]);
+            QCOMPARE(frame->time().endOfStream(), index == 0);
+            if (boundPictures >= 0)
+                QVERIFY2(source->cachedBytes() <= limit, qPrintable(QString::number(index)));
+            seeks[index] = source->keyframeSeeks();
+            if (index == 0)
+                break;
+            frame = source->frame(back);
+        }
+        const QStringList parts =
+            log.warnings().filter(QStringLiteral("is larger than the picture cache's bound"));
+        QCOMPARE(parts.size(), boundPictures != 0 ? 1 : 0);
+        if (boundPictures != 0)
+            QVERIFY2(parts.first().contains(file), qPrintable(parts.first()));
+        if (readAhead && boundPictures == 0) {
+            // The first group was decoded while the later ones were shown: from the last frame of
+            // the middle group on, backward play needs no keyframe seek.
+            QCOMPARE(seeks[0], seeks[79]);
+        }
     }
 
     void directionChangesAfterFramesMadeAhead_data()

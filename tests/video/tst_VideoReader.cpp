@@ -1,4 +1,5 @@
 #include "video/FrameFactory.h"
+#include "video/MediaSource.h"
 #include "video/VideoReader.h"
 
 #include "VideoTestHelpers.h"
@@ -148,7 +149,7 @@ private slots:
             frame = reader.frame(small(), -1, " reverse=true");
         }
         // The cache stays bounded: at most its bound of decoded pictures.
-        QVERIFY(reader.cachedBytes() <= 128 * 1024 * 1024);
+        QVERIFY(reader.cachedBytes() <= MediaSource::MaxCacheBytes);
         QVERIFY(reader.cachedBytes() > 0);
     }
 
