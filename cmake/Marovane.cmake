@@ -37,8 +37,11 @@ endfunction()
 
 # marovane_test(<name> LIBS <targets...> [SOURCES <extra files>] [TIMEOUT <s>] [ASAN_FULL_STACKS])
 # One Qt Test executable tests/<folder>/<name>.cpp, registered with CTest, run on the offscreen
-# platform with a fixed locale and time zone and its own data folder. TIMEOUT is in seconds for
-# the plain build; a sanitizer build multiplies it by MAROVANE_TEST_TIMEOUT_FACTOR.
+# platform with a fixed locale and time zone. It runs through tests/run-test.sh: a home, XDG
+# folders and a temporary folder of its own, removed when it ends, so that the suite leaves the
+# user's home and temporary folder as it found them; a test added with this function gets them
+# too. TIMEOUT is in seconds for the plain build; a sanitizer build multiplies it by
+# MAROVANE_TEST_TIMEOUT_FACTOR.
 # ASAN_FULL_STACKS: the AddressSanitizer build records every allocation's whole stack, through
 # the system libraries that have no frame pointers (several times slower), so that a leak
 # suppression naming a function inside them can match.
@@ -58,13 +61,13 @@ function(marovane_test name)
     MAROVANE_TEST_DATA="${MAROVANE_ROOT}/tests/data"
     MAROVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
   marovane_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${MAROVANE_ROOT}/tests/run-test.sh $<TARGET_FILE:${name}>)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${MAROVANE_TEST_TIMEOUT_FACTOR}")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8")
   if(MAROVANE_TSAN)
     # Qt, FFmpeg and glib are not built with the sanitizer: what they do among their own threads
     # is not tracked (ignore_noninstrumented_modules), while every access of our code is; see the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the running editor under a virtual X server.
 # Usage: tests/screenshot.sh [output.png] [build folder] [seconds to wait] [-- editor parameters]
-# Runs with a data folder of its own, so the user's settings are not touched. Parameters after
+# Runs with folders of its own (tests/own-folders.sh), so the user's settings are not touched. Parameters after
 # "--" go to the editor (a composition, an input number and a description open that composition).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,13 +13,13 @@ if [ "${4:-}" = "--" ]; then PARAMS=("${@:5}"); fi
 EXE="$BUILD_DIR/src/app/marovane"
 [ -x "$EXE" ] || { echo "missing $EXE: build first" >&2; exit 1; }
 
-DATA=$(mktemp -d)
-RUNTIME=$(mktemp -d)
-chmod 700 "$RUNTIME"
-trap 'rm -rf "$DATA" "$RUNTIME"' EXIT
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+source tests/own-folders.sh
+own_folders "$WORK"
 
 export EXE OUT WAIT
-XDG_DATA_HOME="$DATA" XDG_RUNTIME_DIR="$RUNTIME" QT_QPA_PLATFORM=xcb \
+QT_QPA_PLATFORM=xcb \
 xvfb-run --auto-servernum --server-args="-screen 0 1366x768x24" bash -c '
   "$EXE" "$@" & pid=$!
   sleep "$WAIT"

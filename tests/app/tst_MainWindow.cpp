@@ -32,8 +32,9 @@ private slots:
     void glossyStyle();
 
 private:
-    std::unique_ptr<TfrmMarovane> m_pWindow;
+    // The data folder outlives the window, which writes its log there when it closes.
     QTemporaryDir m_oData;
+    std::unique_ptr<TfrmMarovane> m_pWindow;
 };
 
 void TestMainWindow::initTestCase()

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -189,6 +190,12 @@ private slots:
     {
         QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime));
         m_sStyle = QApplication::style()->name();
+    }
+    void cleanupTestCase()
+    {
+        // The notice a window sends when it closes goes out on a pool thread and looks into the
+        // runtime folder: the last ones are waited for while that folder still exists.
+        QThreadPool::globalInstance()->waitForDone();
     }
     void init()
     {

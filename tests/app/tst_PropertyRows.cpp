@@ -17,6 +17,37 @@ using PropertyRows::Row;
 
 namespace {
 
+// While alive, XDG_DATA_HOME is a fresh folder of its own (with marovane/ in it); the former value
+// comes back before the folder is removed, so nothing written after the case lands in a removed
+// folder that would then be made again.
+class OwnDataHome
+{
+public:
+    OwnDataHome()
+        : m_former(qgetenv("XDG_DATA_HOME")), m_bWasSet(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", m_folder.path().toLocal8Bit());
+        m_bMade =
+            m_folder.isValid() && QDir().mkpath(m_folder.path() + QStringLiteral("/marovane"));
+    }
+    ~OwnDataHome()
+    {
+        if (m_bWasSet)
+            qputenv("XDG_DATA_HOME", m_former);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    OwnDataHome(const OwnDataHome&) = delete;
+    OwnDataHome& operator=(const OwnDataHome&) = delete;
+    bool isValid() const { return m_bMade; }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_former;
+    bool m_bWasSet;
+    bool m_bMade = false;
+};
+
 QList<Row> setUpRows(const QObject& item, bool bTimeInMSec)
 {
     QList<Row> rows = PropertyRows::buildRows(item.metaObject(), [bTimeInMSec](const QString& s) {
@@ -420,10 +451,8 @@ private slots:
 
     void plainTextKeepsTheMeasuredBox()
     {
-        QTemporaryDir data;
+        const OwnDataHome data;
         QVERIFY(data.isValid());
-        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-        QVERIFY(QDir().mkpath(data.path() + QStringLiteral("/marovane")));
         TGDICGRenderer store;
         const auto pText = text(false, false);
         pText->SetFontName(QStringLiteral("DejaVu Sans"));
@@ -485,10 +514,8 @@ private slots:
         QFETCH(QString, property);
         QFETCH(QVariant, value);
         QFETCH(bool, changesBox);
-        QTemporaryDir data;
+        const OwnDataHome data;
         QVERIFY(data.isValid());
-        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-        QVERIFY(QDir().mkpath(data.path() + QStringLiteral("/marovane")));
         TGDICGRenderer store;
         const auto pText = text(false, false);
         pText->SetFontName(QStringLiteral("DejaVu Sans"));

@@ -12,15 +12,16 @@ EXE="$BUILD_DIR/src/app/marovane"
 [ -x "$EXE" ] || { echo "missing $EXE: build first" >&2; exit 1; }
 mkdir -p "$OUT"
 
+# The editor, Qt and xvfb-run keep what they keep in WORK, never in the user's home.
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-mkdir -p "$WORK/data" "$WORK/runtime"
-chmod 700 "$WORK/runtime"
+source tests/own-folders.sh
+own_folders "$WORK"
 echo "not a video" >"$WORK/notes.mp4"
 ffmpeg -loglevel error -y -f lavfi -i color=c=0x2050C0:size=640x360 -frames:v 1 "$WORK/blue.png"
 
 export EXE OUT WORK
-XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
+QT_QPA_PLATFORM=xcb \
 QT_LOGGING_RULES="marovane.*=true" \
 xvfb-run --auto-servernum --server-args="-screen 0 1366x768x24" bash -c '
   shot() { ffmpeg -loglevel error -y -f x11grab -video_size 1366x768 -i "$DISPLAY" -frames:v 1 "$OUT/$1"; }

@@ -1,12 +1,14 @@
 # Sourced by the walk-throughs that drive the editor on a virtual X server of their own.
 # walkthrough_begin <name> <default display number> [output folder] [build folder] [display]
-# sets OUT (emptied of screenshots), EXE, WORK (a scratch folder with data/marovane and a private
-# runtime folder, removed at exit) and DISPLAY (an Xvfb of 1366 x 768, stopped at exit), and
-# defines shot <file>: a screenshot of the whole screen into OUT (SHOT_DELAY seconds after).
-# start_editor <settle seconds> [editor arguments] runs the editor on WORK's folders (its log
-# added to OUT/stderr.log), waits for its window, lets it settle and sets pid, WINDOW and X, Y
-# (the window's top-left corner); at, click_at (CLICK_PAUSE seconds after) and answer_dialog then
-# act on the window.
+# sets OUT (emptied of screenshots), EXE, WORK (a scratch folder, removed at exit) and DISPLAY
+# (an Xvfb of 1366 x 768, stopped at exit), and defines shot <file>: a screenshot of the whole
+# screen into OUT (SHOT_DELAY seconds after). Everything started afterwards keeps what it keeps
+# in WORK (tests/own-folders.sh: HOME, the XDG folders with data/marovane, TMPDIR), never in the
+# user's home or temporary folder.
+# start_editor <settle seconds> [editor arguments] runs the editor (its log added to
+# OUT/stderr.log), waits for its window, lets it settle and sets pid, WINDOW and X, Y (the
+# window's top-left corner); at, click_at (CLICK_PAUSE seconds after) and answer_dialog then act
+# on the window.
 walkthrough_begin() {
   local name=$1 display=$2
   shift 2
@@ -22,8 +24,10 @@ walkthrough_begin() {
   : >"$OUT/stderr.log"
 
   WORK=$(mktemp -d)
-  mkdir -p "$WORK/data/marovane" "$WORK/runtime"
-  chmod 700 "$WORK/runtime"
+  trap 'rm -rf "$WORK"' EXIT
+  source tests/own-folders.sh
+  own_folders "$WORK"
+  mkdir -p "$WORK/data/marovane"
 
   Xvfb ":$display_number" -screen 0 1366x768x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
   XVFB_PID=$!
@@ -41,8 +45,7 @@ shot() {
 start_editor() {
   local settle=$1
   shift
-  XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
-  QT_LOGGING_RULES="marovane.*=true" \
+  QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="marovane.*=true" \
   "$EXE" "$@" 2>>"$OUT/stderr.log" & pid=$!
   WINDOW=""
   for _ in $(seq 50); do

@@ -10,11 +10,10 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 walkthrough_begin dialogs 119 "$@"
-mkdir -p "$WORK/projetos" "$WORK/config"
+mkdir -p "$WORK/projetos"
 cp "$(pwd)/tests/data/app/Abertura.xml" "$WORK/projetos/Abertura.xml"
 printf '[marovane]\r\nSavePath=%s\r\n' "$WORK/projetos" >"$WORK/data/marovane/marovane.sav"
-# What Qt's dialogs remember between starts, in a folder of this walk-through's own.
-export XDG_CONFIG_HOME="$WORK/config"
+# What Qt's dialogs remember between starts goes to WORK/config, the walk-through's own.
 ABRIR=(1015 23); SALVAR=(1093 23)
 
 # Points relative to the top-left corner of the dialog whose title matches (D_X, D_Y).

@@ -23,7 +23,7 @@ drag() {
     xdotool mouseup 1
 }
 
-XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
+QT_QPA_PLATFORM=xcb \
 QT_LOGGING_RULES="marovane.*=true" \
 "$EXE" "$WORK/Abertura.xml" 1 Abertura 2>"$OUT/stderr.log" & pid=$!
 for _ in $(seq 50); do xdotool search --name "Marovane" >/dev/null 2>&1 && break; sleep 0.2; done

@@ -22,7 +22,7 @@ open(sys.argv[1], "w", encoding="latin-1", newline="").write(head + sep + tail)
 PY
 grep -c '>3000<' "$WORK/Abertura.xml" >/dev/null
 
-XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
+QT_QPA_PLATFORM=xcb \
 QT_LOGGING_RULES="marovane.*=true" \
 "$EXE" "$WORK/Abertura.xml" 1 Abertura 2>"$OUT/stderr.log" & pid=$!
 for _ in $(seq 50); do xdotool search --name "Marovane" >/dev/null 2>&1 && break; sleep 0.2; done
