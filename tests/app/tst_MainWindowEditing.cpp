@@ -267,6 +267,11 @@ void TestMainWindowEditing::playBackground()
 
 void TestMainWindowEditing::beforeTheFirstFrameEveryPointMapsToZero()
 {
+    // Without a source the composition plays over black at once: the passes are stopped here
+    // (they find no preview) and the size forgotten, as before the first frame.
+    m_pWindow->Playback()->setPreview(nullptr);
+    QTest::qWait(100); // a pass under way ends
+    m_pWindow->Playback()->resetVideoSize();
     QCOMPARE(m_pWindow->VideoWidth(), 0);
     // An item over the origin: any click reaches its inside at (0, 0).
     open({box(QStringLiteral("Origin"), QRect(-50, -50, 100, 100))});
