@@ -203,11 +203,10 @@ void VideoSources::finishOpen(quint64 iRequest, const OpenOutcome& outcome,
         return;
     }
     // The reader that did not open is released with its result; the loop keeps what plays.
-    qCWarning(lcApp).noquote() << "The source" << sFileName << "did not open"
-                               << (outcome.error.isEmpty()
-                                       ? QString()
-                                       : QStringLiteral("(%1)").arg(outcome.error))
-                               << "; the source that played goes on playing";
+    qCWarning(lcApp).noquote().nospace()
+        << "The source " << sFileName << " did not open"
+        << (outcome.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(outcome.error))
+        << "; the source that played goes on playing";
     if (reserve.reader) {
         qCInfo(lcApp).noquote() << "The earlier source" << reserve.fileName << "plays instead";
         play(reserve);
