@@ -8,9 +8,11 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 
 namespace FileDialogs {
@@ -87,6 +89,52 @@ private:
     QFileDialog& m_dialog;
 };
 
+// Each time the dialog shows, the name it fills in is selected and its box has the focus, so
+// that what the operator types replaces it. Qt fills the box in again as it reads the folder
+// and chooses the named file in the list: until the operator types or clicks in the box, the
+// name is selected again then.
+class NameSelectedOnShow : public QObject
+{
+public:
+    NameSelectedOnShow(QFileDialog& dialog, QLineEdit& name)
+        : QObject(&dialog), m_dialog(dialog), m_name(name)
+    {
+        dialog.installEventFilter(this);
+        name.installEventFilter(this);
+        connect(&name, &QLineEdit::textEdited, this, [this] { m_bOperatorActed = true; });
+        if (auto* pModel = dialog.findChild<QFileSystemModel*>())
+            connect(pModel, &QFileSystemModel::directoryLoaded, this, [this] { reselect(); });
+    }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pWatched == &m_dialog && pEvent->type() == QEvent::Show) {
+            m_bOperatorActed = false;
+            reselect();
+            // Qt sets the box's text and focus again once the dialog is up.
+            QTimer::singleShot(0, this, [this] { reselect(); });
+        } else if (pWatched == &m_name && (pEvent->type() == QEvent::MouseButtonPress ||
+                                           pEvent->type() == QEvent::KeyPress)) {
+            m_bOperatorActed = true;
+        }
+        return false;
+    }
+
+private:
+    void reselect()
+    {
+        if (m_bOperatorActed || !m_dialog.isVisible() || !m_name.isVisible())
+            return;
+        m_name.setFocus(Qt::OtherFocusReason);
+        if (!m_name.text().isEmpty() && m_name.selectedText() != m_name.text())
+            m_name.selectAll();
+    }
+
+    QFileDialog& m_dialog;
+    QLineEdit& m_name;
+    bool m_bOperatorActed = false;
+};
+
 } // namespace
 
 QString existingStartFolder(const QString& sWanted)
@@ -120,6 +168,8 @@ void prepare(QFileDialog& dialog, const QString& sStartFolder)
         if (QCompleter* pCompleter = pEdit->completer())
             pCompleter->popup()->setObjectName(QStringLiteral("FileNameCompletion"));
     new TextRoomOnShow(dialog);
+    if (auto* pName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        new NameSelectedOnShow(dialog, *pName);
     // Hiding the dialog leaves that window on screen, where it takes the next click; Enter in
     // the name box chooses the file and closes the dialog while the list is still showing.
     QObject::connect(&dialog, &QDialog::finished, &dialog, [pDialog = &dialog] {

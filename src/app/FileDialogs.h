@@ -21,8 +21,9 @@ void giveTextsRoom(QFileDialog& dialog);
 // existingStartFolder(sStartFolder). The completion list of its file name closes whenever the
 // dialog does, so that it does not stay over the window and take the next click, and each time
 // it shows its column titles and places get their room (giveTextsRoom), whatever widths Qt
-// remembers from earlier dialogs. The dialog keeps the connection and the watcher it installs;
-// call once per dialog.
+// remembers from earlier dialogs. Each time it shows, the file name it fills in is selected with
+// the focus in its box, so that a name typed replaces it. The dialog keeps the connection and
+// the watchers it installs; call once per dialog.
 void prepare(QFileDialog& dialog, const QString& sStartFolder);
 
 } // namespace FileDialogs

@@ -454,6 +454,8 @@ void TfrmMarovane::ConnectControls()
             [this](const QString& sFileName, double dDuration, VideoSources::SourceKind kind) {
                 SourceOpened(sFileName, dDuration, kind == VideoSources::SourceKind::User);
             });
+    connect(m_pVideoSources.get(), &VideoSources::notOpened, this,
+            [this](const QString& sFileName) { SourceNotOpened(sFileName); });
     connect(m_pVideoSources.get(), &VideoSources::readerNotCreated, this,
             [](const QString& sError) {
                 ShowWarning(QStringLiteral("Não foi possível criar o objeto VideoReader: \r\n") +

@@ -168,6 +168,10 @@ public:
     // ---- Video formats and sources (VideoSources) ----
     void LoadCheckerboard();
     void OpenInReader(const QString& sFileName);
+    // Opens a background the operator sees named above the preview: sTitle shows there once it
+    // plays; when it does not open, the title stays, what played goes on, and bWarn shows the
+    // operator why (else only the log has it).
+    void OpenBackground(const QString& sFileName, const QString& sTitle, bool bWarn);
     // Asks for a file ("Selecione Arquivo de Fundo") and plays it behind the composition.
     void bfLoadFundoClick();
     void FillVideoFormats();
@@ -341,6 +345,8 @@ private:
     void ShowLoadedComposition();
     // A source has opened: it plays; the user's source is remembered.
     void SourceOpened(const QString& sFileName, double dDuration, bool bUserSource);
+    // A source asked for last did not open: the background that plays stays, and its title.
+    void SourceNotOpened(const QString& sFileName);
 
     std::unique_ptr<Ui::TfrmMarovane> ui;
     QStringList m_oParams;
@@ -439,6 +445,13 @@ private:
     int m_iTextoTamFonte = 20;
     bool m_bIniciarAuto = false;
     QString m_sLastFileReader;
+    // The background asked for last through OpenBackground, until its open has ended.
+    struct AskedBackground
+    {
+        QString sFileName;
+        QString sTitle;
+        bool bWarn = false;
+    } m_oAskedBackground;
     int m_iTipoGradiente = 0;
     int m_iImagemAltura = 0;
     int m_iImagemLargura = 0;

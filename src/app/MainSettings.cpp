@@ -186,8 +186,8 @@ void TfrmMarovane::TimerIniciarAutoTimer()
 {
     m_pTimerIniciarAuto->stop();
     if (m_sLiveInput.isEmpty()) {
-        OpenInReader(m_sLastFileReader);
-        ui->lbNome->setText(QFileInfo(m_sLastFileReader).fileName());
+        // A file that no longer opens leaves the checkerboard playing; the log says why.
+        OpenBackground(m_sLastFileReader, QFileInfo(m_sLastFileReader).fileName(), false);
         return;
     }
     if (m_sLiveInput == QLatin1String("Checkered")) {

@@ -39,6 +39,12 @@ void TfrmMarovane::OpenInReader(const QString& sFileName)
     m_pVideoSources->openInReader(sFileName, VideoSources::SourceKind::User);
 }
 
+void TfrmMarovane::OpenBackground(const QString& sFileName, const QString& sTitle, bool bWarn)
+{
+    m_oAskedBackground = {sFileName, sTitle, bWarn};
+    OpenInReader(sFileName);
+}
+
 void TfrmMarovane::SourceOpened(const QString& sFileName, double dDuration, bool bUserSource)
 {
     if (m_bDestroyed)
@@ -53,7 +59,18 @@ void TfrmMarovane::SourceOpened(const QString& sFileName, double dDuration, bool
         PlayForward();
         if (bUserSource)
             m_sLastFileReader = sFileName;
+        if (bUserSource && sFileName == m_oAskedBackground.sFileName)
+            ui->lbNome->setText(std::exchange(m_oAskedBackground, {}).sTitle);
     });
+}
+
+void TfrmMarovane::SourceNotOpened(const QString& sFileName)
+{
+    if (m_bDestroyed || sFileName != m_oAskedBackground.sFileName)
+        return;
+    const AskedBackground asked = std::exchange(m_oAskedBackground, {});
+    if (asked.bWarn)
+        ShowWarning(VideoSources::notOpenedWarning(sFileName, Reader() != nullptr));
 }
 
 void TfrmMarovane::bfLoadFundoClick()
@@ -64,8 +81,7 @@ void TfrmMarovane::bfLoadFundoClick()
     const QString sFileName = m_pOpenDialog->selectedFiles().value(0);
     if (sFileName.isEmpty())
         return;
-    OpenInReader(sFileName);
-    ui->lbNome->setText(QFileInfo(sFileName).fileName());
+    OpenBackground(sFileName, QFileInfo(sFileName).fileName(), true);
 }
 
 std::shared_ptr<VideoReader> TfrmMarovane::Reader() const

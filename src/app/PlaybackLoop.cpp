@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/State.h"
 #include "chargen/CharGen.h"
+#include "video/VideoFormats.h"
 #include "video/VideoReader.h"
 #include "video/ui/VideoPreview.h"
 
@@ -184,7 +185,7 @@ void PlaybackLoop::runPass()
     const std::shared_ptr<TState> pState = m_stateSource ? m_stateSource() : nullptr;
     std::shared_ptr<IVideoFrame> pFrame;
     std::chrono::nanoseconds waited{0};
-    if (inputs.reader && inputs.preview && pState && inputs.charGen) {
+    if (inputs.preview && pState && inputs.charGen) {
         const TState::TPassRequest request = pState->takeRequest();
         QString sOptions;
         if (request.state == eST_Pause)
@@ -193,7 +194,10 @@ void PlaybackLoop::runPass()
             sOptions = QStringLiteral(" reverse=true");
         if (inputs.requestObserver)
             inputs.requestObserver(request.dblFrameRequest, sOptions);
-        pFrame = inputs.reader->frame(inputs.videoProps, request.dblFrameRequest, sOptions);
+        // Without a source the composition is shown over black, so that it still follows edits.
+        pFrame = inputs.reader
+                     ? inputs.reader->frame(inputs.videoProps, request.dblFrameRequest, sOptions)
+                     : blackFrame(inputs.videoProps);
         if (pFrame) {
             // The step ends in a pause, the request becomes the relative step and the end of
             // the stream pauses or loops, each unless the user changed it meanwhile.
@@ -254,6 +258,21 @@ std::chrono::nanoseconds PlaybackLoop::present(const std::shared_ptr<IVideoFrame
     if (bShown)
         emit framePresented();
     return waited;
+}
+
+std::shared_ptr<IVideoFrame> PlaybackLoop::blackFrame(const VideoProps& requested)
+{
+    // A format with no size of its own (a custom record left empty) is full HD.
+    const VideoProps props = VideoFormats::resolve(requested, 1920, 1080, 25.0);
+    if (props.width == 0 || props.absHeight() == 0)
+        return nullptr;
+    if (!m_pBlack || !(m_pBlack->videoProps() == props)) {
+        m_pBlack = IVideoFrame::create(props);
+        QImage view = m_pBlack->image();
+        view.fill(Qt::black);
+    }
+    // Kept here: the generator draws on a copy, as on a still picture's frame.
+    return m_pBlack;
 }
 
 bool PlaybackLoop::sameOutput(const IVideoFrame& a, const IVideoFrame& b)

@@ -14,10 +14,10 @@ class TState;
 class VideoPreview;
 class VideoReader;
 
-// One pass of the playback thread (a frame from the reader, through the character generator, to
-// the preview) and everything that pass shares with the UI thread: the reader, the generator, the
-// preview, the video properties record, the safe-area frames, the one-shot snapshot name and the
-// size of the last frame.
+// One pass of the playback thread (a frame from the reader, or black while there is none, through
+// the character generator, to the preview) and everything that pass shares with the UI thread: the
+// reader, the generator, the preview, the video properties record, the safe-area frames, the
+// one-shot snapshot name and the size of the last frame.
 //
 // The rule for the shared values: each is read and written only under m_lock, and only to copy
 // it in or out (objects are held by std::shared_ptr, so a replaced reader or frame stays alive
@@ -114,6 +114,8 @@ private:
     std::chrono::nanoseconds present(const std::shared_ptr<IVideoFrame>& pOutput,
                                      const PassInputs& inputs, const QString& sSnapshot);
     void noteVideoSize(const VideoProps& props);
+    // The black frame of the requested format that stands in for a source while none plays.
+    std::shared_ptr<IVideoFrame> blackFrame(const VideoProps& requested);
 
     StateSource m_stateSource;
     mutable QMutex m_lock;
@@ -127,4 +129,5 @@ private:
     std::shared_ptr<IVideoFrame> m_pLastOutput;
     std::shared_ptr<const FrameOverlay> m_pLastSafeArea;
     std::shared_ptr<IVideoFrame> m_pLastShown;
+    std::shared_ptr<IVideoFrame> m_pBlack; // playback thread only
 };

@@ -9,6 +9,8 @@
 #include "video/VideoReader.h"
 #include "video/ui/VideoPreview.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <array>
 
 namespace {
@@ -89,8 +91,8 @@ struct VideoSources::OpenOutcome
 {
     std::shared_ptr<VideoReader> reader; // null when none could be made
     double duration = 0.0;
-    bool opened = false; // the open ran without raising
-    QString error;       // why no reader could be made
+    bool opened = false; // the source is open in the reader
+    QString error;       // why no reader could be made, or what the open raised
 };
 
 // How an open's task reaches this object: through the channel, under its lock, while the object
@@ -149,10 +151,16 @@ void VideoSources::openInReader(const QString& sFileName, SourceKind kind)
             "Creating the reader", [&] { outcome.reader = factory(); },
             [&outcome](const QString& sMessage) { outcome.error = sMessage; });
         if (outcome.reader) {
-            outcome.opened = EditorCommand::swallow("Opening a source in the reader", [&] {
-                outcome.reader->open(sFileName);
-                outcome.duration = outcome.reader->duration();
-            });
+            EditorCommand::swallow(
+                "Opening a source in the reader",
+                [&] {
+                    outcome.opened = outcome.reader->open(sFileName);
+                    outcome.duration = outcome.reader->duration();
+                },
+                [&outcome](const QString& sMessage) {
+                    outcome.opened = false;
+                    outcome.error = sMessage;
+                });
         } else if (outcome.error.isEmpty()) {
             outcome.error = QStringLiteral("no reader was made");
         }
@@ -170,29 +178,82 @@ void VideoSources::openInReader(const QString& sFileName, SourceKind kind)
 void VideoSources::finishOpen(quint64 iRequest, const OpenOutcome& outcome,
                               const QString& sFileName, SourceKind kind)
 {
+    const Opened source{outcome.opened ? outcome.reader : nullptr, outcome.duration, sFileName,
+                        kind, iRequest};
     if (iRequest != m_iLastRequest) {
-        // A later open was asked for meanwhile: this one's reader is released with its result.
-        qCDebug(lcApp) << "An open superseded by a later one was dropped";
+        // A later open was asked for meanwhile: this one waits in reserve while that one runs,
+        // else its reader is released with its result.
+        if (source.reader && isOpening() && iRequest > m_reserve.request) {
+            qCDebug(lcApp).noquote()
+                << "An open superseded by a later one is kept in reserve:" << sFileName;
+            m_reserve = source;
+        } else {
+            qCDebug(lcApp) << "An open superseded by a later one was dropped";
+        }
         return;
     }
     m_iFinishedRequest = iRequest;
+    const Opened reserve = std::exchange(m_reserve, Opened());
     if (!outcome.reader) {
         emit readerNotCreated(outcome.error);
         return;
     }
-    m_loop.setReader(outcome.reader);
-    if (outcome.opened)
-        emit opened(sFileName, outcome.duration, kind);
+    if (source.reader) {
+        play(source);
+        return;
+    }
+    // The reader that did not open is released with its result; the loop keeps what plays.
+    qCWarning(lcApp).noquote().nospace()
+        << "The source " << sFileName << " did not open"
+        << (outcome.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(outcome.error))
+        << "; the source that played goes on playing";
+    if (reserve.reader) {
+        qCInfo(lcApp).noquote() << "The earlier source" << reserve.fileName << "plays instead";
+        play(reserve);
+    }
+    emit notOpened(sFileName, kind);
+}
+
+void VideoSources::play(const Opened& source)
+{
+    m_loop.setReader(source.reader);
+    emit opened(source.fileName, source.duration, source.kind);
 }
 
 void VideoSources::cancelOpens()
 {
     m_iFinishedRequest = ++m_iLastRequest;
+    m_reserve = Opened();
 }
 
 bool VideoSources::isOpening() const
 {
     return m_iFinishedRequest != m_iLastRequest;
+}
+
+QString VideoSources::whyNotOpened(const QString& sFileName)
+{
+    if (sFileName.startsWith(QLatin1String("live://"), Qt::CaseInsensitive))
+        return QStringLiteral("a entrada ao vivo não existe");
+    const QFileInfo file(sFileName);
+    if (sFileName.isEmpty() || !file.exists())
+        return QStringLiteral("o arquivo não existe");
+    if (file.isDir())
+        return QStringLiteral("o caminho é uma pasta, não um arquivo");
+    if (!file.isReadable())
+        return QStringLiteral("o arquivo não pode ser lido (sem permissão de leitura)");
+    if (file.size() == 0)
+        return QStringLiteral("o arquivo está vazio");
+    return QStringLiteral("o arquivo não contém vídeo nem imagem que o programa consiga ler "
+                          "(o motivo técnico está no log)");
+}
+
+QString VideoSources::notOpenedWarning(const QString& sFileName, bool bPlaying)
+{
+    return QStringLiteral("Não foi possível abrir o arquivo de fundo \"%1\": %2.\r\n%3")
+        .arg(QDir::toNativeSeparators(sFileName), whyNotOpened(sFileName),
+             bPlaying ? QStringLiteral("O fundo que estava tocando continua.")
+                      : QStringLiteral("A composição continua sobre o fundo preto."));
 }
 
 QString VideoSources::checkerboardPath()

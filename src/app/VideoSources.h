@@ -33,11 +33,13 @@ struct VideoFormatEntry
 // live in the playback loop (shared with the playback thread); this object writes them.
 // UI thread, except the static functions, which are pure and thread-safe.
 //
-// A source opens in the background (a network path or a slow disk can take seconds): the new
-// reader reaches the loop, and opened() is emitted, on this object's thread once the open has
-// ended, and only for the open asked for last; an earlier one still running is dropped when it
-// ends. Destroying this object while an open runs is safe: that open's reader is released by its
-// own task when it ends.
+// A source opens in the background (a network path or a slow disk can take seconds), in a reader
+// of its own: the source that plays goes on playing until the new one has opened. Only then does
+// the new reader reach the loop and opened() follow, on this object's thread. A source that does
+// not open never reaches the loop: notOpened() says so and the one that played goes on. Of
+// several opens under way the one asked for last plays; an earlier one that opened is kept in
+// reserve until the last has ended, and plays if the last does not open. Destroying this object
+// while an open runs is safe: that open's reader is released by its own task when it ends.
 class VideoSources : public QObject
 {
     Q_OBJECT
@@ -79,9 +81,9 @@ public:
     };
     // Starts opening sFileName in a new reader and returns at once. When it has opened, the
     // reader goes to the loop (the previous one is released, not closed first; the playback
-    // thread keeps its own reference until its call returns) and opened() follows; when the
-    // open raised, the reader still replaces the old one but opened() is not emitted (the error
-    // is logged); when no reader could be made, readerNotCreated() is emitted.
+    // thread keeps its own reference until its call returns) and opened() follows; when it did
+    // not open (or the open raised), the loop keeps its reader and notOpened() follows (the
+    // reason is logged); when no reader could be made, readerNotCreated() is emitted.
     void openInReader(const QString& sFileName, SourceKind kind = SourceKind::User);
     // Drops every open still running (shutdown): none of them reaches the loop.
     void cancelOpens();
@@ -94,23 +96,44 @@ public:
     static std::shared_ptr<IVideoFrame> LoadImageFrame(const QString& sFileName);
     // The preview's five fixed properties; an error is logged and swallowed.
     static void SetPreviewProperties(VideoPreview& preview);
+    // Why sFileName did not open, in the operator's words (Portuguese): a missing or unreadable
+    // file, a folder, an unknown live input, or a file that holds nothing the reader decodes
+    // (whose technical reason the video layer has logged). Reads the file system.
+    static QString whyNotOpened(const QString& sFileName);
+    // The operator's warning for a background that did not open: the file, why, and whether the
+    // one that played goes on (bPlaying) or nothing plays behind the composition.
+    static QString notOpenedWarning(const QString& sFileName, bool bPlaying);
 
 signals:
     // The source sFileName plays from the next pass on; dDuration in seconds (0 for pictures
     // and live sources).
     void opened(const QString& sFileName, double dDuration, VideoSources::SourceKind kind);
+    // The source sFileName, asked for last, did not open; what played goes on playing.
+    void notOpened(const QString& sFileName, VideoSources::SourceKind kind);
     // No reader could be made; sError is the error's message.
     void readerNotCreated(const QString& sError);
 
 private:
     struct OpenOutcome;
     struct Channel;
+    // An open that ended with its source open, waiting to play.
+    struct Opened
+    {
+        std::shared_ptr<VideoReader> reader;
+        double duration = 0.0;
+        QString fileName;
+        SourceKind kind = SourceKind::User;
+        quint64 request = 0;
+    };
     void finishOpen(quint64 iRequest, const OpenOutcome& outcome, const QString& sFileName,
                     SourceKind kind);
+    void play(const Opened& source);
 
     PlaybackLoop& m_loop;
     ReaderFactory m_readerFactory;
     quint64 m_iLastRequest = 0;     // the open asked for last
     quint64 m_iFinishedRequest = 0; // the last open that ended
+    // The latest earlier open that opened while the last one still runs (reader null: none).
+    Opened m_reserve;
     std::shared_ptr<Channel> m_pChannel;
 };

@@ -4,6 +4,7 @@
 #include "chargen/CgColor.h"
 #include "chargen/CgItemKeys.h"
 #include "chargen/CgShadow.h"
+#include "chargen/CgTickerMotion.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -348,9 +349,15 @@ CgLayer CgItemRenderer::render(const CgItemData& item)
     case CgItemKind::Image:
         body = drawPicture(item, given, &layer.size, &layer.notDrawn);
         break;
+    case CgItemKind::Ticker:
+        // What moves in a ticker is drawn by its motion, in a box that holds its line of text.
+        layer.size = CgTickerMotion::drawnSize(item);
+        if (!withinLimits(layer.size))
+            layer.notDrawn = tooLargeText();
+        break;
     default:
-        // Tickers and picture sequences keep their box; what moves in them is drawn elsewhere,
-        // and nothing at all beyond the limits.
+        // Picture sequences keep their box; what moves in them is drawn elsewhere, and nothing
+        // at all beyond the limits.
         layer.size = given;
         if (!withinLimits(given))
             layer.notDrawn = tooLargeText();

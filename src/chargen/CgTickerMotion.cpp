@@ -86,18 +86,10 @@ CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 start)
     m_type = type == u"roll"                                  ? Type::Roll
              : type.startsWith(QStringLiteral("ticker-vert")) ? Type::Vertical
                                                               : Type::Crawl;
-    m_box = CgItemRenderer::givenSize(item);
-    const double scale =
-        std::clamp(doubleValue(item.attribute(kDefaultTextElement, "size"), 1.0), 0.01, 100.0);
-    const int fontSize = CgItemRenderer::intValue(
-        item.attribute(kDefaultTextElement, CgItemKeys::kFontSizeAttribute));
-    const int pixelSize = std::clamp(int(std::lround(fontSize * scale)), 0, 4096);
-    m_font = CgItemRenderer::fontFor(
-        item.attribute(kDefaultTextElement, CgItemKeys::kFontAttribute), pixelSize);
-    if (CgItemKeys::isYes(item.attribute(kDefaultTextElement, "bold")))
-        m_font.setBold(true);
-    if (CgItemKeys::isYes(item.attribute(kDefaultTextElement, "italic")))
-        m_font.setItalic(true);
+    // The box holds at least one whole line of text: a lower one would cut the letters.
+    m_box = drawnSize(item);
+    m_font = fontOf(item);
+    const int pixelSize = m_font.pixelSize();
     m_color = CgColor::parse(item.attribute(kDefaultTextElement, CgItemKeys::kColorAttribute));
     if (!m_color.isValid())
         m_color = Qt::white;
@@ -118,11 +110,6 @@ CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 start)
     m_gap = m_type == Type::Crawl ? distance * fontHeight : 0.0;
     const QString gapless = item.attribute(kTickerElement, "gapless-crawl");
     m_gapless = gapless.isEmpty() || CgItemKeys::isYes(gapless);
-    if (m_box.height() <= 0 && m_type == Type::Roll) {
-        const int lines =
-            std::clamp(CgItemRenderer::intValue(item.attribute(kTickerElement, "lines")), 1, 100);
-        m_box.setHeight(int(std::ceil(lines * fontHeight)));
-    }
     m_startDelayMs = seconds(item.attribute(kTickerElement, CgItemKeys::kStartTimeAttribute), 0.5);
     m_introMs = seconds(item.attribute(kTickerElement, "intro-time"), 0.2);
     m_showMs = seconds(item.attribute(kTickerElement, "show-time"), 2.0);
@@ -141,6 +128,44 @@ CgTickerMotion::CgTickerMotion(const CgItemData& item, qint64 start)
     m_lastCheck = start;
     m_origin = start;
     resetTrack();
+}
+
+QFont CgTickerMotion::fontOf(const CgItemData& item)
+{
+    const double scale =
+        std::clamp(doubleValue(item.attribute(kDefaultTextElement, "size"), 1.0), 0.01, 100.0);
+    const int fontSize = CgItemRenderer::intValue(
+        item.attribute(kDefaultTextElement, CgItemKeys::kFontSizeAttribute));
+    const int pixelSize = std::clamp(int(std::lround(fontSize * scale)), 0, 4096);
+    QFont font = CgItemRenderer::fontFor(
+        item.attribute(kDefaultTextElement, CgItemKeys::kFontAttribute), pixelSize);
+    if (CgItemKeys::isYes(item.attribute(kDefaultTextElement, "bold")))
+        font.setBold(true);
+    if (CgItemKeys::isYes(item.attribute(kDefaultTextElement, "italic")))
+        font.setItalic(true);
+    return font;
+}
+
+int CgTickerMotion::lineHeight(const CgItemData& item)
+{
+    const QFont font = fontOf(item);
+    if (font.pixelSize() <= 0)
+        return 0;
+    return int(std::ceil(QFontMetricsF(font).height()));
+}
+
+QSize CgTickerMotion::drawnSize(const CgItemData& item)
+{
+    QSize box = CgItemRenderer::givenSize(item);
+    const bool roll = item.attribute(kTickerElement, CgItemKeys::kTypeAttribute) == u"roll";
+    const int line = lineHeight(item);
+    if (box.height() <= 0 && roll) {
+        const int lines =
+            std::clamp(CgItemRenderer::intValue(item.attribute(kTickerElement, "lines")), 1, 100);
+        box.setHeight(int(std::ceil(lines * QFontMetricsF(fontOf(item)).height())));
+    }
+    box.setHeight(std::max(box.height(), line));
+    return box;
 }
 
 void CgTickerMotion::restart(qint64 t)

@@ -23,6 +23,14 @@ public:
     void restart(qint64 t) override;
     std::shared_ptr<const CgLayer> frameLayer(qint64 t, bool* endOfClip) override;
 
+    // The ticker's font: its default text's font, size (times its scale), bold and italic.
+    static QFont fontOf(const CgItemData& item);
+    // The height one line of its text needs, in pixels (0 for a text without size).
+    static int lineHeight(const CgItemData& item);
+    // The box it draws: its given box (a roll without a height: its lines' height), never lower
+    // than one line of its text.
+    static QSize drawnSize(const CgItemData& item);
+
     // How often the content file is looked at, in milliseconds of the engine's clock.
     static constexpr qint64 kFileCheckMs = 500;
 

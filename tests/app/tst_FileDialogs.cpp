@@ -5,11 +5,13 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -152,6 +154,53 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QVERIFY(!pPopup->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    }
+
+    // Each time the dialog shows, the name it fills in (the name typed last, or the one chosen
+    // for it) is selected with the focus in its box, once Qt has read the folder and filled the
+    // box in again: what the operator types replaces it.
+    void aTypedNameReplacesTheFilledInOne_data()
+    {
+        QTest::addColumn<bool>("bSave");
+        QTest::newRow("open, the name typed last") << false;
+        QTest::newRow("save, a name chosen for it") << true;
+    }
+    void aTypedNameReplacesTheFilledInOne()
+    {
+        QFETCH(bool, bSave);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QStringList typed{dir.path() + QStringLiteral("/noticias.mp4"),
+                                dir.path() + QStringLiteral("/fundo.png"),
+                                dir.path() + QStringLiteral("/vinheta.mov")};
+        for (const QString& sFile : typed) {
+            QFile file(sFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QFileDialog dialog;
+        FileDialogs::prepare(dialog, dir.path());
+        dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        auto* pName = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(pName);
+        if (bSave)
+            dialog.selectFile(QStringLiteral("composicao.xml"));
+        else
+            pName->setText(QStringLiteral("antigo.mp4"));
+        for (const QString& sTyped : typed) {
+            const QString sFilledIn = pName->text();
+            QVERIFY(!sFilledIn.isEmpty());
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            // The folder read and the name filled in again meanwhile, on Qt's own time.
+            QTest::qWait(300);
+            QTRY_VERIFY(pName->hasFocus());
+            QCOMPARE(pName->text(), sFilledIn);
+            QCOMPARE(pName->selectedText(), sFilledIn);
+            QTest::keyClicks(pName, sTyped);
+            QCOMPARE(pName->text(), sTyped);
+            dialog.hide();
+        }
     }
 
 private:

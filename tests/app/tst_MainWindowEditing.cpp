@@ -7,6 +7,7 @@
 #include "app/PlaybackLoop.h"
 #include "app/PreviewEditing.h"
 #include "app/PropertyGrid.h"
+#include "app/ThreadComponent.h"
 #include "chargen/CharGen.h"
 #include "common/MainWindowDriver.h"
 #include "common/StillBackground.h"
@@ -267,6 +268,12 @@ void TestMainWindowEditing::playBackground()
 
 void TestMainWindowEditing::beforeTheFirstFrameEveryPointMapsToZero()
 {
+    // Without a source the composition plays over black at once: the passes are stopped here
+    // (they find no preview) and the size forgotten, as before the first frame.
+    m_pWindow->Playback()->setPreview(nullptr);
+    const quint64 iCleared = m_pWindow->ThreadPlayback()->passCount();
+    QTRY_VERIFY(m_pWindow->ThreadPlayback()->passCount() > iCleared + 1); // a pass under way ends
+    m_pWindow->Playback()->resetVideoSize();
     QCOMPARE(m_pWindow->VideoWidth(), 0);
     // An item over the origin: any click reaches its inside at (0, 0).
     open({box(QStringLiteral("Origin"), QRect(-50, -50, 100, 100))});

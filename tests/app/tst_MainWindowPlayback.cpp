@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyleOptionSlider>
@@ -372,14 +373,19 @@ void TestMainWindowPlayback::positionBarStaysEmptyWithoutDuration()
 
 void TestMainWindowPlayback::snapshotWaitsForTheFirstFrame()
 {
-    // A source that cannot be opened gives no frame.
-    open(m_oData.filePath(QStringLiteral("missing.mkv")));
-    QVERIFY(waitForRequests(1));
+    // Passes that draw no frame (they find no preview) leave the snapshot waiting.
+    m_pWindow->Playback()->setPreview(nullptr);
+    const auto restore =
+        qScopeGuard([this] { m_pWindow->Playback()->setPreview(m_pWindow->Preview()); });
+    // A pass that took the preview before it was cleared has ended.
+    const quint64 iCleared = m_pWindow->ThreadPlayback()->passCount();
+    QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->ThreadPlayback()->passCount() > iCleared + 1, kWait);
     const QString sSnapshot = m_oData.filePath(QStringLiteral("snapshot.png"));
     m_pWindow->Playback()->requestSnapshot(sSnapshot);
     const quint64 iPasses = m_pWindow->ThreadPlayback()->passCount();
     QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->ThreadPlayback()->passCount() > iPasses + 5, kWait);
     QVERIFY(!QFile::exists(sSnapshot));
+    m_pWindow->Playback()->setPreview(m_pWindow->Preview());
     open(kTenSeconds);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sSnapshot), kWait);
     const QImage snapshot(sSnapshot);

@@ -264,8 +264,8 @@ void TestMainWindowSavedAsSeen::theThumbnailIsTheOutputWithoutTheSelection()
 
 void TestMainWindowSavedAsSeen::withNothingPlayingTheThumbnailIsTheComposition()
 {
-    // Nothing plays: the checkerboard the window starts with never reaches it, so no frame
-    // ever comes through the generator.
+    // Nothing plays: the checkerboard the window starts with never reaches it, so only black
+    // comes through the generator under the composition.
     m_pWindow.reset();
     m_pWindow = std::make_unique<TfrmMarovane>(QStringList{});
     m_pWindow->Sources()->cancelOpens();
@@ -296,7 +296,7 @@ void TestMainWindowSavedAsSeen::withNothingPlayingTheThumbnailIsTheComposition()
     save(sFile);
     guard.stop();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    QCOMPARE(m_pWindow->VideoWidth(), 0);
+    QVERIFY(!m_pWindow->Reader());
 
     // The composition as it shows over black, in the chosen format's size.
     const QImage thumbnail(sThumbnail);

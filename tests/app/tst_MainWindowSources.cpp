@@ -5,7 +5,10 @@
 #include "app/MarovaneApplication.h"
 #include "app/PreviewLayout.h"
 #include "app/VideoSources.h"
+#include "common/LogCatcher.h"
 #include "common/MainWindowDriver.h"
+#include "common/StillBackground.h"
+#include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
 #include "video/VideoReader.h"
 #include "video/ui/VideoPreview.h"
@@ -13,9 +16,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +120,67 @@ struct SlowOpen : std::enable_shared_from_this<SlowOpen>
     }
 };
 
+// While alive: accepts every message box that comes and notes its text.
+class MessageBoxWatcher : public QObject
+{
+public:
+    MessageBoxWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox || !pBox->isVisible())
+                return;
+            m_seen << pBox->text();
+            pBox->accept();
+        });
+        m_timer.start(10);
+    }
+    QStringList seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    QStringList m_seen;
+};
+
+// "Fundo..." pressed, and sFile typed over the name its dialog fills in and opened, as the
+// operator does.
+void chooseBackground(TfrmMarovane& window, const QString& sFile)
+{
+    MainWindowDriver::whenModal([sFile](QWidget* pModal) {
+        auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+        if (!pDialog)
+            return;
+        auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QTRY_VERIFY(pName->hasFocus());
+        QTest::keyClicks(pName, sFile);
+        auto* pButtons = pDialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QTest::mouseClick(pButtons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.form()->bfLoadFundo, Qt::LeftButton);
+}
+
+// The preview's picture at a point of the 1920 x 1080 video.
+QRgb shownAt(const TfrmMarovane& window, QPoint video)
+{
+    const QImage shown = window.Preview()->shownImage();
+    if (shown.isNull())
+        return 0;
+    return shown.pixel(qMin(shown.width() - 1, video.x() * shown.width() / 1920),
+                       qMin(shown.height() - 1, video.y() * shown.height() / 1080));
+}
+
+// The box's blue, darkened where the selection frame lies over it.
+bool blue(QRgb c)
+{
+    return qBlue(c) > qRed(c) + 100 && qBlue(c) > qGreen(c) + 100;
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 &&
+           qAbs(qBlue(a) - qBlue(b)) < 40;
+}
+
 } // namespace
 
 class TestMainWindowSources : public QObject
@@ -131,6 +200,8 @@ private slots:
     void redGuideStoredByName();
     void aSlowOpenLeavesTheWindowAnswering();
     void closingWhileAnOpenRuns();
+    void aBackgroundThatDoesNotOpenLeavesThePictureOn();
+    void aRememberedFileThatNoLongerOpensAtStartUp();
 
 private:
     QString settingsPath() const
@@ -383,6 +454,87 @@ void TestMainWindowSources::closingWhileAnOpenRuns()
     QVERIFY(QTest::qWaitFor([&] { return pSlow->done.load(); }, 20000));
     QVERIFY(QTest::qWaitFor([&] { return pSlow->reader.expired(); }, 20000));
     QVERIFY(readSettings(settingsPath()).value(QStringLiteral("UltimoArqReader")).isEmpty());
+}
+
+// A picture plays under a composition; "Fundo..." is given a text file named .mp4: a warning
+// names it and says why, the picture goes on playing, the title and the remembered file stay the
+// picture's, and an item moved afterwards shows at its new place on the preview.
+void TestMainWindowSources::aBackgroundThatDoesNotOpenLeavesThePictureOn()
+{
+    auto pWindow = start();
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow.get()));
+    const QString sFolder = m_pData->path();
+    const QRgb kGrey = qRgb(40, 40, 40);
+    StillBackground::play(*pWindow, sFolder, kGrey);
+    const QString sPicture = sFolder + QStringLiteral("/background.png");
+    // The picture chosen as the operator does, so that it is the remembered file and the title.
+    chooseBackground(*pWindow, sPicture);
+    QTRY_COMPARE_WITH_TIMEOUT(pWindow->form()->lbNome->text(), QStringLiteral("background.png"),
+                              20000);
+    QCOMPARE(pWindow->LastFileReader(), sPicture);
+    auto pBox = std::make_shared<TItemGCRectangle>(200, 200, 200, 100, 0xFF0000, 0xFF0000, 1.0,
+                                                   TItemGC::Ignore, false, QStringLiteral("Box"));
+    StillBackground::openItems(*pWindow, sFolder, {pBox});
+    QTRY_VERIFY_WITH_TIMEOUT(blue(shownAt(*pWindow, {300, 250})), 20000);
+
+    const QString sNoMedia = sFolder + QStringLiteral("/noticias.mp4");
+    QFile text(sNoMedia);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a video\n");
+    text.close();
+    LogCatcher log("marovane.app");
+    MessageBoxWatcher boxes;
+    chooseBackground(*pWindow, sNoMedia);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen().size(), 1, 20000);
+    const QString sSeen = boxes.seen().constFirst();
+    QVERIFY2(sSeen.contains(QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(sNoMedia))),
+             qPrintable(sSeen));
+    QVERIFY2(sSeen.contains(QStringLiteral("não contém vídeo nem imagem")), qPrintable(sSeen));
+    QVERIFY2(sSeen.contains(QStringLiteral("O fundo que estava tocando continua.")),
+             qPrintable(sSeen));
+    QVERIFY(log.warnings().join(QLatin1Char('\n')).contains(sNoMedia));
+    QCOMPARE(pWindow->form()->lbNome->text(), QStringLiteral("background.png"));
+    QCOMPARE(pWindow->LastFileReader(), sPicture);
+    QCOMPARE(MainPlaybackState()->strFileName(), sPicture);
+
+    // Frames keep coming: the box dragged on the preview shows at its new place.
+    double dNow = 45000.0;
+    MainWindowDriver::driveEditingClock(*pWindow, &dNow);
+    QWidget* pPanel = pWindow->form()->panelPreview;
+    const QPoint from = MainWindowDriver::panelPointOf(*pWindow, *pPanel, {300, 250});
+    const QPoint to = MainWindowDriver::panelPointOf(*pWindow, *pPanel, {1300, 750});
+    QTest::mousePress(pWindow->Preview(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(pWindow->Preview(), from + QPoint(5, 5));
+    QTest::mouseMove(pWindow->Preview(), to);
+    QTest::mouseRelease(pWindow->Preview(), Qt::LeftButton, {}, to);
+    const TGDICGRenderer::ItemPtr pMoved = MainWindowDriver::storedItem(*pWindow, "Box");
+    QVERIFY(pMoved->PosX() > 1000);
+    const QPoint centre(pMoved->PosX() + 100, pMoved->PosY() + 50);
+    QTRY_VERIFY_WITH_TIMEOUT(blue(shownAt(*pWindow, centre)), 10000);
+    QVERIFY(near(shownAt(*pWindow, {300, 250}), kGrey));
+}
+
+// The remembered file no longer opens at start-up: the checkerboard goes on playing, the log
+// says why, the title stays empty and the remembered file stays for a later start.
+void TestMainWindowSources::aRememberedFileThatNoLongerOpensAtStartUp()
+{
+    const QString sGone = m_pData->path() + QStringLiteral("/gone.mp4");
+    QFile text(sGone);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("no longer a video\n");
+    text.close();
+    LogCatcher log("marovane.app");
+    MessageBoxWatcher boxes;
+    auto pWindow = start({{"IniciarAuto", "1"}, {"UltimoArqReader", sGone}});
+    QTRY_VERIFY_WITH_TIMEOUT(log.warnings().join(QLatin1Char('\n')).contains(sGone), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MainPlaybackState()->strFileName().endsWith(QStringLiteral("checkerboard.png")), 20000);
+    QVERIFY(pWindow->Reader() && pWindow->Reader()->isOpen());
+    QCOMPARE(pWindow->form()->lbNome->text(), QString());
+    QCOMPARE(pWindow->LastFileReader(), sGone);
+    QVERIFY(boxes.seen().isEmpty());
+    pWindow.reset();
+    QCOMPARE(readSettings(settingsPath()).value(QStringLiteral("UltimoArqReader")), sGone);
 }
 
 int main(int argc, char* argv[])

@@ -9,6 +9,7 @@
 #include "video/ui/VideoPreview.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -105,7 +106,6 @@ private slots:
     void passWithoutEverythingDoesNothing_data()
     {
         QTest::addColumn<int>("missing");
-        QTest::newRow("reader") << 0;
         QTest::newRow("generator") << 1;
         QTest::newRow("preview") << 2;
         QTest::newRow("state") << 3;
@@ -115,8 +115,6 @@ private slots:
     {
         QFETCH(int, missing);
         open(picture(64, 36));
-        if (missing == 0)
-            m_pLoop->setReader(nullptr);
         if (missing == 1)
             m_pLoop->setCharGen(nullptr);
         if (missing == 2)
@@ -127,6 +125,66 @@ private slots:
         m_pLoop->runPass();
         QCOMPARE(presented.count(), 0);
         QCOMPARE(m_pLoop->videoWidth(), 0);
+    }
+
+    // Nothing plays behind the composition: it is shown over black in the format's size, and
+    // every change reaches the preview; a source that comes takes the black's place.
+    void withoutASourceTheCompositionIsShownOverBlack_data()
+    {
+        QTest::addColumn<int>("format"); // the record's format value
+        QTest::addColumn<QSize>("custom");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("HD1080 25p") << 11 << QSize() << QSize(1920, 1080);
+        QTest::newRow("PAL") << 4 << QSize() << QSize(720, 576);
+        QTest::newRow("custom 360p") << 0 << QSize(640, 360) << QSize(640, 360);
+        QTest::newRow("custom without a size") << 0 << QSize(0, 0) << QSize(1920, 1080);
+    }
+
+    void withoutASourceTheCompositionIsShownOverBlack()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, custom);
+        QFETCH(QSize, size);
+        m_pLoop->updateVideoProps([&](VideoProps& props) {
+            props.format = format;
+            if (custom.isValid()) {
+                props.width = custom.width();
+                props.height = custom.height();
+                props.frameRate = 30.0;
+            }
+        });
+        const QString sDocument = m_dir.filePath(QStringLiteral("black.xml"));
+        QFile document(sDocument);
+        QVERIFY(document.open(QIODevice::WriteOnly));
+        document.write(QStringLiteral("<chargen><video-props width='%1' height='%2'/><cg-items>")
+                           .arg(size.width())
+                           .arg(size.height())
+                           .toUtf8() +
+                       "<cg-item id='Faixa'><graphics type='rect' color='blue(255)'/>"
+                       "<cg-props pos-x='0' pos-y='0' width='20' height='20' show='yes'/>"
+                       "</cg-item></cg-items></chargen>");
+        document.close();
+        auto pCG = std::make_shared<CharGen>();
+        pCG->loadFile(sDocument);
+        m_pLoop->setCharGen(pCG);
+        QSignalSpy presented(m_pLoop.get(), &PlaybackLoop::framePresented);
+        m_pLoop->runPass();
+        QCOMPARE(presented.count(), 1);
+        QCOMPARE(QSize(m_pLoop->videoWidth(), m_pLoop->videoHeight()), size);
+        const auto shown = [this](int x, int y) {
+            return m_pPreview->shownImage().pixel(x, y) | 0xFF000000u;
+        };
+        QCOMPARE(shown(5, 5), qRgb(0, 0, 255));
+        QCOMPARE(shown(100, 100), qRgb(0, 0, 0));
+        // An edit: the item moves, and the preview follows on the next pass.
+        pCG->setItemProperty(QStringLiteral("Faixa"), CgItemKeys::kPosX, QStringLiteral("50"));
+        m_pLoop->runPass();
+        QCOMPARE(presented.count(), 2);
+        QCOMPARE(shown(5, 5), qRgb(0, 0, 0));
+        QCOMPARE(shown(55, 5), qRgb(0, 0, 255));
+        open(picture(64, 36));
+        m_pLoop->runPass();
+        QCOMPARE(shown(m_pLoop->videoWidth() / 2, m_pLoop->videoHeight() / 2), kRed);
     }
 
     void framesReachThePreviewAndGiveTheVideoSize()

@@ -614,6 +614,7 @@ void TestStartup::backgroundButtonPlaysTheChosenFile()
         MainPlaybackState()->strFileName().endsWith(QStringLiteral("checkerboard.png")), 20000);
     const QString sBefore = MainPlaybackState()->strFileName();
     LogCatcher log("marovane.video");
+    MessageBoxWatcher boxes;
 
     // The operator presses "Fundo..." and picks the file in the dialog.
     QString sTitle;
@@ -635,9 +636,9 @@ void TestStartup::backgroundButtonPlaysTheChosenFile()
         QCOMPARE(MainPlaybackState()->strFileName(), sBefore);
         return;
     }
-    QCOMPARE(pWindow->form()->lbNome->text(), QStringLiteral("Fundo azul.mp4"));
-    QTRY_COMPARE_WITH_TIMEOUT(MainPlaybackState()->strFileName(), sFile, 20000);
     if (logged.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(MainPlaybackState()->strFileName(), sFile, 20000);
+        QCOMPARE(pWindow->form()->lbNome->text(), QStringLiteral("Fundo azul.mp4"));
         // The picture fills the preview (16:9 in a 16:9 format).
         const auto shownBlue = [&] {
             const QImage shown = pWindow->Preview()->shownImage();
@@ -646,7 +647,13 @@ void TestStartup::backgroundButtonPlaysTheChosenFile()
         };
         QTRY_VERIFY_WITH_TIMEOUT(shownBlue(), 20000);
     } else {
-        // Nothing plays, and the reason is in the video log with FFmpeg's own words.
+        // The operator is told; the checkerboard goes on, and the reason is in the video log
+        // with FFmpeg's own words.
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.seen().size(), 1, 20000);
+        QVERIFY2(boxes.seen().constFirst().contains(QDir::toNativeSeparators(sFile)),
+                 qPrintable(boxes.seen().constFirst()));
+        QCOMPARE(MainPlaybackState()->strFileName(), sBefore);
+        QCOMPARE(pWindow->form()->lbNome->text(), QString());
         const auto named = [&] {
             for (const QString& sLine : log.warnings()) {
                 if (sLine.contains(logged) && sLine.contains(sFile))

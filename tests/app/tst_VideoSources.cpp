@@ -4,6 +4,8 @@
 #include "app/VideoSources.h"
 #include "video/VideoReader.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -285,14 +287,119 @@ private slots:
         QVERIFY(pFrame);
         QCOMPARE(pFrame->videoProps().width, 48);
 
-        // A name that opens nothing still replaces the reader (its result is not examined);
-        // the old one stays alive for whoever holds it.
-        sources.openInReader(dir.filePath(QStringLiteral("missing.mp4")));
-        QVERIFY(opened.wait(20000));
-        QVERIFY(loop.reader());
-        QVERIFY(loop.reader() != pFirst);
-        QVERIFY(!loop.reader()->frame(loop.videoProps(), 0.0, {}));
         QVERIFY(pFirst->frame(loop.videoProps(), 0.0, {}));
+    }
+
+    // A source that does not open never reaches the loop: the one that plays goes on, and
+    // notOpened() names the file, whatever the reason.
+    void aSourceThatDoesNotOpenLeavesThePlayingOne_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // written under the name; none: no file
+        QTest::newRow("text named .mp4") << "noticias.mp4" << QByteArray("not a video\n");
+        QTest::newRow("text named .png") << "logo.png" << QByteArray("not a picture\n");
+        QTest::newRow("empty file") << "vazio.mov" << QByteArray("");
+        QTest::newRow("missing file") << "missing.mp4" << QByteArray();
+        QTest::newRow("unknown live input") << "live://Nowhere" << QByteArray();
+    }
+
+    void aSourceThatDoesNotOpenLeavesThePlayingOne()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString sPicture = writePicture(dir, "playing.png", 48, 32);
+        QString sBad = name.startsWith(QLatin1String("live:")) ? name : dir.filePath(name);
+        if (!content.isNull()) {
+            QFile file(sBad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+        }
+        PlaybackLoop loop({});
+        VideoSources sources(loop);
+        QSignalSpy opened(&sources, &VideoSources::opened);
+        QSignalSpy notOpened(&sources, &VideoSources::notOpened);
+        sources.openInReader(sPicture);
+        QVERIFY(opened.wait(20000));
+        const std::shared_ptr<VideoReader> pPlaying = loop.reader();
+        QVERIFY(pPlaying);
+
+        sources.openInReader(sBad);
+        QVERIFY(notOpened.wait(20000));
+        QCOMPARE(notOpened[0][0].toString(), sBad);
+        QCOMPARE(notOpened[0][1].value<VideoSources::SourceKind>(), VideoSources::SourceKind::User);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!sources.isOpening());
+        QCOMPARE(loop.reader(), pPlaying);
+        QVERIFY(pPlaying->isOpen());
+        QCOMPARE(pPlaying->frame(loop.videoProps(), 0.0, {})->videoProps().width, 48);
+        // The operator's warning names the file and why.
+        const QString sWarning = VideoSources::notOpenedWarning(sBad, true);
+        QVERIFY2(sWarning.contains(QDir::toNativeSeparators(sBad)), qPrintable(sWarning));
+        QVERIFY2(sWarning.contains(VideoSources::whyNotOpened(sBad)), qPrintable(sWarning));
+    }
+
+    void whyNotOpenedInTheOperatorsWords()
+    {
+        QTemporaryDir dir;
+        const QString sText = dir.filePath(QStringLiteral("noticias.mp4"));
+        QFile file(sText);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a video");
+        file.close();
+        const QString sEmpty = dir.filePath(QStringLiteral("vazio.mp4"));
+        QFile empty(sEmpty);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QCOMPARE(VideoSources::whyNotOpened(dir.filePath(QStringLiteral("x.mp4"))),
+                 QStringLiteral("o arquivo não existe"));
+        QCOMPARE(VideoSources::whyNotOpened(dir.path()),
+                 QStringLiteral("o caminho é uma pasta, não um arquivo"));
+        QCOMPARE(VideoSources::whyNotOpened(sEmpty), QStringLiteral("o arquivo está vazio"));
+        QVERIFY(VideoSources::whyNotOpened(sText).startsWith(
+            QStringLiteral("o arquivo não contém vídeo nem imagem")));
+        QCOMPARE(VideoSources::whyNotOpened(QStringLiteral("live://Nowhere")),
+                 QStringLiteral("a entrada ao vivo não existe"));
+        QVERIFY(VideoSources::notOpenedWarning(sText, false)
+                    .endsWith(QStringLiteral("A composição continua sobre o fundo preto.")));
+    }
+
+    // An earlier open that opened waits in reserve while the last one runs: when the last does
+    // not open, the earlier one plays (the start-up's checkerboard under a remembered file that
+    // has gone bad); when the last opens, the reserve is released.
+    void anEarlierOpenPlaysWhenTheLastDoesNot_data()
+    {
+        QTest::addColumn<bool>("lastOpens");
+        QTest::newRow("the last does not open") << false;
+        QTest::newRow("the last opens") << true;
+    }
+
+    void anEarlierOpenPlaysWhenTheLastDoesNot()
+    {
+        QFETCH(bool, lastOpens);
+        QTemporaryDir dir;
+        const QString sFirst = writePicture(dir, "checkerboard.png", 30, 20);
+        const QString sLast =
+            lastOpens ? writePicture(dir, "last.png", 60, 20) : dir.filePath("gone.mp4");
+        PlaybackLoop loop({});
+        VideoSources sources(loop);
+        QSignalSpy opened(&sources, &VideoSources::opened);
+        QSignalSpy notOpened(&sources, &VideoSources::notOpened);
+        const auto pGate = std::make_shared<Gate>();
+        sources.openInReader(sFirst, VideoSources::SourceKind::Program);
+        sources.setReaderFactory(pGate->slowFactory());
+        sources.openInReader(sLast);
+        // The first ends while the last still waits: nothing plays yet.
+        QTest::qWait(300);
+        QCOMPARE(opened.size(), 0);
+        QVERIFY(!loop.reader());
+        pGate->release();
+        QVERIFY(QTest::qWaitFor([&] { return !sources.isOpening(); }, 20000));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(notOpened.size(), lastOpens ? 0 : 1);
+        QCOMPARE(opened[0][0].toString(), lastOpens ? sLast : sFirst);
+        QCOMPARE(loop.reader()->frame(loop.videoProps(), 0.0, {})->videoProps().width,
+                 lastOpens ? 60 : 30);
     }
 
     // A source that takes two seconds to open does not hold the caller: the call returns at

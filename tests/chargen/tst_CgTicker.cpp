@@ -4,11 +4,13 @@
 
 #include "CgTestFixture.h"
 #include "chargen/CgDocument.h"
+#include "chargen/CgItemRenderer.h"
 #include "chargen/CgTickerMotion.h"
 #include "platform/TextFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QtTest>
 
 using namespace CgTestDocument;
@@ -339,8 +341,55 @@ private slots:
         bool endOfClip = false;
         const std::shared_ptr<const CgLayer> layer = motion.frameLayer(1000, &endOfClip);
         QVERIFY(layer);
-        QCOMPARE(layer->size, size);
+        // The box, at least one line of the text high.
+        QCOMPARE(layer->size, CgTickerMotion::drawnSize(doc.items.first()));
+        QCOMPARE(layer->size.width(), size.width());
+        QVERIFY(layer->size.height() >= size.height());
         QCOMPARE(!layer->image.isNull(), drawn);
+    }
+
+    // A ticker's drawn box holds one whole line of its text: the generator reports the line's
+    // height, never less than the box, and the letters' tops and descenders show in the output
+    // as they do in a box of ample height.
+    void aTickerHoldsItsLineOfText_data()
+    {
+        QTest::addColumn<int>("fontSize");
+        QTest::addColumn<int>("boxHeight");
+        QTest::newRow("size 20 in the tool's 30") << 20 << 30;
+        QTest::newRow("size 60 in the tool's 30") << 60 << 30;
+        QTest::newRow("size 100 in the tool's 30") << 100 << 30;
+        QTest::newRow("size 60 in a box of 200") << 60 << 200;
+    }
+
+    void aTickerHoldsItsLineOfText()
+    {
+        QFETCH(int, fontSize);
+        QFETCH(int, boxHeight);
+        const QString path = writeTextFile({"Jogo Ágil"});
+        const auto drawnTicker = [&](int height, QString* reported) {
+            Ticker ticker;
+            ticker.path = path;
+            ticker.fontSize = fontSize;
+            ticker.box = QRect(0, 10, 640, height);
+            m_now = 0;
+            CharGen cg(clock());
+            load(cg, ticker.lines(), {640, 400});
+            m_now = 3000;
+            *reported = cg.itemProperty(ticker.id, QStringLiteral("cg-props::height"));
+            const QImage image = drawOnto(cg, {640, 400});
+            const QList<QPair<int, int>> rows = clusters(inkedRows(image, image.rect()), 400);
+            return rows.isEmpty() ? 0 : rows.first().second - rows.first().first + 1;
+        };
+        const int line = int(std::ceil(
+            QFontMetricsF(CgItemRenderer::fontFor(QStringLiteral("Arial"), fontSize)).height()));
+        QString reported;
+        const int ink = drawnTicker(boxHeight, &reported);
+        QCOMPARE(reported.toInt(), std::max(line, boxHeight));
+        // The same text in a box of ample height: nothing of it is cut.
+        QString ampleReported;
+        const int ampleInk = drawnTicker(line + 100, &ampleReported);
+        QVERIFY(ink > fontSize / 2);
+        QCOMPARE(ink, ampleInk);
     }
 
     void rollShowsTheSegmentsInOrder()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Operator walk-through under a virtual X server with real X input: the operator presses
-# "Fundo...", types the name of a file that is no media and presses Enter. The editor keeps
-# running and, with the logs switched on, names FFmpeg's error; then a picture is chosen the same
-# way and plays behind the composition. Screenshots and the log go to the output folder.
+# "Fundo...", types the name of a file that is no media and presses Enter: a warning names the
+# file and says why (the log has FFmpeg's error). Then a picture is chosen the same way, its path
+# typed over the name the dialog fills in (shown selected), and plays behind the composition;
+# the file that is no media chosen once more leaves the picture playing and its title above the
+# preview. Screenshots and the log go to the output folder.
 # Usage: tests/walkthroughs/background.sh [output folder] [build folder]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -44,8 +46,15 @@ xvfb-run --auto-servernum --server-args="-screen 0 1366x768x24" bash -c '
   }
   choose "$WORK/notes.mp4" 1-dialog.png
   shot 2-after-no-media.png
+  xdotool key Return
+  sleep 1
   choose "$WORK/blue.png" 3-dialog-again.png
   shot 4-picture-behind.png
+  choose "$WORK/notes.mp4" 5-dialog-over-the-picture.png
+  shot 6-warning-over-the-picture.png
+  xdotool key Return
+  sleep 1.5
+  shot 7-picture-stays.png
   kill "$pid"
   wait "$pid" || true
 '
