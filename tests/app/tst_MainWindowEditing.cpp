@@ -212,9 +212,7 @@ private slots:
     }
     void init()
     {
-        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
-        QVERIFY(MainWindowDriver::showActiveWindow(m_pWindow));
-        MainWindowDriver::driveEditingClock(*m_pWindow, &m_dNow);
+        QVERIFY(MainWindowDriver::openEditingWindow(m_pData, m_pWindow, &m_dNow));
         m_iDialogs = 0;
         m_sDialogTitle.clear();
         m_answers.clear();
@@ -225,8 +223,7 @@ private slots:
     void cleanup()
     {
         m_oDialogWatch.stop();
-        m_pWindow.reset();
-        m_pData.reset();
+        MainWindowDriver::closeEditingWindow(m_pData, m_pWindow);
     }
     void cleanupTestCase() { QThreadPool::globalInstance()->waitForDone(10000); }
 

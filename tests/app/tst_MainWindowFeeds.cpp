@@ -39,17 +39,8 @@ private slots:
         // A proxy that the machine names never catches the local server.
         qputenv("no_proxy", "127.0.0.1,localhost");
     }
-    void init()
-    {
-        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
-        QVERIFY(MainWindowDriver::showActiveWindow(m_pWindow));
-        MainWindowDriver::driveEditingClock(*m_pWindow, &m_dNow);
-    }
-    void cleanup()
-    {
-        m_pWindow.reset();
-        m_pData.reset();
-    }
+    void init() { QVERIFY(MainWindowDriver::openEditingWindow(m_pData, m_pWindow, &m_dNow)); }
+    void cleanup() { MainWindowDriver::closeEditingWindow(m_pData, m_pWindow); }
     void cleanupTestCase() { QThreadPool::globalInstance()->waitForDone(10000); }
 
     void editsAfterAFeedThatNeverAnswersAreDoneAtOnce()

@@ -110,17 +110,8 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY(MainWindowDriver::useRuntimeFolder(m_oRuntime)); }
-    void init()
-    {
-        QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
-        QVERIFY(MainWindowDriver::showActiveWindow(m_pWindow));
-        MainWindowDriver::driveEditingClock(*m_pWindow, &m_dNow);
-    }
-    void cleanup()
-    {
-        m_pWindow.reset();
-        m_pData.reset();
-    }
+    void init() { QVERIFY(MainWindowDriver::openEditingWindow(m_pData, m_pWindow, &m_dNow)); }
+    void cleanup() { MainWindowDriver::closeEditingWindow(m_pData, m_pWindow); }
     void cleanupTestCase() { QThreadPool::globalInstance()->waitForDone(10000); }
 
     void clicksAndDragsLandOnTheDrawnBox_data();

@@ -7,6 +7,7 @@
 #include "app/VideoSources.h"
 #include "common/LogCatcher.h"
 #include "common/MainWindowDriver.h"
+#include "common/MessageBoxWatcher.h"
 #include "common/StillBackground.h"
 #include "composition/untGDICGRenderer.h"
 #include "ui_Main.h"
@@ -118,28 +119,6 @@ struct SlowOpen : std::enable_shared_from_this<SlowOpen>
             return pReader;
         };
     }
-};
-
-// While alive: accepts every message box that comes and notes its text.
-class MessageBoxWatcher : public QObject
-{
-public:
-    MessageBoxWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!pBox || !pBox->isVisible())
-                return;
-            m_seen << pBox->text();
-            pBox->accept();
-        });
-        m_timer.start(10);
-    }
-    QStringList seen() const { return m_seen; }
-
-private:
-    QTimer m_timer;
-    QStringList m_seen;
 };
 
 // "Fundo..." pressed, and sFile typed over the name its dialog fills in and opened, as the

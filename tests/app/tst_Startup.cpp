@@ -7,6 +7,7 @@
 #include "chargen/CharGen.h"
 #include "common/LogCatcher.h"
 #include "common/MainWindowDriver.h"
+#include "common/MessageBoxWatcher.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
 #include "platform/MessageBus.h"
@@ -74,28 +75,6 @@ void writeComposition(const QString& sPath)
                                                    false, QStringLiteral("GCText1")));
     QVERIFY(store.SalvarComposicao(sPath));
 }
-
-// While alive: accepts every message box that comes and notes "title|text" of each.
-class MessageBoxWatcher : public QObject
-{
-public:
-    MessageBoxWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!pBox || !pBox->isVisible())
-                return;
-            m_seen << pBox->windowTitle() + QLatin1Char('|') + pBox->text();
-            pBox->accept();
-        });
-        m_timer.start(10);
-    }
-    QStringList seen() const { return m_seen; }
-
-private:
-    QTimer m_timer;
-    QStringList m_seen;
-};
 
 } // namespace
 

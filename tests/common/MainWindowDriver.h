@@ -79,6 +79,26 @@ inline void driveEditingClock(TfrmMarovane& window, const double* pNow)
     window.Editing()->resetLastClick();
 }
 
+// The window one test edits on: a fresh data folder, the window shown and active, its editing
+// clock reading *pNow.
+[[nodiscard]] inline bool openEditingWindow(std::unique_ptr<QTemporaryDir>& pData,
+                                            std::unique_ptr<TfrmMarovane>& pWindow,
+                                            const double* pNow)
+{
+    if (!useFreshDataFolder(pData) || !showActiveWindow(pWindow))
+        return false;
+    driveEditingClock(*pWindow, pNow);
+    return true;
+}
+
+// Closes it: the window goes before its data folder, which it still writes while it closes.
+inline void closeEditingWindow(std::unique_ptr<QTemporaryDir>& pData,
+                               std::unique_ptr<TfrmMarovane>& pWindow)
+{
+    pWindow.reset();
+    pData.reset();
+}
+
 // The stored item of that name; null when there is none.
 inline TGDICGRenderer::ItemPtr storedItem(const TfrmMarovane& window, const QString& sName)
 {
