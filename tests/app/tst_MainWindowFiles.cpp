@@ -219,6 +219,9 @@ void TestMainWindowFiles::init()
     m_pWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
     QTRY_COMPARE_WITH_TIMEOUT(m_pWindow->VideoWidth(), 1920, kWait);
+    // The video size is known from the black shown before any source opens: the thumbnail's
+    // comparison needs the checkerboard itself behind.
+    QTRY_VERIFY_WITH_TIMEOUT(MainWindowDriver::checkerboardShows(*m_pWindow), kWait);
     QCOMPARE(m_pWindow->SavePath(), savePath());
     m_pOther = std::make_unique<MessageBusListener>(QStringLiteral("TfrmComposicoesEntrada"));
     QVERIFY(m_pOther->isListening());

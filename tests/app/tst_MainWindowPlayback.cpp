@@ -75,6 +75,11 @@ private:
     QList<Request> m_requests;
 };
 
+// Frames the window presented, counted on the playback thread by a slot that holds no
+// data of its own: the thread presents frames from the window's start, while the test
+// connects, and a captured pointer would be read there before it is seen to be written.
+std::atomic<int> g_iFramesPresented{0};
+
 } // namespace
 
 class TestMainWindowPlayback : public QObject
@@ -117,8 +122,6 @@ private:
     QTemporaryDir m_oRuntime;
     std::unique_ptr<TfrmMarovane> m_pWindow;
     RequestLog m_oRequests;
-    // Frames that reached the preview (counted on the playback thread).
-    std::atomic<int> m_iPresented{0};
 };
 
 void TestMainWindowPlayback::initTestCase()
@@ -137,7 +140,7 @@ void TestMainWindowPlayback::initTestCase()
     m_pWindow->Playback()->setRequestObserver(
         [this](double dTime, const QString& sOptions) { m_oRequests.add(dTime, sOptions); });
     connect(
-        m_pWindow.get(), &TfrmMarovane::framePresented, this, [this] { ++m_iPresented; },
+        m_pWindow.get(), &TfrmMarovane::framePresented, this, [] { ++g_iFramesPresented; },
         Qt::DirectConnection);
 }
 
@@ -365,8 +368,8 @@ void TestMainWindowPlayback::positionBarStaysEmptyWithoutDuration()
     open(QStringLiteral("live://TavrixInput1"));
     QCOMPARE(state()->dblDuration(), 0.0);
     QTRY_COMPARE_WITH_TIMEOUT(ui()->labelPos->width(), 0, kWait);
-    const int iPresented = m_iPresented.load();
-    QVERIFY(QTest::qWaitFor([&] { return m_iPresented.load() > iPresented + 5; }, kWait));
+    const int iPresented = g_iFramesPresented.load();
+    QVERIFY(QTest::qWaitFor([&] { return g_iFramesPresented.load() > iPresented + 5; }, kWait));
     QCoreApplication::processEvents();
     QCOMPARE(ui()->labelPos->width(), 0);
 }
@@ -461,7 +464,7 @@ void TestMainWindowPlayback::clicksAndSeeksWhilePlaying()
                                        ui()->buttonReverse,      ui()->buttonPlay,
                                        ui()->buttonFrFwd,        ui()->buttonFastForward};
     QRandomGenerator oRandom(15);
-    const int iPresented = m_iPresented.load();
+    const int iPresented = g_iFramesPresented.load();
     for (int i = 0; i < 150; ++i) {
         switch (oRandom.bounded(4)) {
         case 0:
@@ -487,7 +490,7 @@ void TestMainWindowPlayback::clicksAndSeeksWhilePlaying()
     m_oRequests.clear();
     QVERIFY(QTest::qWaitFor([&] { return m_oRequests.count(-2.0, QString()) >= 3; }, kWait));
     QCOMPARE(int(state()->state()), int(eST_PlayFwd));
-    QVERIFY(m_iPresented.load() > iPresented);
+    QVERIFY(g_iFramesPresented.load() > iPresented);
 }
 
 QTEST_MAIN(TestMainWindowPlayback)

@@ -67,6 +67,11 @@ bool near(QRgb a, QRgb b)
            qAbs(qBlue(a) - qBlue(b)) < 40;
 }
 
+// Frames the window presented, counted on the playback thread by a slot that holds no
+// data of its own: the thread presents frames from the window's start, while the test
+// connects, and a captured pointer would be read there before it is seen to be written.
+std::atomic<int> g_iFramesPresented{0};
+
 } // namespace
 
 class TestMainWindowTiming : public QObject
@@ -78,7 +83,6 @@ private:
     QTemporaryDir m_oRuntime;
     std::unique_ptr<TfrmMarovane> m_pWindow;
     double m_dNow = 0.0; // the controlled clock, in days (UI thread)
-    std::atomic<int> m_iFrames{0};
 
     TGDICGRenderer* store() const { return m_pWindow->CompositionStore(); }
     QString cg(const QString& sId, const char* pKey) const
@@ -102,8 +106,8 @@ private:
     // Waits until iCount more frames reached the preview.
     bool framesPass(int iCount) const
     {
-        const int iTarget = m_iFrames.load() + iCount;
-        return QTest::qWaitFor([&] { return m_iFrames.load() >= iTarget; }, 10000);
+        const int iTarget = g_iFramesPresented.load() + iCount;
+        return QTest::qWaitFor([&] { return g_iFramesPresented.load() >= iTarget; }, 10000);
     }
     // The store and the timing read the clock the test sets. It starts 10 s behind the real
     // clock, so a store that kept Play's start in place of the first frame's would be 10 s off.
@@ -130,7 +134,7 @@ private slots:
         QVERIFY(MainWindowDriver::useFreshDataFolder(m_pData));
         QVERIFY(MainWindowDriver::showActiveWindow(m_pWindow));
         connect(
-            m_pWindow.get(), &TfrmMarovane::framePresented, this, [this] { ++m_iFrames; },
+            m_pWindow.get(), &TfrmMarovane::framePresented, this, [] { ++g_iFramesPresented; },
             Qt::DirectConnection);
         QCOMPARE(caption(), CompositionTiming::kStoppedCaption);
         QVERIFY(!m_pWindow->TimerComposition()->isActive());

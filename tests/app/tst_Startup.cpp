@@ -550,13 +550,16 @@ void TestStartup::selectionMovesTheSelector()
 void TestStartup::checkerboardFramesReachThePreview()
 {
     auto pWindow = start();
-    // Counted on the playback thread, which emits the signal until the window's destruction
-    // stops it: the counter is shared with the connection, so it lives as long as the slot.
-    const auto pFrames = std::make_shared<std::atomic<int>>(0);
+    // Counted on the playback thread by a slot that holds no data of its own: the thread presents
+    // frames from the window's start, while the test connects, and a captured pointer would be
+    // read there before it is seen to be written.
+    static std::atomic<int> s_iFrames{0};
+    const int iBefore = s_iFrames.load();
     connect(
-        pWindow.get(), &TfrmMarovane::framePresented, pWindow.get(), [pFrames] { ++*pFrames; },
+        pWindow.get(), &TfrmMarovane::framePresented, pWindow.get(), [] { ++s_iFrames; },
         Qt::DirectConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(pFrames->load() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(s_iFrames.load() >= iBefore + 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(MainWindowDriver::checkerboardShows(*pWindow), 5000);
     QCOMPARE(pWindow->VideoWidth(), 1920);
     QCOMPARE(pWindow->VideoHeight(), 1080);
     QVERIFY(pWindow->TranspFrame() != nullptr);

@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "app/PreviewEditing.h"
 #include "app/PropertyGrid.h"
+#include "app/State.h"
 #include "composition/untGDICGRenderer.h"
 #include "video/ui/VideoPreview.h"
 
@@ -97,6 +98,18 @@ inline void closeEditingWindow(std::unique_ptr<QTemporaryDir>& pData,
 {
     pWindow.reset();
     pData.reset();
+}
+
+// Whether the start-up's checkerboard plays and the preview shows it: the playing source is the
+// checkerboard and the middle of the shown picture is not the black that the preview shows while
+// no source has opened yet. For a QTRY_VERIFY.
+inline bool checkerboardShows(const TfrmMarovane& window)
+{
+    const std::shared_ptr<TState> pState = MainPlaybackState();
+    if (!pState || !pState->strFileName().endsWith(QStringLiteral("checkerboard.png")))
+        return false;
+    const QImage shown = window.Preview()->shownImage();
+    return !shown.isNull() && qGray(shown.pixel(shown.width() / 2, shown.height() / 2)) > 40;
 }
 
 // The stored item of that name; null when there is none.
