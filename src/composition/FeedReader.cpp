@@ -2,7 +2,6 @@
 
 #include "platform/TextFile.h"
 
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <array>
@@ -420,15 +419,8 @@ std::optional<FeedText> FeedReader::read(const QByteArray& bytes, QString* pProb
 
 QString FeedReader::decodeLoosely(const QByteArray& bytes)
 {
-    const bool bMark = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
-                       bytes.startsWith("\xFE\xFF");
-    if (!bMark) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
-    }
-    return TextFile::decode(bytes); // the mark's encoding, else Windows-1252
+    // A mark decides; without one, valid UTF-8 reads as UTF-8, anything else as Windows-1252.
+    return TextFile::decode(bytes);
 }
 
 QString FeedReader::markupToText(QStringView raw)
