@@ -61,8 +61,8 @@ public:
     // from then on a new request starts a new download) and store the feed, or what is left,
     // into each.
     using TakeTargets = std::function<QList<Target>()>;
-    using Work = std::function<void(const QString& sAddress, FetchCancel* pCancel,
-                                    int iTimeLimitMs, const TakeTargets& takeTargets)>;
+    using Work = std::function<void(const QString& sAddress, FetchCancel* pCancel, int iTimeLimitMs,
+                                    const TakeTargets& takeTargets)>;
 
     static FeedDownloads& instance();
 
