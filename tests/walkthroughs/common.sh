@@ -6,7 +6,8 @@
 # in WORK (tests/own-folders.sh: HOME, the XDG folders with data/marovane, TMPDIR), never in the
 # user's home or temporary folder.
 # with_ticker <composition> <copy> <name> <x> <y> <width> <height> <text> <scroll> writes a copy of
-# the composition with a ticker added (white DejaVu Sans of 40; scroll 0 crawl, 1 vertical).
+# the composition with a ticker added (white opaque DejaVu Sans of 40, speed -10 as the ticker
+# tool makes it; scroll 0 crawl, 1 vertical).
 # start_editor <settle seconds> [editor arguments] runs the editor (its log added to
 # OUT/stderr.log), waits for its window, lets it settle and sets pid, WINDOW and X, Y (the
 # window's top-left corner); at, click_at (CLICK_PAUSE seconds after) and answer_dialog then act
@@ -55,6 +56,8 @@ ticker = """  <Item0003 classname="TItemGCScroll">
     <data name="FontName" type="String">DejaVu Sans</data>
     <data name="FontSize" type="Int64">40</data>
     <data name="Scroll" type="Int64">%s</data>
+    <data name="Speed" type="Double">-10</data>
+    <data name="Alfa" type="Double">1</data>
   </Item0003>
 """ % (name, x, y, width, height, text, scroll)
 open(copy, "w", encoding="latin-1").write(composition.replace("</classes>", ticker + "</classes>"))

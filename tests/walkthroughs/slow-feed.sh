@@ -22,8 +22,9 @@ for _ in $(seq 50); do [ -s "$PORT_FILE" ] && break; sleep 0.1; done
 URL="http://127.0.0.1:$(cat "$PORT_FILE")/lenta.rss"
 ffmpeg -loglevel error -y -f lavfi -i color=c=0x2050C0:size=640x360 -frames:v 1 "$WORK/blue.png"
 
-# The sample with a crawl ticker (Scroll 0) fed from that address across the top of the picture.
-with_ticker tests/data/app/Abertura.xml "$WORK/Abertura.xml" Lenta 100 80 1700 60 "$URL" 0
+# The sample with a crawl ticker (Scroll 0) fed from that address, above the lower third (the
+# pasted boxes land at the top of the picture).
+with_ticker tests/data/app/Abertura.xml "$WORK/Abertura.xml" Lenta 100 700 1700 60 "$URL" 0
 
 start_editor 3 "$WORK/Abertura.xml" 1 Abertura
 shot 1-composition-opened.png
@@ -58,13 +59,15 @@ echo "from the first click on Fundo... to the picture's screenshot: $((($(date +
   >>"$OUT/timing.txt"
 
 # The feed arrives about a minute after the first request; the one download fills every file
-# the generations named, so the crawl shows its headlines.
+# the generations named. Played (the composition's play button), the crawl shows its headlines.
 for _ in $(seq 60); do
   grep -q "Manchete" "$WORK"/data/marovane/GC_Temp/*.RSS 2>/dev/null && break
   sleep 2
 done
-sleep 2
-shot 6-feed-arrived.png
+grep -l "Manchete" "$WORK"/data/marovane/GC_Temp/*.RSS 2>/dev/null | wc -l >"$OUT/feed-files-filled.txt"
+xdotool mousemove 1129 112 click 1
+sleep 6
+shot 6-feed-arrived-and-played.png
 
 kill "$pid"
 wait "$pid" || true
