@@ -347,6 +347,11 @@ void httpBodies()
                "\x10" + head + "Content-Encoding: gzip\r\n\r\n" + gzip);
     writeBytes(out + QStringLiteral("deflate"),
                "\x03" + head + "Content-Encoding: deflate\r\n\r\n" + compressed(feed, 15));
+    // Two gzip members, as "cat a.gz b.gz" makes them, and a deflate body without its zlib header.
+    writeBytes(out + QStringLiteral("gzip-two-members"),
+               "\x09" + head + "Content-Encoding: gzip\r\n\r\n" + gzip + compressed(feed, 15 + 16));
+    writeBytes(out + QStringLiteral("deflate-raw"),
+               "\x05" + head + "Content-Encoding: deflate\r\n\r\n" + compressed(feed, -15));
     writeBytes(out + QStringLiteral("gzip-cut"),
                "\x20" + head + "Content-Encoding: gzip\r\n\r\n" + gzip.left(gzip.size() / 2));
     writeBytes(out + QStringLiteral("redirect-then-gzip"),

@@ -1,6 +1,7 @@
 // Program entry of the editor.
 #include "app/Main.h"
 #include "app/MarovaneApplication.h"
+#include "composition/FeedDownloads.h"
 #include "composition/HttpFetch.h"
 #include "shared/ui/untShowMemoEditavel.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char* argv[])
     } // the window's destruction runs the shutdown
     // The notice to the family's other program goes out one second after shutdown asked for it.
     QThreadPool::globalInstance()->waitForDone(5000);
+    // Feed downloads gave up when the application quit; their threads end at once.
+    FeedDownloads::waitForDone(5000);
     MainUnitFinalization();
     return iResult;
 }

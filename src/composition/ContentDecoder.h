@@ -11,12 +11,15 @@
 
 // Takes the header lines and the body bytes of the responses of one transfer (interim replies
 // and redirects included, as the transfer library hands them over) and gives the sink the body
-// of the last response, its Content-Encoding (gzip or deflate) undone by our own inflate. A
-// compressed body counts only when its stream reached its end; a body that would decode to more
-// than the cap is refused at the byte that crosses it, so that no more than the cap ever reaches
-// the sink, and at most a 64 KiB block of decoded bytes is held here. Bytes that follow the end
-// of a compressed stream carry nothing and are dropped; they still count towards the cap on the
-// wire, so that an endless tail cannot hold the transfer.
+// of the last response, its Content-Encoding (gzip or deflate) undone by our own inflate. A gzip
+// body is read member after member, as gzip reads a file of several; a deflate body is a zlib
+// stream, or raw deflate when its first two bytes are no zlib header. A compressed body counts
+// only when its stream (its last member) reached its end; a body that would decode to more than
+// the cap (all members together) is refused at the byte that crosses it, so that no more than
+// the cap ever reaches the sink, and at most a 64 KiB block of decoded bytes is held here. Bytes
+// that follow the end of a stream and begin no further gzip member carry nothing and are dropped
+// (as gzip drops trailing garbage); they still count towards the cap on the wire, so that an
+// endless tail cannot hold the transfer.
 // Threading: one object is used by one thread at a time.
 class ContentDecoder
 {
@@ -54,12 +57,20 @@ private:
     {
         Undecided,
         Identity,
-        Compressed
+        Gzip,
+        Deflate
     };
     // Chooses the decoding from the last response's Content-Encoding; false when unknown.
     bool decide();
     bool fail(const QString& problem);
     bool deliver(QByteArrayView bytes);
+    // Compressed body bytes, in order: streams opened as their first bytes say, inflated.
+    bool inflateBody(QByteArrayView bytes);
+    // Starts the stream or member whose first two bytes m_head holds (or ends the body there).
+    bool openStream();
+    // Inflates from the front of bytes until they are used up or the stream ends; bytes keeps
+    // what the stream did not take.
+    bool inflateSome(QByteArrayView& bytes);
 
     struct Inflate;
 
@@ -68,8 +79,12 @@ private:
     QByteArray m_contentEncoding; // lower case, as the last response named it
     Encoding m_encoding = Encoding::Undecided;
     std::unique_ptr<Inflate> m_inflate;
-    bool m_ended = false; // the compressed stream reached its end
-    qint64 m_wire = 0;    // body bytes taken from the wire
-    qint64 m_decoded = 0; // bytes handed to the sink
+    QByteArray m_head;         // the first bytes of a stream or member, until there are two
+    bool m_open = false;       // a stream or member is being inflated
+    bool m_gzipStream = false; // ... and it is a gzip member, after which another may follow
+    int m_ended = 0;           // streams or members that reached their end
+    bool m_tail = false;       // the body's content has ended: what follows is dropped
+    qint64 m_wire = 0;         // body bytes taken from the wire
+    qint64 m_decoded = 0;      // bytes handed to the sink
     QString m_problem;
 };

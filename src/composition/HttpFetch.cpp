@@ -4,6 +4,8 @@
 
 #include "composition/CompositionLog.h"
 
+#include <QRegularExpression>
+
 #include <curl/curl.h>
 
 #include <chrono>
@@ -16,6 +18,8 @@ constexpr long kMaxRedirects = 10;
 // The longest wait in curl_multi_poll when libcurl names no shorter one; a cancel wakes it at
 // once (curl_multi_wakeup), and libcurl's timers (timeouts, the low-speed check) shorten it.
 constexpr int kPollMs = 1000;
+// A second attempt is not started with less time than this left before the deadline.
+constexpr qint64 kLeastRetryMs = 1000;
 
 // What the callbacks of one transfer share.
 struct Transfer
@@ -141,21 +145,96 @@ CURLcode Run(CURLM* multi, FetchCancel* cancel, bool* pbCancelled, QString* pPro
     }
 }
 
-// Why a transfer that ran to its end failed; empty when it succeeded.
-QString Outcome(CURLcode rc, long status, Transfer& transfer)
+// The proxy that libcurl takes from the environment for the address, chosen as it chooses: the
+// scheme's own variable (http_proxy, in lower case only; https_proxy or HTTPS_PROXY), else
+// all_proxy or ALL_PROXY; none when no_proxy (or NO_PROXY) is "*" or names the host or a domain
+// that holds it. Used to tell that a failure was the proxy's.
+QString EnvironmentProxy(const QUrl& url)
 {
+    const auto env = [](const char* pName, const char* pOther) {
+        const QString value = qEnvironmentVariable(pName);
+        return value.isEmpty() && pOther ? qEnvironmentVariable(pOther) : value;
+    };
+    const QString host = url.host().toLower();
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    for (QString entry : env("no_proxy", "NO_PROXY").split(separators, Qt::SkipEmptyParts)) {
+        entry = entry.toLower();
+        if (entry == QLatin1String("*"))
+            return QString();
+        if (entry.startsWith(QLatin1Char('.')))
+            entry.remove(0, 1);
+        if (host == entry || host.endsWith(QLatin1Char('.') + entry))
+            return QString();
+    }
+    QString proxy = url.scheme() == QLatin1String("https") ? env("https_proxy", "HTTPS_PROXY")
+                                                           : env("http_proxy", nullptr);
+    return proxy.isEmpty() ? env("all_proxy", "ALL_PROXY") : proxy;
+}
+
+// Whether a second attempt may mend the failure rc: a transfer cut short, or one that stalled
+// after the server began to answer. A server that sent nothing in the time allowed is not asked
+// again.
+bool Mendable(CURLcode rc, CURL* easy)
+{
+    switch (rc) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return true;
+    case CURLE_OPERATION_TIMEDOUT: {
+        long iHeaderBytes = 0;
+        curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &iHeaderBytes);
+        return iHeaderBytes > 0;
+    }
+    default:
+        return false;
+    }
+}
+
+struct Verdict
+{
+    QString sWhy; // empty when the transfer succeeded
+    bool bMendable = false;
+};
+
+// Why a transfer that ran to its end failed, and whether a second attempt may mend it.
+Verdict Judge(CURLcode rc, Transfer& transfer)
+{
+    CURL* easy = transfer.easy;
+    long status = 0;
+    long connectStatus = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+    const QString sLibcurl = transfer.error[0] ? QString::fromUtf8(transfer.error)
+                                               : QString::fromUtf8(curl_easy_strerror(rc));
     if (!transfer.sRuleProblem.isEmpty())
-        return transfer.sRuleProblem;
+        return {transfer.sRuleProblem};
+    if (rc != CURLE_OK && connectStatus != 0 && connectStatus / 100 != 2)
+        return {QStringLiteral("the proxy refused the tunnel to the server: it answered CONNECT "
+                               "with HTTP status %1 (%2)")
+                    .arg(connectStatus)
+                    .arg(sLibcurl)};
+    if (rc == CURLE_COULDNT_RESOLVE_PROXY)
+        return {QStringLiteral("the proxy cannot be found (%1)").arg(sLibcurl)};
+    if (rc == CURLE_COULDNT_CONNECT) {
+        char* pUrl = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &pUrl);
+        const QString sProxy = EnvironmentProxy(QUrl(QString::fromUtf8(pUrl ? pUrl : "")));
+        if (!sProxy.isEmpty())
+            return {QStringLiteral("the proxy %1 cannot be reached (%2)").arg(sProxy, sLibcurl)};
+    }
     if (rc == CURLE_WRITE_ERROR && !transfer.decoder.problem().isEmpty())
-        return transfer.decoder.problem();
+        return {transfer.decoder.problem()};
     if (rc != CURLE_OK)
-        return transfer.error[0] ? QString::fromUtf8(transfer.error)
-                                 : QString::fromUtf8(curl_easy_strerror(rc));
+        return {sLibcurl, Mendable(rc, easy)};
     if (status / 100 != 2)
-        return QStringLiteral("the final response has HTTP status %1").arg(status);
-    if (!transfer.decoder.finish())
-        return transfer.decoder.problem();
-    return QString();
+        return {QStringLiteral("the final response has HTTP status %1").arg(status)};
+    if (!transfer.decoder.finish()) // a compressed body that was cut short
+        return {transfer.decoder.problem(), true};
+    return {};
 }
 
 } // namespace
@@ -203,10 +282,12 @@ void HttpFetch::initialise()
     });
 }
 
-bool HttpFetch::get(const QUrl& url, const Options& options, const Sink& sink, QString* pProblem)
+bool HttpFetch::get(const QUrl& url, const Options& options, const Sink& sink, QString* pProblem,
+                    bool* pbRetryMayMend)
 {
     initialise();
     QString sProblem;
+    bool bMendable = false;
     const bool bWeb =
         url.isValid() && !url.host().isEmpty() &&
         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
@@ -229,14 +310,19 @@ bool HttpFetch::get(const QUrl& url, const Options& options, const Sink& sink, Q
         const CURLcode rc = Run(multi.get(), options.cancel, &bCancelled, &sProblem);
         if (options.cancel)
             options.cancel->detach(multi.get());
-        long status = 0;
-        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
         curl_multi_remove_handle(multi.get(), easy.get());
-        if (bCancelled)
+        if (bCancelled) {
             sProblem = QStringLiteral("cancelled");
-        else if (sProblem.isEmpty()) // else the multi interface failed, and said why
-            sProblem = Outcome(rc, status, transfer);
+        } else if (sProblem.isEmpty()) { // else the multi interface failed, and said why
+            const Verdict verdict = Judge(rc, transfer);
+            sProblem = verdict.sWhy;
+            bMendable =
+                verdict.bMendable && (options.limits.deadline.isForever() ||
+                                      options.limits.deadline.remainingTime() >= kLeastRetryMs);
+        }
     }
+    if (pbRetryMayMend)
+        *pbRetryMayMend = bMendable && !sProblem.isEmpty();
     if (sProblem.isEmpty())
         return true;
     qCWarning(lcComposition).noquote()

@@ -45,7 +45,8 @@ private:
 // chunked and Content-Length framing, connection resets. Its own content decoding is off: the
 // body goes through our ContentDecoder, which requires the end of a compressed stream and caps
 // the decoded size. Success is libcurl's CURLE_OK with a 2xx status of the final response and a
-// whole body; any failure is logged with libcurl's own error text.
+// whole body; any failure is logged with libcurl's own error text, and one that the proxy caused
+// (a tunnel refused, nothing listening at its port) names the proxy.
 // Threading: blocks the calling thread until the transfer ends (no event loop runs), any thread;
 // concurrent calls share nothing but libcurl's global state (initialise() first).
 class HttpFetch
@@ -79,7 +80,11 @@ public:
     static void initialise();
 
     // True when the final response had a 2xx status and its whole body went into the sink.
-    // Otherwise false; the log says why and so does *pProblem, when given.
+    // Otherwise false; the log says why and so does *pProblem, when given. *pbRetryMayMend, when
+    // given, tells whether a second attempt may mend the failure: only a transfer cut short or
+    // stalled after the server began to answer, with at least a second left before the
+    // deadline; never an HTTP error status, the cap, a certificate or redirect refused, a
+    // server that sends nothing, a proxy that refuses, a cancel.
     static bool get(const QUrl& url, const Options& options, const Sink& sink,
-                    QString* pProblem = nullptr);
+                    QString* pProblem = nullptr, bool* pbRetryMayMend = nullptr);
 };

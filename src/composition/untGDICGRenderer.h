@@ -1,5 +1,6 @@
 #pragma once
 
+#include "composition/FeedDownloads.h"
 #include "composition/HttpFetch.h"
 #include "composition/WaitedFeeds.h"
 #include "composition/untClassesGC.h"
@@ -7,6 +8,8 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -135,7 +138,8 @@ public:
     // The item part of the generator document: one cg-item per item in list order, then the
     // hidden selector. Lines end with LF then CR. Writes the unfolded "%APPDATA%" path back into
     // image and sequence items and the content files of tickers; starts background downloads of
-    // feeds for crawl and roll tickers (never waited for).
+    // feeds for crawl and roll tickers (never waited for), and downloads the feeds of vertical
+    // tickers side by side first, waiting at most kWaitedDownloadMs for all of them together.
     QString GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecialTextDelta);
     // The cg-item of one item, as GenerateXMLChargen writes it (with the same work done for it);
     // empty for a class that has no writer. Raises what the item's writer raises.
@@ -252,8 +256,10 @@ private:
     static void AppendLine(QString& sText, const QString& sLine);
     static QString MacroToCGFormat(TItemGC::TSpecialTextMacro oMacro);
     // Writes the item's lines with the writer of its exact class; nothing for a class without.
+    // pWaitedFeeds: the content files of the generation's vertical tickers, by their Text.
     void AppendItem(QString& sText, TItemGC* oItem, const QString& sVisibility,
-                    bool bIgnoreSpecialTextDelta, bool bIgnoreDesc);
+                    bool bIgnoreSpecialTextDelta, bool bIgnoreDesc,
+                    const QHash<QString, QString>* pWaitedFeeds = nullptr);
     static void appendLines(QString& sText, const QStringList& lines);
     // What every item of one generation is written with.
     struct ItemXMLOptions
@@ -261,6 +267,8 @@ private:
         QString sVisibility; // "yes" or "no"
         bool bIgnoreSpecialTextDelta = false;
         bool bIgnoreDesc = false;
+        // The vertical tickers' content files fetched for the generation (by Text); may be null.
+        const QHash<QString, QString>* pWaitedFeeds = nullptr;
     };
     // A writer of one kind's lines; the item is exactly of the kind's class.
     using ItemWriter = void (TGDICGRenderer::*)(QString& sText, TItemGC& oItem,
@@ -276,17 +284,30 @@ private:
 
     // Ticker content and feeds. None of these touches the store's state, so the background
     // download can run after the store is gone.
+    // A download that a generation waits for ends within this, both attempts included; the
+    // downloads of one generation run side by side under one such deadline.
+    static constexpr int kWaitedDownloadMs = 5000;
     static QString DownloadRSS(const QString& sAddress, bool bIgnoreDescricao);
+    // The work of a background download (FeedDownloads::Work): the body into a file of its own,
+    // then into every file that waits for it, each normalised as it asked.
+    static void StoreBackgroundFeed(const QString& sAddress, FetchCancel* pCancel, int iTimeLimitMs,
+                                    const FeedDownloads::TakeTargets& takeTargets);
     static QString DownloadFile(const QString& sURL, const QString& sFile);
     // DownloadFile within the limits (one deadline for both attempts), given up when pCancel
     // (null: the application's quitting) is cancelled; *pProblem: why the last attempt failed.
     static QString DownloadFile(const QString& sURL, const QString& sFile,
                                 const HttpFetch::Limits& limits, FetchCancel* pCancel = nullptr,
                                 QString* pProblem = nullptr);
-    // The feed of a vertical ticker, downloaded and normalised before the generation goes on:
-    // at most kWaitedDownloadMs in all; an address that failed is not waited for again for
+    // The feed of a vertical ticker, downloaded and normalised before the generation goes on,
+    // by the deadline; an address that failed is not waited for again for
     // WaitedFeeds::kRestMs. On failure its last good copy, or "" when there is none.
-    QString DownloadWaitedFeed(const QString& sAddress, bool bIgnoreDescricao);
+    // Thread-safe.
+    QString DownloadWaitedFeed(const QString& sAddress, bool bIgnoreDescricao,
+                               const QDeadlineTimer& deadline);
+    // The content files of the feeds of the items' vertical tickers, by their Text, downloaded
+    // side by side under one deadline of kWaitedDownloadMs; "" for a feed that failed without a
+    // good copy.
+    QHash<QString, QString> FetchWaitedFeeds(const QList<ItemPtr>& items, bool bIgnoreDescricao);
     static void NormalizeFeedFile(const QString& sFile, bool bIgnoreDescricao);
     static QString StripTags(const QString& sText);
     static QString GetTempFeedFileName();

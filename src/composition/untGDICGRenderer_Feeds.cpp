@@ -9,25 +9,23 @@
 #include "platform/Codec1252.h"
 #include "platform/Errors.h"
 #include "platform/FloatFormat.h"
-#include "platform/PoolTask.h"
 #include "platform/SafeFile.h"
 #include "platform/TextFile.h"
 #include "shared/untAuxiliarXE.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
 // The background download lets the caller load the document that names the placeholder first.
 constexpr int kDownloadDelayMs = 500;
-// A download that a generation waits for ends within this, both attempts included.
-constexpr int kWaitedDownloadMs = 5000;
 
 // The feed a background download starts from: one line of 234 characters, a channel with one
 // item without title.
@@ -65,42 +63,15 @@ QString SafeFileName(const QString& sName)
     return out;
 }
 
-// A cancel that the application's quitting sets, from its making on, so that a download still
-// running then (or about to start) gives up at once and the shutdown, which waits for the pool's
-// tasks, does not wait for a slow server.
-class QuitCancel
-{
-public:
-    QuitCancel() : m_cancel(std::make_shared<FetchCancel>())
-    {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            m_connection = QObject::connect(app, &QCoreApplication::aboutToQuit,
-                                            [weak = std::weak_ptr<FetchCancel>(m_cancel)] {
-                                                if (const auto cancel = weak.lock())
-                                                    cancel->cancel();
-                                            });
-        if (QCoreApplication::closingDown())
-            m_cancel->cancel();
-    }
-    ~QuitCancel() { QObject::disconnect(m_connection); }
-    QuitCancel(const QuitCancel&) = delete;
-    QuitCancel& operator=(const QuitCancel&) = delete;
-
-    FetchCancel* get() const { return m_cancel.get(); }
-
-private:
-    std::shared_ptr<FetchCancel> m_cancel;
-    QMetaObject::Connection m_connection;
-};
-
 // One GET in the calling thread. bStream: the body goes straight into the file (first attempt);
 // otherwise it is gathered in memory and saved once complete (second attempt). True when the
 // whole body arrived with a success status and was saved byte for byte (every piece written,
 // flushed to the disk, renamed into place); a failed transfer or write never replaces the file,
-// and *pProblem says why it failed.
+// *pProblem says why it failed and *pbMendable whether a second attempt may mend it.
 bool Transfer(const QString& sURL, const QString& sFile, bool bStream,
-              const HttpFetch::Options& options, QString* pProblem)
+              const HttpFetch::Options& options, QString* pProblem, bool* pbMendable)
 {
+    *pbMendable = false;
     SafeFile out(sFile);
     if (bStream && !out.open()) {
         *pProblem =
@@ -115,7 +86,7 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream,
         whole.append(piece);
         return true;
     };
-    if (!HttpFetch::get(QUrl(sURL), options, sink, pProblem)) {
+    if (!HttpFetch::get(QUrl(sURL), options, sink, pProblem, pbMendable)) {
         if (bStream)
             out.cancel();
         return false;
@@ -126,6 +97,12 @@ bool Transfer(const QString& sURL, const QString& sFile, bool bStream,
                     ? QStringLiteral("the body is empty")
                     : QStringLiteral("the file \"%1\" cannot be written").arg(sFile);
     return false;
+}
+
+// Whether a ticker's text is a feed address: it begins with "http", in any letter case.
+bool IsFeedAddress(const QString& sText)
+{
+    return sText.left(4).toUpper() == QLatin1String("HTTP");
 }
 
 // A steady clock in milliseconds.
@@ -219,7 +196,7 @@ QString TGDICGRenderer::GenerateContentPath(const QString& sText, const QString&
                                             bool bIgnoreDescricao, bool bIgnorePreload)
 {
     try {
-        const bool bAddress = sText.left(4).toUpper() == QLatin1String("HTTP");
+        const bool bAddress = IsFeedAddress(sText);
         // The extension: from the last "." after the last folder delimiter or drive colon.
         QString sExt;
         const qsizetype dot = sText.lastIndexOf(QLatin1Char('.'));
@@ -234,7 +211,7 @@ QString TGDICGRenderer::GenerateContentPath(const QString& sText, const QString&
         if (bLocalFile && QFileInfo(sText).isFile())
             return sText;
         if (bAddress && bIgnorePreload)
-            return DownloadWaitedFeed(sText, bIgnoreDescricao);
+            return DownloadWaitedFeed(sText, bIgnoreDescricao, QDeadlineTimer(kWaitedDownloadMs));
         if (bAddress)
             return DownloadRSS(sText, bIgnoreDescricao);
         return SaveTextToTempFile(sName, sText);
@@ -275,24 +252,74 @@ QString TGDICGRenderer::SaveTextToTempFile(const QString& sName, const QString& 
 
 QString TGDICGRenderer::DownloadRSS(const QString& sAddress, bool bIgnoreDescricao)
 {
+    FeedDownloads& downloads = FeedDownloads::instance();
     const QString sArq = GetTempFeedFileName();
-    if (!TextFile::writeLines(sArq, {PlaceholderFeed()}))
+    // The ticker shows the feed's last good copy while it is downloaded again, else the
+    // placeholder.
+    QByteArray good;
+    if (const QString sGood = downloads.lastGood(sAddress, bIgnoreDescricao); !sGood.isEmpty()) {
+        QFile file(sGood);
+        if (file.open(QIODevice::ReadOnly))
+            good = file.readAll();
+    }
+    const bool bPlaceholder = good.isEmpty();
+    if (!(bPlaceholder ? TextFile::writeLines(sArq, {PlaceholderFeed()})
+                       : TextFile::writeAtomically(sArq, good)))
         throw EMarovaneError(QStringLiteral("Cannot create file \"%1\".").arg(sArq));
-    // The task carries its values only; it touches no state of the store and nobody waits
-    // for it. Its failures leave the file as last written. Quitting, from now on, cuts its wait
-    // and its download short.
-    const auto quit = std::make_shared<QuitCancel>();
-    PoolTask::start([sAddress, sArq, bIgnoreDescricao, quit] {
-        quit->get()->sleep(kDownloadDelayMs);
-        try {
-            DownloadFile(sAddress, sArq, HttpFetch::Limits(), quit->get());
-            NormalizeFeedFile(sArq, bIgnoreDescricao);
-        } catch (...) {
-            qCWarning(lcComposition).noquote()
-                << swallowedText(QStringLiteral("Storing the feed %1").arg(sAddress));
-        }
-    });
+    // The task touches no state of the store and nobody waits for it. A download of the address
+    // under way serves this file too.
+    if (!downloads.request(sAddress, {sArq, bIgnoreDescricao, bPlaceholder}, kDownloadDelayMs,
+                           &TGDICGRenderer::StoreBackgroundFeed))
+        qCInfo(lcComposition).noquote()
+            << QStringLiteral("The feed %1 is being downloaded already; that download also fills "
+                              "\"%2\".")
+                   .arg(sAddress, sArq);
     return sArq;
+}
+
+void TGDICGRenderer::StoreBackgroundFeed(const QString& sAddress, FetchCancel* pCancel,
+                                         int iTimeLimitMs,
+                                         const FeedDownloads::TakeTargets& takeTargets)
+{
+    const QString sBody = GetTempFeedFileName();
+    HttpFetch::Limits limits;
+    limits.deadline = QDeadlineTimer(iTimeLimitMs);
+    QString sProblem;
+    QByteArray body;
+    bool bGot = !DownloadFile(sAddress, sBody, limits, pCancel, &sProblem).isEmpty();
+    if (bGot) {
+        QFile file(sBody);
+        bGot = file.open(QIODevice::ReadOnly);
+        body = file.readAll();
+        bGot = bGot && file.error() == QFileDevice::NoError;
+        if (!bGot)
+            sProblem = QStringLiteral("the file \"%1\" cannot be read").arg(sBody);
+    }
+    QFile::remove(sBody);
+    if (!bGot && limits.deadline.hasExpired() && !pCancel->isCancelled())
+        qCWarning(lcComposition).noquote()
+            << QStringLiteral("The feed %1 did not arrive within %2 s, the longest a background "
+                              "download runs (%3); its tickers keep what they show.")
+                   .arg(sAddress)
+                   .arg(iTimeLimitMs / 1000.0)
+                   .arg(sProblem);
+    // From here on a new generation starts a new download.
+    for (const FeedDownloads::Target& target : takeTargets()) {
+        try {
+            // A file that holds the last good copy keeps it when the download failed.
+            if (!bGot && !target.bPlaceholder)
+                continue;
+            if (bGot && !TextFile::writeAtomically(target.sFile, body))
+                throw EMarovaneError(
+                    QStringLiteral("Cannot create file \"%1\".").arg(target.sFile));
+            NormalizeFeedFile(target.sFile, target.bIgnoreDescricao);
+            if (bGot)
+                FeedDownloads::instance().succeeded(sAddress, target);
+        } catch (...) {
+            qCWarning(lcComposition).noquote() << swallowedText(
+                QStringLiteral("Storing the feed %1 in \"%2\"").arg(sAddress, target.sFile));
+        }
+    }
 }
 
 QString TGDICGRenderer::DownloadFile(const QString& sURL, const QString& sFile)
@@ -313,21 +340,67 @@ QString TGDICGRenderer::DownloadFile(const QString& sURL, const QString& sFile,
     options.limits = limits;
     options.cancel = pCancel;
     QString sProblem;
-    bool bSaved = Transfer(sURL, sTarget, true, options, &sProblem);
-    if (!bSaved && (pCancel->isCancelled() || limits.deadline.hasExpired())) {
-        qCInfo(lcComposition).noquote() << "The download of" << sURL
-                                        << "is not tried again: it was cancelled or its time is up";
-    } else if (!bSaved) {
+    bool bMendable = false;
+    bool bSaved = Transfer(sURL, sTarget, true, options, &sProblem, &bMendable);
+    if (!bSaved && bMendable && !pCancel->isCancelled()) {
         qCInfo(lcComposition).noquote()
             << "The download of" << sURL << "is tried again, gathered in memory";
-        bSaved = Transfer(sURL, sTarget, false, options, &sProblem);
+        QString sSecond;
+        bSaved = Transfer(sURL, sTarget, false, options, &sSecond, &bMendable);
+        // Both reasons: the second attempt's alone may hide what went wrong.
+        if (!bSaved)
+            sProblem = QStringLiteral("%1; the second attempt: %2").arg(sProblem, sSecond);
+    } else if (!bSaved) {
+        qCInfo(lcComposition).noquote()
+            << "The download of" << sURL
+            << "is not tried again: it was cancelled, its time is up or a second attempt would "
+               "not mend it";
     }
     if (pProblem)
         *pProblem = sProblem;
     return bSaved ? sTarget : QString();
 }
 
-QString TGDICGRenderer::DownloadWaitedFeed(const QString& sAddress, bool bIgnoreDescricao)
+QHash<QString, QString> TGDICGRenderer::FetchWaitedFeeds(const QList<ItemPtr>& items,
+                                                         bool bIgnoreDescricao)
+{
+    // The feed addresses of the vertical tickers, each once.
+    QStringList addresses;
+    for (const ItemPtr& item : items) {
+        if (item->metaObject() != &TItemGCScroll::staticMetaObject)
+            continue;
+        const auto& scroll = static_cast<const TItemGCScroll&>(*item);
+        if (scroll.Scroll() == TItemGC::sVertical && IsFeedAddress(scroll.Text()) &&
+            !addresses.contains(scroll.Text()))
+            addresses.append(scroll.Text());
+    }
+    const QDeadlineTimer deadline(kWaitedDownloadMs);
+    std::vector<QString> paths(size_t(addresses.size()));
+    const auto fetch = [&](qsizetype i) {
+        const QString& sAddress = std::as_const(addresses).at(i);
+        try {
+            paths[size_t(i)] = DownloadWaitedFeed(sAddress, bIgnoreDescricao, deadline);
+        } catch (...) {
+            qCWarning(lcComposition).noquote()
+                << swallowedText(QStringLiteral("The content of the feed %1").arg(sAddress));
+        }
+    };
+    // Side by side: one thread each but the last, which the caller's thread fetches.
+    std::vector<std::thread> threads;
+    for (qsizetype i = 0; i + 1 < addresses.size(); ++i)
+        threads.emplace_back(fetch, i);
+    if (!addresses.isEmpty())
+        fetch(addresses.size() - 1);
+    for (std::thread& thread : threads)
+        thread.join();
+    QHash<QString, QString> byText;
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        byText.insert(addresses.at(i), paths[size_t(i)]);
+    return byText;
+}
+
+QString TGDICGRenderer::DownloadWaitedFeed(const QString& sAddress, bool bIgnoreDescricao,
+                                           const QDeadlineTimer& deadline)
 {
     // The last good copy while its file lasts (the store's creation on a later day deletes it).
     const auto lastGood = [&] {
@@ -352,7 +425,7 @@ QString TGDICGRenderer::DownloadWaitedFeed(const QString& sAddress, bool bIgnore
     }
     const QString sFile = GetTempFeedFileName();
     HttpFetch::Limits limits;
-    limits.deadline = QDeadlineTimer(kWaitedDownloadMs);
+    limits.deadline = deadline;
     QString sProblem;
     if (DownloadFile(sAddress, sFile, limits, nullptr, &sProblem).isEmpty()) {
         QFile::remove(sFile); // the reserved name, never written

@@ -395,11 +395,13 @@ QString TGDICGRenderer::GenerateXMLChargen(bool bVisibility, bool bIgnoreSpecial
     const bool bIgnoreDesc = m_bIgnoreDesc;
     // The list as it is now; generation, with its file and network work, runs without the lock.
     const QList<ItemPtr> items = Snapshot();
+    const QHash<QString, QString> waitedFeeds = FetchWaitedFeeds(items, bIgnoreDesc);
     QString sText;
     for (const ItemPtr& item : items) {
         // An error ends this item only: its lines so far stay and the next item follows.
         try {
-            AppendItem(sText, item.get(), sVisibility, bIgnoreSpecialTextDelta, bIgnoreDesc);
+            AppendItem(sText, item.get(), sVisibility, bIgnoreSpecialTextDelta, bIgnoreDesc,
+                       &waitedFeeds);
         } catch (...) {
             qCWarning(lcComposition).noquote()
                 << swallowedText("Generating the generator's XML of an item");
@@ -462,9 +464,10 @@ TGDICGRenderer::ItemWriter TGDICGRenderer::writerFor(const QMetaObject* pMeta)
 }
 
 void TGDICGRenderer::AppendItem(QString& sText, TItemGC* oItem, const QString& sVisibility,
-                                bool bIgnoreSpecialTextDelta, bool bIgnoreDesc)
+                                bool bIgnoreSpecialTextDelta, bool bIgnoreDesc,
+                                const QHash<QString, QString>* pWaitedFeeds)
 {
-    const ItemXMLOptions options{sVisibility, bIgnoreSpecialTextDelta, bIgnoreDesc};
+    const ItemXMLOptions options{sVisibility, bIgnoreSpecialTextDelta, bIgnoreDesc, pWaitedFeeds};
     if (const ItemWriter writer = writerFor(oItem->metaObject()))
         (this->*writer)(sText, *oItem, options);
 }
@@ -602,9 +605,13 @@ void TGDICGRenderer::appendTicker(QString& sText, TItemGC& oItem, const ItemXMLO
     }
     if (bVertical || bRoll)
         AppendLine(sText, FeedStyleLine(C));
-    AppendLine(sText, QStringLiteral("<content><content-item path='") +
-                          GenerateContentPath(scroll.Text(), scroll.Name(), options.bIgnoreDesc,
-                                              bVertical) +
+    // A vertical ticker's feed was fetched for the whole generation already.
+    const bool bFetched =
+        bVertical && options.pWaitedFeeds && options.pWaitedFeeds->contains(scroll.Text());
+    const QString sPath = bFetched ? options.pWaitedFeeds->value(scroll.Text())
+                                   : GenerateContentPath(scroll.Text(), scroll.Name(),
+                                                         options.bIgnoreDesc, bVertical);
+    AppendLine(sText, QStringLiteral("<content><content-item path='") + sPath +
                           QStringLiteral("' track-file='yes'/></content></ticker>"));
     const QString sScale = bVertical ? QStringLiteral("text-scale") : QStringLiteral("no-scale");
     appendLines(sText, PropsLines(PropsHead(scroll, options.sVisibility) + TickerPropsTail(sScale),

@@ -20,12 +20,13 @@
 
 namespace TestHttp {
 
-// The body, repeated `repeat` times, as one gzip stream (RFC 1952), deflated piece by piece so
-// that a large stream never needs its whole content in memory.
-inline QByteArray gzipped(const QByteArray& body, qint64 repeat = 1)
+// The body, repeated `repeat` times, as one compressed stream, deflated piece by piece so that a
+// large stream never needs its whole content in memory. windowBits as zlib takes them: 15 + 16
+// a gzip stream (RFC 1952), 15 a zlib stream (RFC 1950), -15 a raw deflate stream (RFC 1951).
+inline QByteArray compressed(const QByteArray& body, int windowBits, qint64 repeat = 1)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK)
         qFatal("deflateInit2 failed");
     QByteArray out;
@@ -44,6 +45,12 @@ inline QByteArray gzipped(const QByteArray& body, qint64 repeat = 1)
     }
     deflateEnd(&stream);
     return out;
+}
+
+// The body, repeated `repeat` times, as one gzip member.
+inline QByteArray gzipped(const QByteArray& body, qint64 repeat = 1)
+{
+    return compressed(body, 15 + 16, repeat);
 }
 
 // How a response frames its body on the wire: as is with a Content-Length, compressed (gzip)
@@ -99,8 +106,9 @@ public:
         bool reset = false;
         // The compressed stream cut to this many bytes, then framed whole (not negative).
         qsizetype streamCutAt = -1;
-        // The wire body goes out one byte every trickleMs milliseconds (0: at once).
+        // The wire body goes out trickleBytes bytes every trickleMs milliseconds (0: at once).
         int trickleMs = 0;
+        int trickleBytes = 1;
         // After what the route sends, the connection stays open and silent.
         bool hold = false;
         // The request is read and never answered.
@@ -108,6 +116,8 @@ public:
         // A ready-made wire body (compressed as framing says), used instead of body.
         std::shared_ptr<const QByteArray> wire{};
         QByteArray location{}; // a Location header
+        // The Content-Encoding sent in place of the framing's own (with a ready-made wire).
+        QByteArray contentEncoding{};
     };
 
     ~Server() override
@@ -193,7 +203,9 @@ private:
             head += "Transfer-Encoding: chunked\r\n";
         else if (route.framing != Framing::Close && route.framing != Framing::GzipClose)
             head += "Content-Length: " + QByteArray::number(wire.size()) + "\r\n";
-        if (isCompressed(route.framing))
+        if (!route.contentEncoding.isEmpty())
+            head += "Content-Encoding: " + route.contentEncoding + "\r\n";
+        else if (isCompressed(route.framing))
             head += "Content-Encoding: gzip\r\n";
         if (!route.location.isEmpty())
             head += "Location: " + route.location + "\r\n";
@@ -212,7 +224,8 @@ private:
         auto sent = std::make_shared<qsizetype>(0);
         QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, wire, route] {
             if (*sent < wire.size() && socket->state() == QAbstractSocket::ConnectedState) {
-                socket->write(wire.mid((*sent)++, 1));
+                socket->write(wire.mid(*sent, route.trickleBytes));
+                *sent += route.trickleBytes;
                 return;
             }
             timer->stop();

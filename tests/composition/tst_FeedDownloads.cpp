@@ -1,18 +1,25 @@
 // Feed downloads against local servers: the limits of a transfer (a trickling server, a body
-// that decodes without end, redirects), the proxy the environment names, quitting while a
-// download waits, and the download a generation waits for when its server never answers.
+// that decodes without end, redirects), which failures are tried again, the proxy the
+// environment names, quitting while a download waits, the downloads a generation waits for when
+// their servers never answer, and background downloads that hold up nothing else: their own
+// threads, one download per address, a time limit.
 #include "common/LogCatcher.h"
 #include "common/TestFiles.h"
 #include "common/TestHttpServer.h"
+#include "composition/FeedDownloads.h"
 #include "composition/WaitedFeeds.h"
 #include "composition/untGDICGRenderer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <atomic>
 
 #include <sys/resource.h>
 
@@ -79,6 +86,29 @@ QString contentPath(const QString& sXml)
     return re.match(sXml).captured(1);
 }
 
+// A vertical ticker of that feed address.
+std::shared_ptr<TItemGCScroll> verticalTicker(const QString& sAddress, const QString& sName)
+{
+    return std::make_shared<TItemGCScroll>(sAddress, TItemGC::sVertical, 30, 0, 0, 100, 30, 0, 1.0,
+                                           "Arial", false, false, sName);
+}
+
+// A feed of about 122 KB that the server sends at 2 KB/s: a minute, well above the low-speed
+// limit all along.
+Route feedAt2KBps()
+{
+    Route route{200, kRss + QByteArray(122 * 1024, ' ')};
+    route.trickleMs = 10;
+    route.trickleBytes = 20;
+    return route;
+}
+
+// The warnings that name the address.
+QStringList warningsAbout(const LogCatcher& log, const QString& sAddress)
+{
+    return log.warnings().filter(sAddress);
+}
+
 } // namespace
 
 class TestFeedDownloads : public QObject
@@ -102,9 +132,12 @@ private slots:
     void cleanupTestCase()
     {
         QThreadPool::globalInstance()->waitForDone();
+        FeedDownloads::waitForDone();
         m_server.quit();
         m_server.wait();
     }
+
+    void cleanup() { FeedDownloads::setTimeLimitMs(FeedDownloads::kDefaultTimeLimitMs); }
 
     // A server that sends a byte every 20 ms (50 bytes a second) would take 9 s for this body;
     // below 1 KB/s for a second (the limit made short here) it is given up, both attempts, and
@@ -147,13 +180,13 @@ private slots:
         const qint64 grown = peakMemory() - before;
         qInfo("peak memory grew by %lld MiB", grown / kMiB);
         QVERIFY2(grown < 400 * kMiB, qPrintable(QString::number(grown / kMiB)));
-        QCOMPARE(m_server.hits("/bomb"), 2);
+        QCOMPARE(m_server.hits("/bomb"), 1); // a second attempt would not mend it
         QCOMPARE(readBytes(file), kOldCopy);
         QVERIFY2(log.warnings().join('\n').contains(QLatin1String("more than 67108864 bytes")),
                  qPrintable(log.warnings().join('\n')));
     }
 
-    // At most 10 redirects are followed.
+    // At most 10 redirects are followed; more are not asked for again.
     void redirects_data()
     {
         QTest::addColumn<int>("count");
@@ -173,8 +206,10 @@ private slots:
         }
         const QString file = m_dir.filePath("redirected.rss");
         writeBytes(file, kOldCopy);
+        const int hitsBefore = m_server.hits("/hop0");
         const QString result = Access::downloadFile(m_server.url("/hop0"), file);
         QCOMPARE(!result.isEmpty(), stored);
+        QCOMPARE(m_server.hits("/hop0") - hitsBefore, 1);
         QCOMPARE(readBytes(file), stored ? kRss : kOldCopy);
     }
 
@@ -211,8 +246,155 @@ private slots:
         }
     }
 
+    // A proxy that refuses, by answering the tunnel's CONNECT with 403 or by not listening at
+    // its port: the download fails at once, without a second attempt, and the log says that it
+    // was the proxy.
+    void refusingProxyIsNamed_data()
+    {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("CONNECT answered 403") << true;
+        QTest::newRow("nothing at the proxy's port") << false;
+    }
+
+    void refusingProxyIsNamed()
+    {
+        QFETCH(bool, listening);
+        TestHttp::Server proxy;
+        proxy.setRoute("feeds.example.invalid:443", {403, "Forbidden"});
+        proxy.startServer();
+        quint16 port = proxy.port();
+        if (!listening) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            port = closed.serverPort();
+        }
+        const ScopedEnv env("https_proxy",
+                            QStringLiteral("http://127.0.0.1:%1").arg(port).toLatin1());
+        const QString url = QStringLiteral("https://feeds.example.invalid/noticias");
+        const QString file = m_dir.filePath("refused.rss");
+        writeBytes(file, kOldCopy);
+        LogCatcher log("marovane.composition");
+        QCOMPARE(Access::downloadFile(url, file), QString());
+        QCOMPARE(readBytes(file), kOldCopy);
+        if (listening)
+            QCOMPARE(proxy.hits("feeds.example.invalid:443"), 1);
+        const QString said = warningsAbout(log, url).join('\n');
+        QVERIFY2(said.contains(QLatin1String("the proxy")), qPrintable(said));
+    }
+
+    // Slow feed servers, twice as many as the machine has cores, are being downloaded for crawl
+    // tickers: a task started on Qt's global pool meanwhile runs at once.
+    void slowDownloadsHoldNoThreadOfTheGlobalPool()
+    {
+        FeedDownloads::setTimeLimitMs(1000); // so that they end soon after the test
+        const int count = 2 * QThread::idealThreadCount();
+        TGDICGRenderer store;
+        QList<QByteArray> paths;
+        for (int i = 0; i < count; ++i) {
+            paths << "/slow-" + QByteArray::number(i);
+            m_server.setRoute(paths.last(), feedAt2KBps());
+            QVERIFY(
+                !store.GenerateContentPath(m_server.url(paths.last()), "C", true, false).isEmpty());
+        }
+        const auto started = [&] {
+            int n = 0;
+            for (const QByteArray& path : std::as_const(paths))
+                n += m_server.hits(path) > 0 ? 1 : 0;
+            return n;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(started() >= qMin(count, FeedDownloads::kThreads), 5000);
+        std::atomic<bool> ran{false};
+        QElapsedTimer timer;
+        timer.start();
+        QThreadPool::globalInstance()->start([&ran] { ran = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ran.load(), 500);
+        qInfo("the global pool's task ran after %lld ms", timer.elapsed());
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    // Five generations within half a second ask for one slow address, with and without item
+    // descriptions: the server is asked once, and every file gets the feed as it asked for it.
+    // The next generation starts from the feed it got and downloads it again.
+    void oneDownloadPerAddress()
+    {
+        Route slow{200, kRss};
+        slow.trickleMs = 5; // about a second for the body
+        m_server.setRoute("/shared", slow);
+        TGDICGRenderer store;
+        const QString url = m_server.url("/shared");
+        QStringList files;
+        for (int i = 0; i < 5; ++i) {
+            files << store.GenerateContentPath(url, "C", i % 2 == 0, false);
+            QTest::qWait(100);
+        }
+        QVERIFY(FeedDownloads::waitForDone(15000));
+        QCOMPARE(m_server.hits("/shared"), 1);
+        for (int i = 0; i < files.size(); ++i) {
+            const QByteArray bytes = readBytes(files[i]);
+            QVERIFY2(bytes.contains("Primeira"), bytes.constData());
+            QCOMPARE(bytes.contains("Texto"), i % 2 != 0);
+        }
+        const QString next = store.GenerateContentPath(url, "C", true, false);
+        QVERIFY(readBytes(next).contains("Primeira"));
+        QVERIFY(FeedDownloads::waitForDone(15000));
+        QCOMPARE(m_server.hits("/shared"), 2);
+    }
+
+    // A background download ends at its time limit (made short here; two minutes in the
+    // program) whatever the server still sends; the file keeps what it held, normalised, and the
+    // log says why.
+    void backgroundDownloadEndsAtTheTimeLimit()
+    {
+        FeedDownloads::setTimeLimitMs(1500);
+        m_server.setRoute("/endless", feedAt2KBps());
+        const QString url = m_server.url("/endless");
+        TGDICGRenderer store;
+        LogCatcher log("marovane.composition");
+        QElapsedTimer timer;
+        timer.start();
+        const QString file = store.GenerateContentPath(url, "C", true, false);
+        QVERIFY(FeedDownloads::waitForDone(8000));
+        qInfo("the download ended after %lld ms", timer.elapsed());
+        QVERIFY(readBytes(file).startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"));
+        QVERIFY(!readBytes(file).contains("Primeira"));
+        QCOMPARE(m_server.hits("/endless"), 1);
+        const QString said = warningsAbout(log, url).join('\n');
+        QVERIFY2(said.contains(QLatin1String("1.5 s")), qPrintable(said));
+    }
+
+    // A generation with three vertical tickers whose feeds never arrive (two silent servers and
+    // one that sends too slowly to finish) waits 5 s for all three together, and the log keeps
+    // each failure's own reason.
+    void verticalTickersShareOneWait()
+    {
+        Route silent;
+        silent.silent = true;
+        m_server.setRoute("/quiet-1", silent);
+        m_server.setRoute("/quiet-2", silent);
+        Route dribble{200, kRss + QByteArray(4000, ' ')};
+        dribble.trickleMs = 20;
+        m_server.setRoute("/dribble", dribble);
+        TGDICGRenderer store;
+        store.AddToQueue(verticalTicker(m_server.url("/quiet-1"), "V1"));
+        store.AddToQueue(verticalTicker(m_server.url("/dribble"), "V2"));
+        store.AddToQueue(verticalTicker(m_server.url("/quiet-2"), "V3"));
+        LogCatcher log("marovane.composition");
+        QElapsedTimer timer;
+        timer.start();
+        store.GenerateXMLChargen(true, false);
+        QVERIFY2(timer.elapsed() < 6500, qPrintable(QString::number(timer.elapsed())));
+        for (const QByteArray path : {"/quiet-1", "/dribble", "/quiet-2"}) {
+            const QString said = warningsAbout(log, m_server.url(path)).join('\n');
+            QVERIFY2(said.contains(QLatin1String("waited for in vain")), qPrintable(said));
+        }
+        // libcurl's words of the first attempt, with the bytes that had come.
+        const QString said = warningsAbout(log, m_server.url("/dribble")).join('\n');
+        QVERIFY2(said.contains(QRegularExpression("in vain \\(.*bytes received")),
+                 qPrintable(said));
+    }
+
     // The program quits while a crawl's background download waits to start or stalls in its
-    // body: the pool's tasks, which the shutdown waits for, end within half a second.
+    // body: the downloads, which the shutdown waits for, end within half a second.
     void quittingEndsDownloadsAtOnce_data()
     {
         QTest::addColumn<int>("quitAfterMs");
@@ -223,7 +405,7 @@ private slots:
     void quittingEndsDownloadsAtOnce()
     {
         QFETCH(int, quitAfterMs);
-        QThreadPool::globalInstance()->waitForDone();
+        FeedDownloads::waitForDone();
         Route route{200, kRss, false, 0, Framing::Length, kRss.size() / 2};
         route.hold = true;
         m_server.setRoute("/stalled", route);
@@ -234,7 +416,7 @@ private slots:
         QCoreApplication::exec(); // returns after aboutToQuit, as the program's does
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QVERIFY(FeedDownloads::waitForDone(30000));
         QVERIFY2(timer.elapsed() <= 500, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!readBytes(file).contains("Primeira"));
     }
@@ -257,9 +439,7 @@ private slots:
         silent.silent = true;
         m_server.setRoute(path, goodCopyFirst ? Route{200, kRss} : silent);
         TGDICGRenderer store;
-        store.AddToQueue(std::make_shared<TItemGCScroll>(m_server.url(path), TItemGC::sVertical, 30,
-                                                         0, 0, 100, 30, 0, 1.0, "Arial", false,
-                                                         false, "Vertical"));
+        store.AddToQueue(verticalTicker(m_server.url(path), "Vertical"));
         QString good;
         if (goodCopyFirst) {
             good = contentPath(store.GenerateXMLChargen(true, false));

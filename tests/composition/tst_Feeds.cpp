@@ -3,6 +3,7 @@
 #include "common/LogCatcher.h"
 #include "common/TestFiles.h"
 #include "common/TestHttpServer.h"
+#include "composition/FeedDownloads.h"
 #include "composition/untGDICGRenderer.h"
 #include "platform/Errors.h"
 
@@ -166,6 +167,7 @@ private slots:
     {
         // Background downloads still running must not outlive the server or the folders.
         QThreadPool::globalInstance()->waitForDone();
+        FeedDownloads::waitForDone();
         m_server.quit();
         m_server.wait();
     }
@@ -287,7 +289,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<int>("hits");
-        QTest::newRow("404, both attempts") << QByteArray("/missing") << 2;
+        QTest::newRow("404, one attempt") << QByteArray("/missing") << 1;
         QTest::newRow("connection closed mid-body") << QByteArray("/cut") << 2;
         QTest::newRow("connection closed mid-gzip-body") << QByteArray("/cut-gzip") << 2;
         QTest::newRow("connection closed before the last chunk") << QByteArray("/cut-chunked") << 2;
@@ -353,6 +355,50 @@ private slots:
         writeBytes(file, kRss);
         QCOMPARE(Access::downloadFile(m_server.url("/whole"), file), file);
         QCOMPARE(readBytes(file), m_feed);
+    }
+
+    // A gzip body of several members (as "cat a.gz b.gz" makes) is read to the end of the last
+    // one, and the cap counts them all; a deflate body without its zlib header is read as raw
+    // deflate. Each is stored only whole: a member or a raw stream cut short is refused.
+    void everyMemberAndRawDeflateAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<bool>("stored");
+        const QByteArray first = m_feed.left(m_feed.size() / 2);
+        const QByteArray second = m_feed.mid(m_feed.size() / 2);
+        const QByteArray members = TestHttp::gzipped(first) + TestHttp::gzipped(second);
+        const QByteArray raw = TestHttp::compressed(m_feed, -15);
+        constexpr qint64 kMiB = 1024 * 1024;
+        const QByteArray zeros(kMiB, '\0');
+        QTest::newRow("two gzip members") << QByteArray("gzip") << members << true;
+        QTest::newRow("two gzip members, the second cut")
+            << QByteArray("gzip") << members.left(members.size() - 20) << false;
+        QTest::newRow("two gzip members, the second only begun")
+            << QByteArray("gzip") << TestHttp::gzipped(first) + members.left(2) << false;
+        QTest::newRow("two members of 40 MiB each, over the cap together")
+            << QByteArray("gzip") << TestHttp::gzipped(zeros, 40) + TestHttp::gzipped(zeros, 40)
+            << false;
+        QTest::newRow("zlib deflate")
+            << QByteArray("deflate") << TestHttp::compressed(m_feed, 15) << true;
+        QTest::newRow("raw deflate") << QByteArray("deflate") << raw << true;
+        QTest::newRow("raw deflate cut")
+            << QByteArray("deflate") << raw.left(raw.size() - 20) << false;
+    }
+
+    void everyMemberAndRawDeflateAreRead()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, wire);
+        QFETCH(bool, stored);
+        TestHttpServer::Route route{200, {}, false, 0, Framing::Length};
+        route.wire = std::make_shared<const QByteArray>(wire);
+        route.contentEncoding = encoding;
+        m_server.setRoute("/coded", route);
+        const QString file = m_dir.filePath("coded.rss");
+        writeBytes(file, kRss);
+        QCOMPARE(Access::downloadFile(m_server.url("/coded"), file), stored ? file : QString());
+        QVERIFY(readBytes(file) == (stored ? m_feed : kRss));
     }
 
     // A server that closes the connection before the body it announced has arrived, resets it

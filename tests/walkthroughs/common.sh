@@ -5,6 +5,9 @@
 # screen into OUT (SHOT_DELAY seconds after). Everything started afterwards keeps what it keeps
 # in WORK (tests/own-folders.sh: HOME, the XDG folders with data/marovane, TMPDIR), never in the
 # user's home or temporary folder.
+# with_ticker <composition> <copy> <name> <x> <y> <width> <height> <text> <scroll> writes a copy of
+# the composition with a ticker added (white opaque DejaVu Sans of 40, speed -10 as the ticker
+# tool makes it; scroll 0 crawl, 1 vertical).
 # start_editor <settle seconds> [editor arguments] runs the editor (its log added to
 # OUT/stderr.log), waits for its window, lets it settle and sets pid, WINDOW and X, Y (the
 # window's top-left corner); at, click_at (CLICK_PAUSE seconds after) and answer_dialog then act
@@ -34,6 +37,31 @@ walkthrough_begin() {
   trap 'kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
   export DISPLAY=":$display_number"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+with_ticker() {
+  python3 - "$@" <<'PY'
+import sys
+source, copy, name, x, y, width, height, text, scroll = sys.argv[1:10]
+composition = open(source, encoding="latin-1").read()
+ticker = """  <Item0003 classname="TItemGCScroll">
+    <data name="Name" type="String">%s</data>
+    <data name="PosX" type="Int64">%s</data>
+    <data name="PosY" type="Int64">%s</data>
+    <data name="Width" type="Int64">%s</data>
+    <data name="Height" type="Int64">%s</data>
+    <data name="Enabled" type="Boolean">True</data>
+    <data name="Text" type="String">%s</data>
+    <data name="FontColor" type="Int64">16777215</data>
+    <data name="FontName" type="String">DejaVu Sans</data>
+    <data name="FontSize" type="Int64">40</data>
+    <data name="Scroll" type="Int64">%s</data>
+    <data name="Speed" type="Double">-10</data>
+    <data name="Alfa" type="Double">1</data>
+  </Item0003>
+""" % (name, x, y, width, height, text, scroll)
+open(copy, "w", encoding="latin-1").write(composition.replace("</classes>", ticker + "</classes>"))
+PY
 }
 
 SHOT_DELAY=${SHOT_DELAY:-0}

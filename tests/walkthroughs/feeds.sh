@@ -27,25 +27,7 @@ for _ in $(seq 50); do [ -s "$PORT_FILE" ] && break; sleep 0.1; done
 URL="http://127.0.0.1:$(cat "$PORT_FILE")/noticias.rss"
 
 # The sample with a vertical ticker (Scroll 1) fed from that address on the right of the picture.
-python3 - tests/data/app/Abertura.xml "$WORK/Abertura.xml" "$URL" <<'PY'
-import sys
-text = open(sys.argv[1], encoding="latin-1").read()
-ticker = """  <Item0003 classname="TItemGCScroll">
-    <data name="Name" type="String">Noticias</data>
-    <data name="PosX" type="Int64">1300</data>
-    <data name="PosY" type="Int64">100</data>
-    <data name="Width" type="Int64">560</data>
-    <data name="Height" type="Int64">300</data>
-    <data name="Enabled" type="Boolean">True</data>
-    <data name="Text" type="String">%s</data>
-    <data name="FontColor" type="Int64">16777215</data>
-    <data name="FontName" type="String">DejaVu Sans</data>
-    <data name="FontSize" type="Int64">40</data>
-    <data name="Scroll" type="Int64">1</data>
-  </Item0003>
-""" % sys.argv[3]
-open(sys.argv[2], "w", encoding="latin-1").write(text.replace("</classes>", ticker + "</classes>"))
-PY
+with_ticker tests/data/app/Abertura.xml "$WORK/Abertura.xml" Noticias 1300 100 560 300 "$URL" 1
 
 XDG_DATA_HOME="$WORK/data" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
 QT_LOGGING_RULES="marovane.*=true" \
