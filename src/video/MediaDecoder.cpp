@@ -233,12 +233,15 @@ double MediaDecoder::toSeconds(qint64 pts) const
     return double(pts - m_firstPts) * av_q2d(m_timeBase);
 }
 
-qint64 MediaDecoder::toPts(double seconds) const
+qint64 MediaDecoder::ptsShownAt(double seconds) const
 {
-    const double units = seconds / av_q2d(m_timeBase);
+    // In stream units, as a real number: the eighth of a frame is added there, finer than any
+    // unit of the time base, and the sum is rounded down.
+    const double units =
+        seconds * double(m_timeBase.den) / double(m_timeBase.num) + double(m_frameStep) / 8.0;
     return m_firstPts + (units >= double(PtsLimit)    ? PtsLimit
                          : units <= -double(PtsLimit) ? -PtsLimit
-                                                      : qint64(std::llround(units)));
+                                                      : qint64(std::floor(units)));
 }
 
 qint64 MediaDecoder::toTime100ns(qint64 pts) const

@@ -67,7 +67,10 @@ public:
 
     // --- times
     double toSeconds(qint64 pts) const;
-    qint64 toPts(double seconds) const;
+    // The latest stream time shown at `seconds`: a frame that starts at or before it is shown
+    // then. A frame starting less than an eighth of a frame after it counts as at it (times in
+    // seconds carry rounding), in every time base, whole frames (1/25) included.
+    qint64 ptsShownAt(double seconds) const;
     qint64 toTime100ns(qint64 pts) const;
     double frameSeconds() const;
     double secondInUnits() const; // one second in stream units

@@ -48,7 +48,7 @@ void MediaPosition::restore(Place&& place)
 
 qint64 MediaPosition::endTarget() const
 {
-    return m_decoder.duration() > 0.0 ? m_decoder.toPts(m_decoder.duration())
+    return m_decoder.duration() > 0.0 ? m_decoder.ptsShownAt(m_decoder.duration())
                                       : std::numeric_limits<qint64>::max() / 2;
 }
 
@@ -60,7 +60,7 @@ bool MediaPosition::move(const FrameRequest& request, double step, bool started,
         // Past the end (when the duration is known) means the last frame.
         const double duration = m_decoder.duration();
         const bool pastEnd = duration > 0.0 && request.time >= duration;
-        if (!seekTo(pastEnd ? endTarget() : m_decoder.toPts(request.time)))
+        if (!seekTo(pastEnd ? endTarget() : m_decoder.ptsShownAt(request.time)))
             return false;
         // Past the end the clock stops at the last frame.
         const double shown = currentSeconds();
@@ -92,10 +92,9 @@ bool MediaPosition::seekFromCache(qint64 target)
 {
     if (m_cache.isEmpty())
         return false;
-    const qint64 limit = target + qMax<qint64>(1, m_decoder.frameStep() / 8);
-    if (limit < m_cache.front().pts)
+    if (target < m_cache.front().pts)
         return false;
-    if (limit >= m_cache.back().pts) {
+    if (target >= m_cache.back().pts) {
         // Shortly after the cached run, with the decoder right behind it: decode on to it.
         const qint64 second = qint64(m_decoder.secondInUnits());
         if (m_decoder.runLastPts() != m_cache.back().pts || target - m_cache.back().pts > second)
@@ -103,15 +102,15 @@ bool MediaPosition::seekFromCache(qint64 target)
         qint64 keep = m_cache.back().pts;
         while (FramePtr picture = m_decoder.decodeNext()) {
             const qint64 pts = picture->best_effort_timestamp;
-            if (pts <= limit)
+            if (pts <= target)
                 keep = pts;
             m_cache.pushBack(picture, m_cacheLimit, keep);
-            if (pts > limit)
+            if (pts > target)
                 break;
         }
     }
     // The last cached frame at or before the target (the cache is contiguous and ascending).
-    const qsizetype index = m_cache.lastAtOrBefore(limit);
+    const qsizetype index = m_cache.lastAtOrBefore(target);
     if (index < 0)
         return false;
     m_current = ref(m_cache.at(index).picture.get());
@@ -126,14 +125,16 @@ bool MediaPosition::seekTo(qint64 target)
     if (seekFromCache(target))
         return true;
     const qint64 firstPts = m_decoder.firstPts();
-    const qint64 tolerance = qMax<qint64>(1, m_decoder.frameStep() / 8);
     const qint64 second = qMax<qint64>(1, qint64(m_decoder.secondInUnits()));
     // The demuxer's keyframe seek may land after the target, or where nothing decodes (a cut
     // file): then start earlier, twice as far back each time, finally from the very beginning.
     qint64 backoff = 0;
     for (int attempt = 1;; ++attempt) {
-        const bool fromStart =
-            (backoff > 0 && target - backoff <= firstPts) || attempt >= MaxSeekAttempts;
+        // (The first frame is decoded from the very start: a keyframe seek to it may land on a
+        // later group, as in transport streams, whose seeks go by decoding times.)
+        const bool fromStart = target <= firstPts ||
+                               (backoff > 0 && target - backoff <= firstPts) ||
+                               attempt >= MaxSeekAttempts;
         m_cache.clear();
         m_earlier.clear(); // a stretch decoded ahead for backward play is of no use here
         m_decoder.seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2
@@ -145,7 +146,7 @@ bool MediaPosition::seekTo(qint64 target)
             run = picture->key_frame ? 1 : run + 1;
             m_groupSeen = qMax(m_groupSeen, run);
             const qint64 pts = picture->best_effort_timestamp;
-            const bool candidate = pts <= target + tolerance;
+            const bool candidate = pts <= target;
             m_cache.pushBack(picture, m_cacheLimit,
                              candidate || !chosen ? pts : chosen->best_effort_timestamp);
             if (candidate) {
@@ -153,7 +154,7 @@ bool MediaPosition::seekTo(qint64 target)
                 continue;
             }
             if (!chosen) {
-                if (!fromStart && target > firstPts) {
+                if (!fromStart) {
                     tooLate = true;
                     break;
                 }

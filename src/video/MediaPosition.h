@@ -56,7 +56,8 @@ public:
     void restore(Place&& place);
 
 private:
-    // Each leaves the current frame on a frame or returns false.
+    // Each leaves the current frame on a frame or returns false. A seek's target is the latest
+    // pts it may show: it shows the last frame at or before it (the first frame when none is).
     bool seekTo(qint64 target);
     bool seekFromCache(qint64 target);
     bool stepForward(bool repositioned = false);
