@@ -40,6 +40,7 @@ FramePtr MediaDecoder::open(const QString& fileName)
         codec.thread_count = m_threads; // 0: FFmpeg picks one per processor
         codec.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         codec.pkt_timebase = stream.time_base;
+        m_buffers.attach(codec);
     });
     if (!opened)
         return nullptr;
