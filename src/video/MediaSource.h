@@ -10,6 +10,9 @@
 // default sized by the file's pictures). Backward play goes by stretches of half the bound: while
 // one is shown, the worker decodes the one before it between requests, so that crossing into it
 // waits for nothing; a group of pictures longer than a stretch is decoded in parts (logged once).
+// A seek that is not for backward play keeps at most seekKeepBytes; once forward play resumes, or a
+// pause has lasted, what a seek or backward play held beyond forward play's keep is let go and
+// its memory (the decoder's buffers included) goes back to the system while the file stays open.
 // Sound of the file rides on the frames of forward play at normal speed. Every FFmpeg call for
 // the file runs on a worker thread of its own (the caller's thread only waits for it), which in
 // forward and backward play also makes the next frame ahead. Used by one thread at a time.
