@@ -15,12 +15,11 @@
 // `cacheLimit` bytes, forward play keeping at most `forwardKeep` bytes for steps back and a seek
 // that is not for backward play at most the seek's bound (setSeekKeep()). Once forward play
 // resumes (or after giveBack()), what backward play or a seek held beyond forward play's keep is
-// let go and its memory given back to the system. Backward
-// play goes by stretches of at most half the bound (twice the longest group of pictures seen, so
-// that files with short groups take less): while one is shown, the one before it can be decoded
-// ahead (decodeAhead()) into the other half; a group of pictures larger than the bound is decoded
-// in more parts, from its keyframe each time (logged once). Used by one thread at a time (the
-// media source's worker).
+// let go and its memory given back to the system. Backward play goes by stretches of at most half
+// the bound (twice the longest group of pictures seen, so that files with short groups take
+// less): while one is shown, the one before it can be decoded ahead (decodeAhead()) into the
+// other half; a group of pictures larger than the bound is decoded in more parts, from its
+// keyframe each time (logged once). Used by one thread at a time (the media source's worker).
 class MediaPosition
 {
 public:
