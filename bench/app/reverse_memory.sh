@@ -1,43 +1,69 @@
 #!/usr/bin/env bash
-# Peak memory of the whole editor while it plays a long-group H.264 file backwards, against
-# forward play of the same file, in the same run. The file: 60 s of ffmpeg's testsrc2 at
-# 1920 x 1080, 25 frames/s, its time and frame number drawn large at the top (readable on the
-# preview), libx264 at its defaults (a key frame every 250 pictures), made once in
-# a scratch folder removed at exit. Each run starts the real editor under /usr/bin/time -v on a
-# virtual X server (tests/walkthroughs/common.sh) with a lower third of five items from its
-# command line, and with real X input chooses the file with "Fundo...", picks "HD1080 25p" in the
-# format list, starts the composition and presses the transport's play. After FORWARD_S seconds
-# a forward run plays on for REVERSE_S seconds more; a reverse run presses reverse, moves the seek
-# bar to its end (End on the bar) and plays backwards for REVERSE_S seconds. VmRSS and VmHWM of
-# the editor are sampled from /proc every half second (rss-<run>.csv: seconds after play, MiB). Forward and reverse runs alternate,
-# ROUNDS of each. Per run it prints the peak RSS at the end of the forward part and at the end
-# (VmHWM, and /usr/bin/time's maximum), the load average, and the medians (lowest-highest).
-# The reverse runs keep two screenshots of the preview playing backwards, one second apart.
+# Resident memory of the whole editor once forward play goes on after a seek deep into a long
+# group of pictures, or after backward play, against forward play alone; with two builds (this
+# one and the one before) run by turns. Files: 60 s of ffmpeg's testsrc2 at 1920 x 1080, 25
+# frames/s, libx264 at its defaults (a key frame every 250 pictures), played in "HD1080 25p"; and
+# 12 s at 3840 x 2160, 50 frames/s, a key frame every 50 pictures, played in "4K UHD 50p"; their
+# time and frame number drawn large at the top. Made once in a scratch folder removed at exit.
+# Each run starts the real editor under /usr/bin/time -v on a virtual X server
+# (tests/walkthroughs/common.sh) with a lower third of five items from its command line, and with
+# real X input chooses the file with "Fundo...", picks the format in the list, starts the
+# composition and presses the transport's play. After FIRST_S seconds of forward play:
+#   forward: it plays on;
+#   seek: the seek bar is moved with its keys (Home, then Page Up and Right) to 9.6 s (1080p,
+#     240 pictures into the first group) or 2.964 s (2160p, 48 pictures into the third group);
+#   reverse: reverse is pressed and the seek bar moved to its end (End on the bar); after
+#     REVERSE_S seconds backwards, play is pressed;
+# then it plays forward THEN_S seconds more and VmRSS is read: the memory forward play keeps.
+# VmRSS and VmHWM are sampled every half second (rss-<run>.csv: seconds after play, MiB).
+# Prints per run the VmRSS at the end, VmHWM, /usr/bin/time's maximum and the load average, and
+# the medians (lowest-highest) per file, play and build.
 # Usage: bench/app/reverse_memory.sh [output folder] [build folder] [display number]
-# Environment: ROUNDS (3), FORWARD_S (20), REVERSE_S (30, at least 21).
+#        [other build folder]
+# Environment: ROUNDS (3), FIRST_S (6), REVERSE_S (4), THEN_S (8), MEDIA ("1080 2160"),
+# PLAYS ("forward seek reverse").
 set -euo pipefail
 # shellcheck source=tests/walkthroughs/common.sh
 source "$(dirname "$0")/../../tests/walkthroughs/common.sh"
 walkthrough_begin reverse-memory 131 "${1:-build/reverse-memory}" "${2:-build}" "${3:-131}"
 ROUNDS=${ROUNDS:-3}
-FORWARD_S=${FORWARD_S:-20}
-REVERSE_S=${REVERSE_S:-30}
-EDITOR=$EXE
+FIRST_S=${FIRST_S:-6}
+REVERSE_S=${REVERSE_S:-4}
+THEN_S=${THEN_S:-8}
+MEDIA=${MEDIA:-1080 2160}
+PLAYS=${PLAYS:-forward seek reverse}
+declare -A EDITORS=([this]=$EXE)
+BUILD_LABELS="this"
+if [ -n "${4:-}" ]; then
+  EDITORS[other]="$(realpath "$4")/src/app/marovane"
+  [ -x "${EDITORS[other]}" ] || { echo "missing ${EDITORS[other]}" >&2; exit 1; }
+  BUILD_LABELS="other this"
+fi
 rm -f "$OUT"/time-*.txt "$OUT"/rss-*.csv "$OUT/results.txt"
 
-CLIP="$WORK/fundo 1080p25 gop250.mp4"
-echo "making the file (60 s of 1080p25, libx264 defaults)..."
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-ffmpeg -loglevel error -y -nostdin -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60 \
-  -vf "drawtext=fontfile=$FONT:text='%{pts\\:hms}  %{n}':fontsize=110:fontcolor=white:box=1:boxcolor=black:x=(w-tw)/2:y=40" \
-  -c:v libx264 -pix_fmt yuv420p -threads 4 "$CLIP"
-ffprobe -v error -select_streams v -skip_frame nokey -show_entries frame=pts_time \
-  -of csv=p=0 "$CLIP" | tr -d , | tr '\n' ' ' | sed 's/^/key frames at (s): /' >"$OUT/key-frames.txt"
-cat "$OUT/key-frames.txt"
-echo
+TEXT="drawtext=fontfile=$FONT:text='%{pts\\:hms}  %{n}':fontcolor=white:box=1:boxcolor=black:x=(w-tw)/2"
+declare -A CLIP=([1080]="$WORK/fundo 1080p25 gop250.mp4" [2160]="$WORK/fundo 2160p50 gop50.mp4")
+# Downs from the top of the format list: "HD1080 25p" is its 13th entry, "4K UHD 50p" its 31st.
+declare -A FORMAT_DOWNS=([1080]=12 [2160]=30)
+# The seek bar (0-1000 over the file) to 9.6 s of 60 s (16 pages of 10), and to 2.964 s of
+# 12 s (24 pages and 7 steps).
+declare -A SEEK_PAGES=([1080]=16 [2160]=24)
+declare -A SEEK_STEPS=([1080]=0 [2160]=7)
+for m in $MEDIA; do
+  echo "making the $m file..."
+  if [ "$m" = 1080 ]; then
+    ffmpeg -loglevel error -y -nostdin -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60 \
+      -vf "$TEXT:fontsize=110:y=40" -c:v libx264 -pix_fmt yuv420p -threads 4 "${CLIP[$m]}"
+  else
+    ffmpeg -loglevel error -y -nostdin -f lavfi -i testsrc2=size=3840x2160:rate=50:duration=12 \
+      -vf "$TEXT:fontsize=220:y=80" -c:v libx264 -preset veryfast -g 50 -sc_threshold 0 \
+      -pix_fmt yuv420p -threads 4 "${CLIP[$m]}"
+  fi
+done
 
-# A lower third of five items in "HD1080 25p" (entry 12 of the format list, kept by the first
-# item): the sample's bar and two texts, and a red tag with its text.
+# A lower third of five items (the format list's choice is the run's): the sample's bar and two
+# texts, and a red tag with its text.
 COMPOSITION="$WORK/Terco.xml"
 python3 - tests/data/app/Abertura.xml "$COMPOSITION" <<'PY'
 import re, sys
@@ -113,16 +139,18 @@ sample_until() {
     sleep 0.5
   done
 }
+# Samples for $2 seconds.
+sample_for() { sample_until "$1" "$RSS" $(($(now_us) + $2 * 1000000)); }
 
 run() {
-  local mode=$1 round=$2
-  local tag="$mode-$round" load0 load1
+  local build=$1 media=$2 play=$3 round=$4
+  local tag="$build-$media-$play-$round" load0 load1
   load0=$(cut -d' ' -f1 /proc/loadavg)
   # Each run starts from the same settings: nothing chosen before.
   rm -rf "$WORK/data/marovane" "$WORK/config" "$WORK/cache"
   mkdir -p "$WORK/data/marovane" "$WORK/config" "$WORK/cache"
   EXE=/usr/bin/time
-  start_editor 4 -v -o "$OUT/time-$tag.txt" "$EDITOR" "$COMPOSITION" 1 Terco
+  start_editor 4 -v -o "$OUT/time-$tag.txt" "${EDITORS[$build]}" "$COMPOSITION" 1 Terco
   local editor
   # shellcheck disable=SC2154 # pid: /usr/bin/time's, set by start_editor
   editor=$(pgrep -P "$pid" -x marovane)
@@ -130,67 +158,79 @@ run() {
   click_at "${FUNDO[@]}"
   sleep 1
   xdotool key ctrl+a
-  xdotool type --delay 15 "$CLIP"
+  xdotool type --delay 15 "${CLIP[$media]}"
   sleep 0.5
   xdotool key Return
   sleep 3
-  # The format list: "HD1080 25p" is its 13th entry.
   click_at "${FORMAT[@]}"
   xdotool key Home
-  for _ in $(seq 12); do xdotool key Down; done
+  for _ in $(seq "${FORMAT_DOWNS[$media]}"); do xdotool key Down; done
   xdotool key Return
   sleep 1
-  [ "$round" = 1 ] && shot "$mode-1-format-and-file.png"
+  [ "$round" = 1 ] && [ "$build" = this ] && shot "$media-$play-1-format-and-file.png"
   click_at "${COMPOSITION_PLAY[@]}"
   click_at "${PLAY[@]}"
   PLAY_US=$(now_us)
-  : >"$OUT/rss-$tag.csv"
-  sample_until "$editor" "$OUT/rss-$tag.csv" $((PLAY_US + FORWARD_S * 1000000))
-  local forward_hwm
-  forward_hwm=$(memory "$editor" | cut -d' ' -f2)
-  [ "$round" = 1 ] && shot "$mode-2-forward.png"
-  local end_us
-  end_us=$(($(now_us) + REVERSE_S * 1000000))
-  if [ "$mode" = reverse ]; then
-    # Reverse first, then the seek bar to its end: a forward play sought to the end would loop.
-    click_at "${REVERSE[@]}"
-    click_at "${SEEK_HANDLE[@]}"
-    xdotool key End
-    if [ "$round" = 1 ]; then
-      sample_until "$editor" "$OUT/rss-$tag.csv" $((end_us - 20 * 1000000))
-      shot "$mode-3-backwards-a.png"
-      sleep 1
-      shot "$mode-4-backwards-b.png"
-    fi
-  fi
-  sample_until "$editor" "$OUT/rss-$tag.csv" "$end_us"
-  local end_hwm
-  end_hwm=$(memory "$editor" | cut -d' ' -f2)
+  RSS="$OUT/rss-$tag.csv"
+  : >"$RSS"
+  sample_for "$editor" "$FIRST_S"
+  case $play in
+    seek)
+      click_at "${SEEK_HANDLE[@]}"
+      xdotool key Home
+      for _ in $(seq "${SEEK_PAGES[$media]}"); do xdotool key Page_Up; done
+      for _ in $(seq "${SEEK_STEPS[$media]}"); do xdotool key Right; done
+      ;;
+    reverse)
+      # Reverse first, then the seek bar to its end: a forward play sought to the end would loop.
+      click_at "${REVERSE[@]}"
+      click_at "${SEEK_HANDLE[@]}"
+      xdotool key End
+      sample_for "$editor" "$REVERSE_S"
+      [ "$round" = 1 ] && [ "$build" = this ] && shot "$media-$play-2-backwards.png"
+      click_at "${PLAY[@]}"
+      ;;
+  esac
+  sample_for "$editor" "$THEN_S"
+  [ "$round" = 1 ] && [ "$build" = this ] && shot "$media-$play-3-forward-at-the-end.png"
+  local rss hwm
+  read -r rss hwm < <(memory "$editor")
   load1=$(cut -d' ' -f1 /proc/loadavg)
   kill "$editor"
   wait "$pid" || true
   local time_max
   time_max=$(awk '/Maximum resident set size/ { printf "%d", $NF / 1024 }' "$OUT/time-$tag.txt")
-  echo "$mode $round $forward_hwm $end_hwm $time_max $load0 $load1" | tee -a "$OUT/results.txt"
+  echo "$build $media $play $round $rss $hwm $time_max $load0 $load1" | tee -a "$OUT/results.txt"
 }
 
-echo "mode round forward-part-VmHWM-MiB end-VmHWM-MiB time-max-RSS-MiB load-start load-end"
+echo "build file play round end-VmRSS-MiB VmHWM-MiB time-max-RSS-MiB load-start load-end"
 for r in $(seq "$ROUNDS"); do
-  run forward "$r"
-  run reverse "$r"
+  for m in $MEDIA; do
+    for p in $PLAYS; do
+      for b in $BUILD_LABELS; do
+        run "$b" "$m" "$p" "$r"
+      done
+    done
+  done
 done
 
-# Medians with their range, per mode.
+# Medians with their range, per file, play and build.
 python3 - "$OUT/results.txt" <<'PY'
 import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
-for mode in ("forward", "reverse"):
-    sel = [r for r in rows if r[0] == mode]
-    for i, name in ((2, "VmHWM after the forward part"), (3, "VmHWM at the end"), (4, "time -v maximum RSS")):
-        v = [int(r[i]) for r in sel]
-        print(f"{mode}: {name}: median {statistics.median(v):.0f} MiB ({min(v)}-{max(v)})")
-    loads = [float(x) for r in sel for x in r[5:7]]
-    print(f"{mode}: load average {min(loads)}-{max(loads)}")
+print("| File | Play | Build | VmRSS at the end MiB | Peak (VmHWM) MiB | Load |")
+print("|---|---|---|---|---|---|")
+def cell(v):
+    return f"{statistics.median(v):.0f} ({min(v)}-{max(v)})"
+for media in dict.fromkeys(r[1] for r in rows):
+    for play in dict.fromkeys(r[2] for r in rows):
+        for build in dict.fromkeys(r[0] for r in rows):
+            sel = [r for r in rows if r[:3] == [build, media, play]]
+            if not sel:
+                continue
+            loads = [float(x) for r in sel for x in r[7:9]]
+            print(f"| {media}p | {play} | {build} | {cell([int(r[4]) for r in sel])} | "
+                  f"{cell([int(r[5]) for r in sel])} | {min(loads)}-{max(loads)} |")
 PY
 grep -h "marovane.video" "$OUT/stderr.log" | tail -5 || true
 echo "$OUT"

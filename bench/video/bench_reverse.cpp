@@ -9,72 +9,17 @@
 // Usage: bench_reverse [rounds] [folder] [other-build's bench_reverse]
 //   rounds: 3 by default; folder: where the media is made by the ffmpeg command on the first run
 //   (/tmp/marovane_bench_reverse by default); the other build's binary, when given, plays each
-//   file too (the "before" build), interleaved with this one.
+//   file too (the "before" build), interleaved with this one. BENCH_MEDIA=gop250,2160 plays
+//   only the files whose names contain one of those parts.
 //   bench_reverse --one <file> <forward|reverse> <width> <height> <rate> [seconds]: one play.
-#include "video/VideoReader.h"
+#include "PacedPlay.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
-#include <algorithm>
-#include <cstdio>
-#include <vector>
+
+using namespace PacedPlay;
 
 namespace {
-
-struct Media
-{
-    const char* name;
-    int width;
-    int height;
-    int rate;
-    int seconds;
-    QStringList x264; // the encoder's settings
-};
-
-const std::vector<Media>& allMedia()
-{
-    static const std::vector<Media> media{
-        {"1080p25_gop25.mp4", 1920, 1080, 25, 20, {"-g", "25", "-sc_threshold", "0"}},
-        {"1080p25_gop250.mp4", 1920, 1080, 25, 20, {"-g", "250", "-sc_threshold", "0"}},
-        {"1080p25_onekey.mp4", 1920, 1080, 25, 20, {"-x264-params", "keyint=infinite:scenecut=0"}},
-        {"2160p50_gop50.mp4",
-         3840,
-         2160,
-         50,
-         6,
-         {"-preset", "veryfast", "-g", "50", "-sc_threshold", "0"}},
-    };
-    return media;
-}
-
-bool makeMedia(const QString& file, const Media& m)
-{
-    if (QFileInfo::exists(file))
-        return true;
-    std::printf("making %s ...\n", qPrintable(file));
-    std::fflush(stdout);
-    const QString source = QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
-                               .arg(m.width)
-                               .arg(m.height)
-                               .arg(m.rate)
-                               .arg(m.seconds);
-    QStringList args{"-v",   "error", "-y",      "-nostdin", "-f",      "lavfi",    "-i",
-                     source, "-c:v",  "libx264", "-pix_fmt", "yuv420p", "-threads", "4"};
-    args << m.x264;
-    const QString partial = file + QStringLiteral(".part.mp4");
-    args << partial;
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::ForwardedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
-        return false;
-    return QFile::rename(partial, file);
-}
 
 // One play at the editor's pace; prints "handed <n> fps <f> longest_ms <w>".
 int playOnce(const QString& file, bool reverse, int width, int height, int rate, double seconds)
@@ -86,40 +31,12 @@ int playOnce(const QString& file, bool reverse, int width, int height, int rate,
     }
     const VideoProps props = VideoProps::ofSize(width, height, rate);
     const QString options = reverse ? QStringLiteral(" reverse=true") : QString();
-    const qint64 period = 1'000'000'000 / rate;
-    QElapsedTimer clock;
-    clock.start();
     // The first frame: the end of the file backward (a seek), the start forward.
-    auto frame =
+    auto first =
         reverse ? reader.frame(props, reader.duration(), options) : reader.frame(props, -1);
-    qint64 anchor = clock.nsecsElapsed(); // the moment of frame 0 of the paced run
-    qint64 first = -1, last = -1, longest = 0;
-    int handed = 0;
-    for (qint64 k = 1; frame; ++k) {
-        const qint64 now = clock.nsecsElapsed();
-        if (first < 0)
-            first = now;
-        else
-            longest = std::max(longest, now - last);
-        last = now;
-        ++handed;
-        if (frame->time().endOfStream() || double(now - first) / 1e9 >= seconds)
-            break;
-        // The generator's copy of the frame (it draws on a copy the size of the output).
-        const auto copy = frame->clone(IVideoFrame::CloneOutput);
-        frame.reset();
-        // The next frame's moment; a late frame moves the later ones on.
-        const qint64 due = anchor + k * period;
-        const qint64 after = clock.nsecsElapsed();
-        if (after < due)
-            QThread::usleep(quint64((due - after) / 1000));
-        else
-            anchor = after - k * period;
-        frame = reader.frame(props, -1, options);
-    }
-    const double span = double(last - first) / 1e9;
-    std::printf("handed %d fps %.2f longest_ms %.1f\n", handed,
-                span > 0 ? (handed - 1) / span : 0.0, double(longest) / 1e6);
+    const Pace pace = play(reader, std::move(first), props, options, rate, seconds);
+    std::printf("handed %d fps %.2f longest_ms %.1f\n", pace.handed, pace.fps,
+                double(pace.longestNs) / 1e6);
     return 0;
 }
 
@@ -159,23 +76,6 @@ bool measure(const QString& binary, const QString& file, const Media& m, bool re
     return true;
 }
 
-QString spread(std::vector<double> values, int decimals)
-{
-    std::sort(values.begin(), values.end());
-    return QStringLiteral("%1 (%2-%3)")
-        .arg(values[values.size() / 2], 0, 'f', decimals)
-        .arg(values.front(), 0, 'f', decimals)
-        .arg(values.back(), 0, 'f', decimals);
-}
-
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    return file.readAll().split(' ').value(0).toDouble();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,13 +98,15 @@ int main(int argc, char** argv)
     std::vector<Build> builds{{QStringLiteral("this"), app.applicationFilePath()}};
     if (args.size() > 3)
         builds.insert(builds.begin(), {QStringLiteral("other"), args[3]});
-    QDir().mkpath(folder);
-    for (const Media& m : allMedia()) {
-        if (!makeMedia(folder + QLatin1Char('/') + QLatin1String(m.name), m)) {
-            std::fprintf(stderr, "ffmpeg could not make %s\n", m.name);
-            return 1;
-        }
-    }
+    if (!makeAllMedia(folder))
+        return 1;
+    // BENCH_MEDIA (names separated by commas, parts of them) plays only those files.
+    const QStringList only = qEnvironmentVariable("BENCH_MEDIA").split(',', Qt::SkipEmptyParts);
+    const auto chosen = [&](const Media& m) {
+        return only.isEmpty() || std::any_of(only.begin(), only.end(), [&](const QString& part) {
+                   return QLatin1String(m.name).contains(part);
+               });
+    };
     // results[build][media][direction]
     std::vector<std::vector<std::vector<std::vector<Figures>>>> results(
         builds.size(), std::vector<std::vector<std::vector<Figures>>>(
@@ -213,6 +115,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < allMedia().size(); ++i) {
             const Media& m = allMedia()[i];
+            if (!chosen(m))
+                continue;
             const QString file = folder + QLatin1Char('/') + QLatin1String(m.name);
             for (size_t b = 0; b < builds.size(); ++b) {
                 for (int direction = 0; direction < 2; ++direction) {
@@ -237,6 +141,8 @@ int main(int argc, char** argv)
         "| File | Build | Direction | Frames handed/s | Longest wait ms | Peak RSS MiB |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < allMedia().size(); ++i) {
+        if (!chosen(allMedia()[i]))
+            continue;
         for (size_t b = 0; b < builds.size(); ++b) {
             for (int direction = 0; direction < 2; ++direction) {
                 std::vector<double> fps, wait, peak;

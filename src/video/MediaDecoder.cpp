@@ -40,6 +40,7 @@ FramePtr MediaDecoder::open(const QString& fileName)
         codec.thread_count = m_threads; // 0: FFmpeg picks one per processor
         codec.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         codec.pkt_timebase = stream.time_base;
+        m_buffers.attach(codec);
     });
     if (!opened)
         return nullptr;
@@ -233,12 +234,15 @@ double MediaDecoder::toSeconds(qint64 pts) const
     return double(pts - m_firstPts) * av_q2d(m_timeBase);
 }
 
-qint64 MediaDecoder::toPts(double seconds) const
+qint64 MediaDecoder::ptsShownAt(double seconds) const
 {
-    const double units = seconds / av_q2d(m_timeBase);
+    // In stream units, as a real number: the eighth of a frame is added there, finer than any
+    // unit of the time base, and the sum is rounded down.
+    const double units =
+        seconds * double(m_timeBase.den) / double(m_timeBase.num) + double(m_frameStep) / 8.0;
     return m_firstPts + (units >= double(PtsLimit)    ? PtsLimit
                          : units <= -double(PtsLimit) ? -PtsLimit
-                                                      : qint64(std::llround(units)));
+                                                      : qint64(std::floor(units)));
 }
 
 qint64 MediaDecoder::toTime100ns(qint64 pts) const

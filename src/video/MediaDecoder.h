@@ -4,6 +4,7 @@
 
 #include "video/Ffmpeg.h"
 #include "video/MediaSound.h"
+#include "video/PictureBuffers.h"
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -50,6 +51,9 @@ public:
     // has been decoded; empty when the file has no sound.
     QByteArray soundFor(double start, double length);
     void restartSoundSlices() { m_sound.restartSlices(); }
+    // Gives the memory of the pictures no longer held back to the system (see PictureBuffers);
+    // decoding goes on where it was.
+    void giveBackBuffers() { m_buffers.giveBack(); }
 
     // --- what is known of the stream
     const QString& fileName() const { return m_fileName; }
@@ -67,7 +71,10 @@ public:
 
     // --- times
     double toSeconds(qint64 pts) const;
-    qint64 toPts(double seconds) const;
+    // The latest stream time shown at `seconds`: a frame that starts at or before it is shown
+    // then. A frame starting less than an eighth of a frame after it counts as at it (times in
+    // seconds carry rounding), in every time base, whole frames (1/25) included.
+    qint64 ptsShownAt(double seconds) const;
     qint64 toTime100ns(qint64 pts) const;
     double frameSeconds() const;
     double secondInUnits() const; // one second in stream units
@@ -79,6 +86,7 @@ private:
 
     int m_threads;
     QString m_fileName;
+    PictureBuffers m_buffers; // outlives the decoder (m_input)
     Ffmpeg::VideoInput m_input;
     AVRational m_timeBase{1, 1};
     qint64 m_frameStep = 1;

@@ -48,7 +48,7 @@ void MediaPosition::restore(Place&& place)
 
 qint64 MediaPosition::endTarget() const
 {
-    return m_decoder.duration() > 0.0 ? m_decoder.toPts(m_decoder.duration())
+    return m_decoder.duration() > 0.0 ? m_decoder.ptsShownAt(m_decoder.duration())
                                       : std::numeric_limits<qint64>::max() / 2;
 }
 
@@ -60,7 +60,7 @@ bool MediaPosition::move(const FrameRequest& request, double step, bool started,
         // Past the end (when the duration is known) means the last frame.
         const double duration = m_decoder.duration();
         const bool pastEnd = duration > 0.0 && request.time >= duration;
-        if (!seekTo(pastEnd ? endTarget() : m_decoder.toPts(request.time)))
+        if (!seekTo(pastEnd ? endTarget() : m_decoder.ptsShownAt(request.time), request.reverse))
             return false;
         // Past the end the clock stops at the last frame.
         const double shown = currentSeconds();
@@ -68,7 +68,7 @@ bool MediaPosition::move(const FrameRequest& request, double step, bool started,
     } else if (!started) {
         // Nothing shown yet: the first frame in playing order (the last one backward).
         if (request.reverse && !request.pause) {
-            if (!seekTo(endTarget()))
+            if (!seekTo(endTarget(), true))
                 return false;
         }
         m_outputTime = currentSeconds();
@@ -76,26 +76,57 @@ bool MediaPosition::move(const FrameRequest& request, double step, bool started,
     } else {
         // (A count beyond any file's frames is cut, so that the clock stays a finite time.)
         const double count = request.time < -1.0 ? std::floor(qMin(-request.time, 1e7)) : 1.0;
-        if (request.reverse)
+        if (request.reverse) {
             moveBackward(count * step);
-        else
+        } else {
             moveForward(count * step, step);
+            // Forward play needs no more than its keep: what backward play or a seek held
+            // goes back to the system.
+            if (holdsMoreThanForward())
+                giveBack();
+        }
         *sound = !request.reverse && !request.pause && request.time == -1.0;
     }
     *end = request.reverse ? m_currentPts <= m_earliestPts &&
                                  m_outputTime - step < currentSeconds() - tolerance()
                            : atEnd(step);
+    noteHeld();
     return true;
 }
 
-bool MediaPosition::seekFromCache(qint64 target)
+bool MediaPosition::holdsMoreThanForward() const
+{
+    // Forward play holds its keep, the picture shown and the one after it.
+    const qsizetype picture = m_current ? pictureBytes(m_current.get()) : 0;
+    return m_heldPeak > forwardKeepBytes() + 2 * picture;
+}
+
+void MediaPosition::giveBack()
+{
+    m_earlier.clear();
+    const qsizetype index = m_cache.indexOf(m_currentPts);
+    if (index < 0) {
+        m_cache.clear();
+    } else {
+        // Pictures after the next one go first (forward play decodes them again, right after
+        // the ones it has), then the earliest.
+        while (m_cache.size() > index + 2 && m_cache.bytes() > forwardKeepBytes())
+            m_cache.popBack();
+        m_cache.trimFront(forwardKeepBytes(), m_currentPts);
+    }
+    m_decoder.giveBackBuffers();
+    m_heldPeak = cachedBytes();
+    qCDebug(lcVideo).nospace() << "pictures held beyond forward play's keep were let go at "
+                               << currentSeconds() << " s";
+}
+
+bool MediaPosition::seekFromCache(qint64 target, qsizetype limit)
 {
     if (m_cache.isEmpty())
         return false;
-    const qint64 limit = target + qMax<qint64>(1, m_decoder.frameStep() / 8);
-    if (limit < m_cache.front().pts)
+    if (target < m_cache.front().pts)
         return false;
-    if (limit >= m_cache.back().pts) {
+    if (target >= m_cache.back().pts) {
         // Shortly after the cached run, with the decoder right behind it: decode on to it.
         const qint64 second = qint64(m_decoder.secondInUnits());
         if (m_decoder.runLastPts() != m_cache.back().pts || target - m_cache.back().pts > second)
@@ -103,15 +134,15 @@ bool MediaPosition::seekFromCache(qint64 target)
         qint64 keep = m_cache.back().pts;
         while (FramePtr picture = m_decoder.decodeNext()) {
             const qint64 pts = picture->best_effort_timestamp;
-            if (pts <= limit)
+            if (pts <= target)
                 keep = pts;
-            m_cache.pushBack(picture, m_cacheLimit, keep);
-            if (pts > limit)
+            m_cache.pushBack(picture, limit, keep);
+            if (pts > target)
                 break;
         }
     }
     // The last cached frame at or before the target (the cache is contiguous and ascending).
-    const qsizetype index = m_cache.lastAtOrBefore(limit);
+    const qsizetype index = m_cache.lastAtOrBefore(target);
     if (index < 0)
         return false;
     m_current = ref(m_cache.at(index).picture.get());
@@ -119,21 +150,26 @@ bool MediaPosition::seekFromCache(qint64 target)
     return m_current != nullptr;
 }
 
-bool MediaPosition::seekTo(qint64 target)
+bool MediaPosition::seekTo(qint64 target, bool backward)
 {
     if (m_decoder.lastPts() != NoPts && target > m_decoder.lastPts())
         target = m_decoder.lastPts(); // nothing decodes after the known end
-    if (seekFromCache(target))
+    // Backward play shows the pictures before the target next; other seeks keep what steps
+    // back and nearby seeks use.
+    const qsizetype limit = backward ? m_cacheLimit : seekKeepBytes();
+    if (seekFromCache(target, limit))
         return true;
     const qint64 firstPts = m_decoder.firstPts();
-    const qint64 tolerance = qMax<qint64>(1, m_decoder.frameStep() / 8);
     const qint64 second = qMax<qint64>(1, qint64(m_decoder.secondInUnits()));
     // The demuxer's keyframe seek may land after the target, or where nothing decodes (a cut
     // file): then start earlier, twice as far back each time, finally from the very beginning.
     qint64 backoff = 0;
     for (int attempt = 1;; ++attempt) {
-        const bool fromStart =
-            (backoff > 0 && target - backoff <= firstPts) || attempt >= MaxSeekAttempts;
+        // (The first frame is decoded from the very start: a keyframe seek to it may land on a
+        // later group, as in transport streams, whose seeks go by decoding times.)
+        const bool fromStart = target <= firstPts ||
+                               (backoff > 0 && target - backoff <= firstPts) ||
+                               attempt >= MaxSeekAttempts;
         m_cache.clear();
         m_earlier.clear(); // a stretch decoded ahead for backward play is of no use here
         m_decoder.seekKeyframe(fromStart ? std::numeric_limits<qint64>::min() / 2
@@ -145,15 +181,15 @@ bool MediaPosition::seekTo(qint64 target)
             run = picture->key_frame ? 1 : run + 1;
             m_groupSeen = qMax(m_groupSeen, run);
             const qint64 pts = picture->best_effort_timestamp;
-            const bool candidate = pts <= target + tolerance;
-            m_cache.pushBack(picture, m_cacheLimit,
+            const bool candidate = pts <= target;
+            m_cache.pushBack(picture, limit,
                              candidate || !chosen ? pts : chosen->best_effort_timestamp);
             if (candidate) {
                 chosen = std::move(picture);
                 continue;
             }
             if (!chosen) {
-                if (!fromStart && target > firstPts) {
+                if (!fromStart) {
                     tooLate = true;
                     break;
                 }
@@ -188,7 +224,7 @@ MediaPosition::Following MediaPosition::following(bool repositioned, qsizetype* 
     if (m_decoder.runLastPts() != m_currentPts) {
         // The decoder is elsewhere (after backward play): decode up to here again.
         const qint64 here = m_currentPts;
-        if (repositioned || !seekTo(here) || m_currentPts != here)
+        if (repositioned || !seekTo(here, false) || m_currentPts != here)
             return Following::None;
         return following(true, index);
     }
@@ -206,7 +242,7 @@ FramePtr MediaPosition::decodeAfterCurrent()
 bool MediaPosition::stepForward(bool repositioned)
 {
     if (!m_current)
-        return seekTo(m_decoder.firstPts());
+        return seekTo(m_decoder.firstPts(), false);
     qsizetype index = -1;
     switch (following(repositioned, &index)) {
     case Following::None:
@@ -257,7 +293,7 @@ bool MediaPosition::hasNext()
 bool MediaPosition::stepBackward()
 {
     if (!m_current)
-        return seekTo(std::numeric_limits<qint64>::max() / 2);
+        return seekTo(std::numeric_limits<qint64>::max() / 2, true);
     if (m_currentPts <= m_earliestPts)
         return false;
     const qsizetype index = m_cache.indexOf(m_currentPts);
@@ -352,6 +388,7 @@ void MediaPosition::decodeAhead(const std::function<bool()>& keepGoing)
         if (progress != EarlierStretch::Progress::Going)
             break;
     }
+    noteHeld();
 }
 
 void MediaPosition::noteLongGroup()

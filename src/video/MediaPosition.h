@@ -12,12 +12,14 @@
 // The frame a media file's output shows and the output clock (seconds from the first frame):
 // frame-accurate seeks (keyframe seek, then decoding forward), steps both ways, and backward play
 // served from a cache of decoded pictures (in the decoder's own format) that holds at most
-// `cacheLimit` bytes, forward play keeping at most `forwardKeep` bytes for steps back. Backward
-// play goes by stretches of at most half the bound (twice the longest group of pictures seen, so
-// that files with short groups take less): while one is shown, the one before it can be decoded
-// ahead (decodeAhead()) into the other half; a group of pictures larger than the bound is decoded
-// in more parts, from its keyframe each time (logged once). Used by one thread at a time (the
-// media source's worker).
+// `cacheLimit` bytes, forward play keeping at most `forwardKeep` bytes for steps back and a seek
+// that is not for backward play at most the seek's bound (setSeekKeep()). Once forward play
+// resumes (or after giveBack()), what backward play or a seek held beyond forward play's keep is
+// let go and its memory given back to the system. Backward play goes by stretches of at most half
+// the bound (twice the longest group of pictures seen, so that files with short groups take
+// less): while one is shown, the one before it can be decoded ahead (decodeAhead()) into the
+// other half; a group of pictures larger than the bound is decoded in more parts, from its
+// keyframe each time (logged once). Used by one thread at a time (the media source's worker).
 class MediaPosition
 {
 public:
@@ -44,6 +46,16 @@ public:
     qsizetype cacheLimit() const { return m_cacheLimit; }
     // Sets the cache's bound before start().
     void setCacheLimit(qsizetype bytes) { m_cacheLimit = bytes; }
+    // Sets what a seek that is not for backward play keeps (within the cache's bound).
+    void setSeekKeep(qsizetype bytes) { m_seekKeep = bytes; }
+
+    // Whether pictures were held (since memory was last given back) beyond what forward play
+    // keeps: the decoder's buffers may hold as much.
+    bool holdsMoreThanForward() const;
+    // Keeps only what forward play keeps (the current picture, the one after it, and pictures
+    // before it within the forward keep), lets go of the stretch decoded ahead, and gives the
+    // memory of the pictures let go back to the system.
+    void giveBack();
 
     // What the output shows, to come back to after frames made ahead are not taken.
     struct Place
@@ -56,9 +68,11 @@ public:
     void restore(Place&& place);
 
 private:
-    // Each leaves the current frame on a frame or returns false.
-    bool seekTo(qint64 target);
-    bool seekFromCache(qint64 target);
+    // Each leaves the current frame on a frame or returns false. A seek's target is the latest
+    // pts it may show: it shows the last frame at or before it (the first frame when none is).
+    // `backward`: the seek is for backward play, which keeps up to the cache's bound.
+    bool seekTo(qint64 target, bool backward);
+    bool seekFromCache(qint64 target, qsizetype limit);
     bool stepForward(bool repositioned = false);
     bool stepBackward();
     bool hasNext();
@@ -85,6 +99,8 @@ private:
     double tolerance() const { return m_decoder.frameSeconds() / 8.0; }
     // Forward play keeps only a short tail for steps back; backward play fills the cache.
     qsizetype forwardKeepBytes() const { return qMin(m_cacheLimit, m_forwardKeep); }
+    qsizetype seekKeepBytes() const { return qMin(m_cacheLimit, qMax(m_seekKeep, m_forwardKeep)); }
+    void noteHeld() { m_heldPeak = qMax(m_heldPeak, cachedBytes()); }
     // Backward play's stretches: at most half the bound, sized by the groups of pictures seen,
     // and about how many pictures that is.
     static constexpr double StretchSeconds = 2.0;
@@ -99,6 +115,9 @@ private:
     MediaDecoder& m_decoder;
     qsizetype m_cacheLimit;
     qsizetype m_forwardKeep;
+    qsizetype m_seekKeep = 0;
+    // The most bytes of pictures held since memory was last given back.
+    qsizetype m_heldPeak = 0;
     PictureCache m_cache;
     EarlierStretch m_earlier;
     bool m_longGroupLogged = false;

@@ -13,6 +13,7 @@ extern "C" {
 
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 using namespace Ffmpeg;
@@ -71,6 +72,11 @@ struct MediaSource::Impl
     std::shared_ptr<IVideoFrame> answer(const FrameRequest& request, bool madeAhead,
                                         bool* readAhead);
     std::shared_ptr<IVideoFrame> serve(const FrameRequest& request);
+    // On the worker, after a request: a pause that has lasted giveBackAfterPauseMs since the
+    // last request that moved lets go of what backward play or a seek held beyond forward
+    // play's keep.
+    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    void giveBackWhenPaused(const FrameRequest& request);
     // On the worker, after the frame made ahead: in backward play, the stretch before the cached
     // one, until the caller comes back.
     void decodeAhead(const FrameRequest& request);
@@ -98,9 +104,12 @@ struct MediaSource::Impl
         const FramePtr first = decoder->open(fileName);
         if (!first)
             return false;
+        const qsizetype picture = pictureBytes(first.get());
         if (settings.cacheLimitBytes <= 0)
-            position->setCacheLimit(
-                automaticCacheBytes(pictureBytes(first.get()), decoder->frameRate()));
+            position->setCacheLimit(automaticCacheBytes(picture, decoder->frameRate()));
+        position->setSeekKeep(settings.seekKeepBytes > 0
+                                  ? settings.seekKeepBytes
+                                  : automaticSeekBytes(picture, decoder->frameRate()));
         return position->start(first);
     }
 
@@ -137,11 +146,28 @@ double MediaSource::duration() const
     return d->decoder->duration();
 }
 
-qsizetype MediaSource::automaticCacheBytes(qsizetype pictureBytes, double frameRate)
+namespace {
+
+// `seconds` of pictures of `pictureBytes` at `frameRate`, within [MinCacheBytes, MaxCacheBytes].
+qsizetype picturesFor(double seconds, qsizetype pictureBytes, double frameRate)
 {
     const double rate = frameRate > 0.0 && frameRate < 1000.0 ? frameRate : 25.0;
-    const double bytes = CacheSeconds * rate * double(qMax<qsizetype>(0, pictureBytes));
-    return bytes >= double(MaxCacheBytes) ? MaxCacheBytes : qMax(MinCacheBytes, qsizetype(bytes));
+    const double bytes = seconds * rate * double(qMax<qsizetype>(0, pictureBytes));
+    return bytes >= double(MediaSource::MaxCacheBytes)
+               ? MediaSource::MaxCacheBytes
+               : qMax(MediaSource::MinCacheBytes, qsizetype(bytes));
+}
+
+} // namespace
+
+qsizetype MediaSource::automaticCacheBytes(qsizetype pictureBytes, double frameRate)
+{
+    return picturesFor(CacheSeconds, pictureBytes, frameRate);
+}
+
+qsizetype MediaSource::automaticSeekBytes(qsizetype pictureBytes, double frameRate)
+{
+    return picturesFor(SeekSeconds, pictureBytes, frameRate);
 }
 
 qsizetype MediaSource::cacheLimitBytes() const
@@ -192,7 +218,10 @@ std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
     m.stopAhead = false;
     std::shared_ptr<IVideoFrame> result;
     bool readAhead = false;
-    m.ahead.run([&] { result = m.answer(request, madeAhead, &readAhead); });
+    m.ahead.run([&] {
+        result = m.answer(request, madeAhead, &readAhead);
+        m.giveBackWhenPaused(request);
+    });
     if (readAhead) {
         m.ahead.start([&m, request] {
             m.aheadResult = m.serve(request);
@@ -200,6 +229,18 @@ std::shared_ptr<IVideoFrame> MediaSource::frame(const FrameRequest& request)
         });
     }
     return result;
+}
+
+void MediaSource::Impl::giveBackWhenPaused(const FrameRequest& request)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!request.pause || request.time >= 0.0) {
+        lastMove = now;
+        return;
+    }
+    if (now - lastMove >= std::chrono::milliseconds(settings.giveBackAfterPauseMs) &&
+        position->holdsMoreThanForward())
+        position->giveBack();
 }
 
 void MediaSource::Impl::decodeAhead(const FrameRequest& request)

@@ -21,6 +21,11 @@ void PictureCache::pushBack(const Ffmpeg::FramePtr& picture, qsizetype limit, qi
     const qint64 pts = copy->best_effort_timestamp;
     m_entries.push_back({pts, std::move(copy), bytes});
     m_bytes += bytes;
+    trimFront(limit, keepFrom);
+}
+
+void PictureCache::trimFront(qsizetype limit, qint64 keepFrom)
+{
     while (m_entries.size() > 1 && m_bytes > limit && m_entries.front().pts < keepFrom) {
         m_bytes -= m_entries.front().bytes;
         m_entries.pop_front();

@@ -32,6 +32,9 @@ public:
     void pushBack(const Ffmpeg::FramePtr& picture, qsizetype limit, qint64 keepFrom);
     // Lets go of the last picture.
     void popBack();
+    // Lets go of pictures before `keepFrom` from the front while more than `limit` bytes are
+    // held.
+    void trimFront(qsizetype limit, qint64 keepFrom);
     // Adds an entry at the end as it is.
     void append(Entry entry);
     // The index of the picture of `pts`, or -1.

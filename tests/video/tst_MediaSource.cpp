@@ -284,6 +284,69 @@ private slots:
         }
     }
 
+    void forwardPlayLetsGoOfWhatASeekOrBackwardPlayHeld_data()
+    {
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<bool>("pause");
+        QTest::newRow("a seek deep into a group") << false << false;
+        QTest::newRow("backward play across a group's start") << true << false;
+        QTest::newRow("backward play, then a pause") << true << true;
+    }
+
+    void forwardPlayLetsGoOfWhatASeekOrBackwardPlayHeld()
+    {
+        // Groups of 40 pictures (keyframes at 0, 1.6 and 3.2 s) with a bound of 60 pictures:
+        // a seek that is not for backward play keeps at most its own bound; once forward play
+        // goes on (or a pause has lasted), what a seek or backward play held beyond forward
+        // play's keep is let go, and every frame is still the one of forward play.
+        QFETCH(bool, backward);
+        QFETCH(bool, pause);
+        const QString file = media("h264_gop40.mp4");
+        const auto& expected = signatures(file);
+        MediaSource::Settings settings;
+        const qsizetype picture = MediaSource::open(file, settings)->cachedBytes();
+        QVERIFY(picture > 0);
+        settings.cacheLimitBytes = 60 * picture;
+        settings.forwardKeepBytes = 2 * picture;
+        settings.seekKeepBytes = 6 * picture;
+        settings.giveBackAfterPauseMs = 100;
+        auto source = MediaSource::open(file, settings);
+        QVERIFY(source);
+        const auto ask = [&](double time, const char* options, int index) {
+            const auto frame =
+                source->frame(FrameRequest::parse(small(), time, QString::fromLatin1(options)));
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(index));
+            QCOMPARE(signature(frame), expected[index]);
+        };
+        int index = 74; // 34 pictures into the group from 1.6 s
+        if (backward) {
+            index = 95;
+            ask(index * 0.04, " reverse=true", index);
+            while (index > 70)
+                ask(-1, " reverse=true", --index);
+            QVERIFY(source->cachedBytes() > 6 * picture);
+        } else {
+            ask(-1, "", 0);
+            ask(index * 0.04, "", index);
+            QVERIFY(source->cachedBytes() <= 7 * picture);
+        }
+        if (pause) {
+            QDeadlineTimer paused(300);
+            while (!paused.hasExpired())
+                ask(-1, " pause=true", index);
+            QVERIFY(source->cachedBytes() <= 4 * picture);
+            ask(-1, " reverse=true", --index); // a step back is still at hand
+        }
+        // Forward play: at most a seek's bound while it decodes up to where it stands again,
+        // and soon no more than its keep, the frame shown and the one after it.
+        for (int step = 0; step < 20; ++step) {
+            ask(-1, "", ++index);
+            QVERIFY2(source->cachedBytes() <= 7 * picture, qPrintable(QString::number(index)));
+        }
+        QVERIFY(source->cachedBytes() <= 4 * picture);
+    }
+
     void fileCutShortPlaysWhatItHolds()
     {
         // A file whose index survives but whose data ends early: it plays up to the cut, the

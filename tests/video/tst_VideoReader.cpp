@@ -74,6 +74,58 @@ private slots:
         QCOMPARE(frame->time().endOfStream(), index == expected.size() - 1);
     }
 
+    void seekHandsTheFrameAskedForInEveryContainer_data()
+    {
+        // Containers that count time in whole frames (MXF, AVI), in finer units (MOV, MP4) and
+        // from a start time (TS); times on a frame's start and between two frames (the frame
+        // that started last), at the first frame, inside groups of pictures and at the last.
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<double>("time");
+        QTest::addColumn<int>("index");
+        const struct
+        {
+            const char* name;
+            const char* file;
+            int last;
+        } clips[] = {
+            {"mpeg2 mxf", "mpeg2.mxf", 49},   {"mjpeg avi", "mjpeg.avi", 49},
+            {"prores mov", "prores.mov", 49}, {"h264 mp4", "h264_gop40.mp4", 99},
+            {"mpeg2 ts", "mpeg2.ts", 49},
+        };
+        for (const auto& clip : clips) {
+            const QString file = media(clip.file);
+            const auto row = [&](const char* where) -> QTestData& {
+                return QTest::addRow("%s, %s", clip.name, where) << file;
+            };
+            row("first") << 0.0 << 0;
+            row("in a group") << 0.68 << 17;
+            row("between two frames") << 1.30 << 32;
+            row("last") << clip.last * 0.04 << clip.last;
+        }
+    }
+
+    void seekHandsTheFrameAskedForInEveryContainer()
+    {
+        QFETCH(QString, file);
+        QFETCH(double, time);
+        QFETCH(int, index);
+        const auto& expected = signatures(file);
+        QVERIFY(index < expected.size());
+        VideoReader reader;
+        QVERIFY(reader.open(file));
+        // Decoded from a keyframe (coming from the last frame), then again from the pictures
+        // kept (coming from the frame after it).
+        reader.frame(small(), (expected.size() - 1) * 0.04);
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto frame = reader.frame(small(), time);
+            QVERIFY(frame);
+            QCOMPARE(frame->time().time, frameTicks(index));
+            QCOMPARE(signature(frame), expected[index]);
+            QCOMPARE(frame->time().endOfStream(), index == expected.size() - 1);
+            reader.frame(small(), -1);
+        }
+    }
+
     void stepsBothWays()
     {
         const QString file = media("h264_1080.mp4");
