@@ -104,8 +104,11 @@ bool Configure(CURL* easy, const QUrl& url, const HttpFetch::Options& options, T
     set(CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs));
     set(CURLOPT_LOW_SPEED_LIMIT, long(limits.lowSpeedBytesPerSecond));
     set(CURLOPT_LOW_SPEED_TIME, long(limits.lowSpeedSeconds));
+    // libcurl counts whole milliseconds from a start of its own and may end the transfer up to
+    // one millisecond before the time it was given; one more keeps the end at or after the
+    // deadline, so that a caller who asks whether the deadline has passed learns why it ended.
     if (!limits.deadline.isForever())
-        set(CURLOPT_TIMEOUT_MS, long(qMax<qint64>(1, limits.deadline.remainingTime())));
+        set(CURLOPT_TIMEOUT_MS, long(limits.deadline.remainingTime() + 1));
     set(CURLOPT_WRITEFUNCTION, &WriteBody);
     set(CURLOPT_WRITEDATA, &transfer);
     set(CURLOPT_HEADERFUNCTION, &TakeHeader);

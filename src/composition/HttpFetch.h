@@ -60,7 +60,8 @@ public:
         int lowSpeedSeconds = 30;
         // A body that decodes to more than this is refused, and no more of it is ever held.
         qint64 maxBodyBytes = qint64(64) * 1024 * 1024;
-        // No fetch runs past it: several fetches given one deadline end by it together.
+        // No fetch runs past it by more than a millisecond: several fetches given one deadline
+        // end by it together, and when one fails for want of time the deadline has passed.
         QDeadlineTimer deadline{QDeadlineTimer::Forever};
     };
 

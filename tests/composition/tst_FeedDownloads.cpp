@@ -7,6 +7,7 @@
 #include "common/TestFiles.h"
 #include "common/TestHttpServer.h"
 #include "composition/FeedDownloads.h"
+#include "composition/HttpFetch.h"
 #include "composition/WaitedFeeds.h"
 #include "composition/untGDICGRenderer.h"
 
@@ -360,6 +361,22 @@ private slots:
         QCOMPARE(m_server.hits("/endless"), 1);
         const QString said = warningsAbout(log, url).join('\n');
         QVERIFY2(said.contains(QLatin1String("1.5 s")), qPrintable(said));
+    }
+
+    // A fetch given a deadline ends at it, never a moment before: whoever gave the deadline asks
+    // whether its time is up to tell why the fetch failed. libcurl counts whole milliseconds.
+    void fetchEndsNoSoonerThanItsDeadline()
+    {
+        m_server.setRoute("/endless-fetches", feedAt2KBps());
+        const QUrl url(m_server.url("/endless-fetches"));
+        for (int i = 0; i < 25; ++i) {
+            HttpFetch::Options options;
+            options.limits.deadline = QDeadlineTimer(40, Qt::PreciseTimer);
+            QVERIFY(!HttpFetch::get(url, options, [](QByteArrayView) { return true; }));
+            QVERIFY2(options.limits.deadline.hasExpired(),
+                     qPrintable(QStringLiteral("%1 ns were left")
+                                    .arg(options.limits.deadline.remainingTimeNSecs())));
+        }
     }
 
     // A generation with three vertical tickers whose feeds never arrive (two silent servers and
